@@ -1,0 +1,145 @@
+#include "laps/textlines.h"
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace laps {
+
+QStringList TextLines::toStringList() const
+{
+    QStringList lines;
+    lines.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        lines.append((*this)[i].toString());
+    return lines;
+}
+
+namespace {
+QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    const qsizetype units = bytes.size() / 2; // a last odd byte is ignored
+    QString text(units, Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (qsizetype i = 0; i < units; ++i) {
+        const unsigned hi = bigEndian ? in[2 * i] : in[2 * i + 1];
+        const unsigned lo = bigEndian ? in[2 * i + 1] : in[2 * i];
+        out[i] = char16_t((hi << 8) | lo);
+    }
+    return text;
+}
+
+QString decodeUtf8Strict(QByteArrayView bytes)
+{
+    // A further mark after the first is kept as a character, not swallowed.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return QString();
+    return text;
+}
+
+bool startsWith(QByteArrayView bytes, std::initializer_list<unsigned char> mark)
+{
+    if (bytes.size() < qsizetype(mark.size()))
+        return false;
+    qsizetype i = 0;
+    for (unsigned char b : mark)
+        if (static_cast<unsigned char>(bytes[i++]) != b)
+            return false;
+    return true;
+}
+} // namespace
+
+QString DecodeLapFileBytes(QByteArrayView bytes)
+{
+    QString text;
+    if (startsWith(bytes, {0xEF, 0xBB, 0xBF}))
+        text = decodeUtf8Strict(bytes.sliced(3));
+    else if (startsWith(bytes, {0xFF, 0xFE}))
+        text = decodeUtf16(bytes.sliced(2), false);
+    else if (startsWith(bytes, {0xFE, 0xFF}))
+        text = decodeUtf16(bytes.sliced(2), true);
+    else
+        text = platform::decodeAnsi(bytes);
+
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0)
+        text.truncate(nul);
+    return text;
+}
+
+TextLines SplitTextLines(QString text)
+{
+    std::vector<TextLines::Span> spans;
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        spans.push_back({start, i - start});
+        if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        spans.push_back({start, n - start});
+    return TextLines(std::move(text), std::move(spans));
+}
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    const auto fail = [&path](int code) {
+        return platform::FileOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
+                                           .arg(QFileInfo(path).absoluteFilePath(), platform::systemErrorText(code)));
+    };
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty())
+        throw fail(ENOENT);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw fail(errno);
+
+    QByteArray bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(qsizetype(st.st_size));
+    // Read to the end rather than trusting the size, which may change or be unknown.
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got > 0) {
+            bytes.append(chunk, qsizetype(got));
+            continue;
+        }
+        if (got == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        const int code = errno;
+        ::close(fd);
+        throw fail(code);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+TextLines ReadTextLines(const QString &path)
+{
+    return SplitTextLines(DecodeLapFileBytes(ReadFileBytes(path)));
+}
+
+} // namespace laps

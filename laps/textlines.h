@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+namespace laps {
+
+// A decoded text and the places of its lines; no line holds a line break.
+class TextLines {
+public:
+    struct Span {
+        qsizetype start;
+        qsizetype length;
+    };
+
+    TextLines() = default;
+    TextLines(QString text, std::vector<Span> spans) : text_(std::move(text)), spans_(std::move(spans)) {}
+
+    qsizetype size() const { return qsizetype(spans_.size()); }
+    bool isEmpty() const { return spans_.empty(); }
+    QStringView operator[](qsizetype i) const
+    {
+        const Span &s = spans_[std::size_t(i)];
+        return QStringView(text_).mid(s.start, s.length);
+    }
+    QStringList toStringList() const;
+
+private:
+    QString text_;
+    std::vector<Span> spans_;
+};
+
+// Decodes a lap file's bytes by its byte-order mark (UTF-8, UTF-16 LE/BE), else as the ANSI
+// code page. Invalid UTF-8 after its mark gives an empty text; a last odd byte of UTF-16 is
+// ignored. The text ends before the first NUL character.
+QString DecodeLapFileBytes(QByteArrayView bytes);
+
+// Cuts at CR LF, CR and LF; a break at the very end makes no empty last line.
+TextLines SplitTextLines(QString text);
+
+// Reads, decodes and cuts the file; fails with platform::FileOpenError
+// "Datei %s kann nicht geöffnet werden. %s".
+TextLines ReadTextLines(const QString &path);
+
+// The whole file's bytes, or platform::FileOpenError.
+QByteArray ReadFileBytes(const QString &path);
+
+} // namespace laps

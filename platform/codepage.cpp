@@ -1,0 +1,76 @@
+#include "platform/codepage.h"
+
+#include <unicode/ucnv.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+struct ConverterCloser {
+    void operator()(UConverter *c) const { ucnv_close(c); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+ConverterPtr openWindows1252()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    ConverterPtr converter(ucnv_open("windows-1252", &status));
+    if (U_FAILURE(status))
+        throw std::runtime_error("ICU converter windows-1252 unavailable");
+    // Best-fit mappings where ICU has them, "?" for the rest (ICU's own default is SUB, 0x1A).
+    ucnv_setFallback(converter.get(), true);
+    status = U_ZERO_ERROR;
+    ucnv_setSubstChars(converter.get(), "?", 1, &status);
+    return converter;
+}
+} // namespace
+
+QString decodeAnsi(QByteArrayView bytes)
+{
+    thread_local ConverterPtr converter = openWindows1252();
+    ucnv_resetToUnicode(converter.get());
+    // ICU's table passes the five unassigned bytes through as U+0081 and so on, as Windows
+    // does, so every byte gives exactly one UTF-16 unit and nothing is lost.
+    QString text(bytes.size(), Qt::Uninitialized);
+    if (bytes.isEmpty())
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar *>(text.data()),
+                                          static_cast<int32_t>(text.size()), bytes.data(),
+                                          static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        throw std::runtime_error("Windows-1252 conversion failed");
+    text.truncate(written);
+    return text;
+}
+
+QByteArray encodeAnsi(QStringView text)
+{
+    thread_local ConverterPtr converter = openWindows1252();
+    ucnv_resetFromUnicode(converter.get());
+    QByteArray out;
+    if (text.isEmpty())
+        return out;
+    // At most one byte per UTF-16 unit, plus room for ICU's flush.
+    int32_t capacity = static_cast<int32_t>(text.size()) + 16;
+    for (;;) {
+        out.resize(capacity);
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t written = ucnv_fromUChars(converter.get(), out.data(), capacity,
+                                                reinterpret_cast<const UChar *>(text.utf16()),
+                                                static_cast<int32_t>(text.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            capacity = written + 16;
+            ucnv_resetFromUnicode(converter.get());
+            continue;
+        }
+        if (U_FAILURE(status))
+            throw std::runtime_error("Windows-1252 conversion failed");
+        out.resize(written);
+        return out;
+    }
+}
+
+} // namespace platform

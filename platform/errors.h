@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+namespace platform {
+
+// Every failure the user sees is one of these. Only the boundary where an event handler or the
+// batch tool's main is entered catches them; the message is shown as it stands.
+class AppError : public std::exception {
+public:
+    explicit AppError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString &message() const noexcept { return message_; }
+    const char *what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// A text that cannot be read as a number or a time of day.
+class ConversionError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// A file that cannot be opened for reading.
+class FileOpenError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// A file that cannot be created or opened for writing.
+class FileCreateError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Writing to an opened file failed ("Stream-Schreibfehler").
+class StreamWriteError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// The operating system's description of errno `code` in the user's language, with trailing
+// blanks, control characters (line ends included) and full stops removed.
+QString systemErrorText(int code);
+
+// Removes trailing blanks, control characters and full stops.
+QString trimErrorText(QString text);
+
+} // namespace platform
