@@ -1,0 +1,148 @@
+#include "platform/codepage.h"
+#include "platform/collation.h"
+#include "platform/errors.h"
+
+#include <QTest>
+
+#include <cerrno>
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void localeIdFromPosix_data();
+    void localeIdFromPosix();
+    void collationOrder_data();
+    void collationOrder();
+    void sortKeysAgreeWithCompare();
+    void ansiRoundTrip_data();
+    void ansiRoundTrip();
+    void ansiKeepsUnassignedBytes();
+    void errorTextIsTrimmed_data();
+    void errorTextIsTrimmed();
+};
+
+void TestPlatform::localeIdFromPosix_data()
+{
+    QTest::addColumn<QByteArray>("posix");
+    QTest::addColumn<QByteArray>("icu");
+    QTest::newRow("german utf8") << QByteArray("de_DE.UTF-8") << QByteArray("de_DE");
+    QTest::newRow("modifier") << QByteArray("de_DE@euro") << QByteArray("de_DE");
+    QTest::newRow("C") << QByteArray("C") << QByteArray("root");
+    QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << QByteArray("root");
+    QTest::newRow("POSIX") << QByteArray("POSIX") << QByteArray("root");
+}
+
+void TestPlatform::localeIdFromPosix()
+{
+    QFETCH(QByteArray, posix);
+    QFETCH(QByteArray, icu);
+    QCOMPARE(platform::Collator::localeIdFromPosix(posix), icu);
+}
+
+// Sign of compare(a, b) under root and German collation: the properties the lap lists rely on.
+void TestPlatform::collationOrder_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("sign");
+    QTest::newRow("case ignored") << QStringLiteral("12:03:45_a") << QStringLiteral("12:03:45_A") << 0;
+    QTest::newRow("umlaut case ignored") << QStringLiteral("ä") << QStringLiteral("Ä") << 0;
+    QTest::newRow("digits by value") << QStringLiteral("09:59:59") << QStringLiteral("10:00:00") << -1;
+    QTest::newRow("prefix first") << QStringLiteral("12:03:45_") << QStringLiteral("12:03:45_A") << -1;
+    QTest::newRow("short time first") << QStringLiteral("12:03") << QStringLiteral("12:03:45") << -1;
+    QTest::newRow("punctuation before digit") << QStringLiteral(":") << QStringLiteral("0") << -1;
+    QTest::newRow("underscore before digit") << QStringLiteral("_") << QStringLiteral("0") << -1;
+    QTest::newRow("blank before digit") << QStringLiteral(" ") << QStringLiteral("0") << -1;
+    QTest::newRow("digit before letter") << QStringLiteral("9") << QStringLiteral("a") << -1;
+    QTest::newRow("no leading zero after ten") << QStringLiteral("9:59:00") << QStringLiteral("10:00:00") << 1;
+    QTest::newRow("midnight first") << QStringLiteral("00:02:00") << QStringLiteral("23:59:00") << -1;
+    QTest::newRow("identical") << QStringLiteral("10:00:00_B") << QStringLiteral("10:00:00_B") << 0;
+}
+
+void TestPlatform::collationOrder()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, sign);
+    for (const char *locale : {"root", "de_DE", "en_US"}) {
+        const platform::Collator collator{QByteArray(locale)};
+        const int c = collator.compare(a, b);
+        QVERIFY2((c > 0) - (c < 0) == sign, locale);
+        QVERIFY2((collator.compare(b, a) > 0) - (collator.compare(b, a) < 0) == -sign, locale);
+    }
+}
+
+void TestPlatform::sortKeysAgreeWithCompare()
+{
+    const platform::Collator collator{QByteArray("de_DE")};
+    const QStringList texts = {QStringLiteral("12:03:45_A"), QStringLiteral("12:03:45_a"), QStringLiteral("12:03:45_"),
+                               QStringLiteral("12:03:4"),    QStringLiteral(""),           QStringLiteral("_"),
+                               QStringLiteral("9:00:00_Z"),  QStringLiteral("1a:00:00"),   QStringLiteral("12 03 45"),
+                               QStringLiteral("ä"),          QStringLiteral("Ä"),          QStringLiteral("ae"),
+                               QStringLiteral("00:00:00_ß"), QStringLiteral("00:00:00_s")};
+    for (const QString &a : texts) {
+        for (const QString &b : texts) {
+            const int c = collator.compare(a, b);
+            const int k = collator.sortKey(a).compare(collator.sortKey(b));
+            QVERIFY2((c > 0) - (c < 0) == (k > 0) - (k < 0), qPrintable(a + QStringLiteral(" / ") + b));
+        }
+    }
+}
+
+void TestPlatform::ansiRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ascii") << QByteArray("0042   12:03:45   A") << QStringLiteral("0042   12:03:45   A");
+    QTest::newRow("umlauts") << QByteArray("\xE4\xF6\xFC\xDF\xC4") << QStringLiteral("äöüßÄ");
+    QTest::newRow("euro") << QByteArray("\x80") << QStringLiteral("€");
+    QTest::newRow("quotes") << QByteArray("\x84\x93") << QStringLiteral("„“");
+}
+
+void TestPlatform::ansiRoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(platform::decodeAnsi(bytes), text);
+    QCOMPARE(platform::encodeAnsi(text), bytes);
+}
+
+void TestPlatform::ansiKeepsUnassignedBytes()
+{
+    // Every byte gives exactly one character, so a lap file never loses one.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString text = platform::decodeAnsi(all);
+    QCOMPARE(text.size(), 256);
+    QCOMPARE(text.at(0x81).unicode(), char16_t(0x0081));
+    QCOMPARE(text.at(0x9D).unicode(), char16_t(0x009D));
+    QCOMPARE(platform::encodeAnsi(text), all);
+    // Outside the code page: "?" or a best fit, never an error and never an empty result.
+    const QByteArray foreign = platform::encodeAnsi(QStringLiteral("中"));
+    QCOMPARE(foreign, QByteArray("?"));
+}
+
+void TestPlatform::errorTextIsTrimmed_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("trimmed");
+    QTest::newRow("full stop and line end") << QStringLiteral("Zugriff verweigert.\r\n") << QStringLiteral("Zugriff verweigert");
+    QTest::newRow("blanks and dots") << QStringLiteral("No such file. . ") << QStringLiteral("No such file");
+    QTest::newRow("inner dot kept") << QStringLiteral("a.b") << QStringLiteral("a.b");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestPlatform::errorTextIsTrimmed()
+{
+    QFETCH(QString, raw);
+    QFETCH(QString, trimmed);
+    QCOMPARE(platform::trimErrorText(raw), trimmed);
+    // The system's own text for a missing file is not empty and ends in no dot or blank.
+    const QString text = platform::systemErrorText(ENOENT);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(!text.endsWith(u'.') && !text.endsWith(u' '));
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "test_platform.moc"
