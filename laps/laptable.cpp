@@ -13,12 +13,12 @@ LapTextPool::LapTextPool(const platform::Collator &collator) : collator_(collato
     slots_.assign(1024, 0);
 }
 
-std::size_t LapTextPool::slotFor(QStringView text, std::size_t hash) const
+std::size_t LapTextPool::slotFor(QStringView text, std::uint32_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const std::uint32_t slot = slots_[i];
-        if (slot == 0 || this->text(slot - 1) == text)
+        if (slot == 0 || (entries_[slot - 1].hash == hash && this->text(slot - 1) == text))
             return i;
     }
 }
@@ -31,7 +31,7 @@ void LapTextPool::grow()
     for (std::uint32_t slot : old) {
         if (slot == 0)
             continue;
-        std::size_t i = qHash(text(slot - 1)) & mask;
+        std::size_t i = entries_[slot - 1].hash & mask;
         while (slots_[i] != 0)
             i = (i + 1) & mask;
         slots_[i] = slot;
@@ -40,8 +40,8 @@ void LapTextPool::grow()
 
 LapTextId LapTextPool::intern(QStringView text)
 {
-    const std::size_t hash = qHash(text);
-    std::size_t slot = slotFor(text, hash);
+    const auto hash = std::uint32_t(qHash(text));
+    const std::size_t slot = slotFor(text, hash);
     if (slots_[slot] != 0)
         return slots_[slot] - 1;
 
@@ -49,6 +49,7 @@ LapTextId LapTextPool::intern(QStringView text)
     e.textOffset = std::uint32_t(texts_.size());
     e.textLength = std::uint32_t(text.size());
     e.keyOffset = std::uint64_t(keys_.size());
+    e.hash = hash;
     texts_.insert(texts_.end(), reinterpret_cast<const char16_t *>(text.utf16()),
                   reinterpret_cast<const char16_t *>(text.utf16()) + text.size());
     collator_.appendSortKey(text, keys_);

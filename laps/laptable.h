@@ -40,8 +40,9 @@ private:
         std::uint32_t textOffset;
         std::uint32_t textLength;
         std::uint32_t keyLength;
+        std::uint32_t hash;
     };
-    std::size_t slotFor(QStringView text, std::size_t hash) const;
+    std::size_t slotFor(QStringView text, std::uint32_t hash) const;
     void grow();
 
     const platform::Collator &collator_;
