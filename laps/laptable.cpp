@@ -17,21 +17,23 @@ std::size_t LapTextPool::slotFor(QStringView text, std::uint32_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint32_t slot = slots_[i];
-        if (slot == 0 || (entries_[slot - 1].hash == hash && this->text(slot - 1) == text))
+        const std::uint64_t slot = slots_[i];
+        if (slot == 0)
+            return i;
+        if (std::uint32_t(slot >> 32) == hash && this->text(std::uint32_t(slot) - 1) == text)
             return i;
     }
 }
 
 void LapTextPool::grow()
 {
-    std::vector<std::uint32_t> old(slots_.size() * 2, 0);
+    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
-    for (std::uint32_t slot : old) {
+    for (std::uint64_t slot : old) {
         if (slot == 0)
             continue;
-        std::size_t i = entries_[slot - 1].hash & mask;
+        std::size_t i = std::size_t(slot >> 32) & mask;
         while (slots_[i] != 0)
             i = (i + 1) & mask;
         slots_[i] = slot;
@@ -40,23 +42,23 @@ void LapTextPool::grow()
 
 LapTextId LapTextPool::intern(QStringView text)
 {
-    const auto hash = std::uint32_t(qHash(text));
+    // Lap texts differ in few characters; mix well so the low bits used for the slot spread.
+    const auto hash = std::uint32_t((std::uint64_t(qHash(text, 0x9E3779B9u)) * 0x9E3779B97F4A7C15ull) >> 32);
     const std::size_t slot = slotFor(text, hash);
     if (slots_[slot] != 0)
-        return slots_[slot] - 1;
+        return std::uint32_t(slots_[slot]) - 1;
 
     Entry e{};
     e.textOffset = std::uint32_t(texts_.size());
     e.textLength = std::uint32_t(text.size());
     e.keyOffset = std::uint64_t(keys_.size());
-    e.hash = hash;
     texts_.insert(texts_.end(), reinterpret_cast<const char16_t *>(text.utf16()),
                   reinterpret_cast<const char16_t *>(text.utf16()) + text.size());
     collator_.appendSortKey(text, keys_);
     e.keyLength = std::uint32_t(std::uint64_t(keys_.size()) - e.keyOffset);
     const auto id = LapTextId(entries_.size());
     entries_.push_back(e);
-    slots_[slot] = id + 1;
+    slots_[slot] = (std::uint64_t(hash) << 32) | (std::uint64_t(id) + 1);
     // Keep the table at most half full so probes stay short.
     if (entries_.size() * 2 > slots_.size())
         grow();

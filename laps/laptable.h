@@ -40,7 +40,6 @@ private:
         std::uint32_t textOffset;
         std::uint32_t textLength;
         std::uint32_t keyLength;
-        std::uint32_t hash;
     };
     std::size_t slotFor(QStringView text, std::uint32_t hash) const;
     void grow();
@@ -49,7 +48,9 @@ private:
     std::vector<char16_t> texts_;
     QByteArray keys_;
     std::vector<Entry> entries_;
-    std::vector<std::uint32_t> slots_; // open addressing: id + 1, 0 is free
+    // Open addressing; a slot holds the text's hash in its high half and id + 1 in its low
+    // half (0 is free), so most probes never touch the texts.
+    std::vector<std::uint64_t> slots_;
 };
 
 struct ParticipantSlot {
