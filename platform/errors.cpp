@@ -18,6 +18,13 @@ QString trimErrorText(QString text)
     return text;
 }
 
+QString errorDisplayText(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
 QString systemErrorText(int code)
 {
     char buffer[512];

@@ -46,6 +46,11 @@ public:
 // blanks, control characters (line ends included) and full stops removed.
 QString systemErrorText(int code);
 
+// The message as the user sees it: a "." is appended when the last character's code lies
+// above that of the full stop (a letter, a digit, "?" or ":"), never after ".", "!", ")" or a
+// blank. An empty message stays empty.
+QString errorDisplayText(const QString &message);
+
 // Removes trailing blanks, control characters and full stops.
 QString trimErrorText(QString text);
 
