@@ -1,0 +1,231 @@
+#include "batch/batchrun.h"
+
+#include "evaluation/lapvalidation.h"
+#include "evaluation/summaryreport.h"
+#include "laps/lapimport.h"
+#include "laps/laplisting.h"
+#include "output/textfile.h"
+#include "platform/errors.h"
+#include "platform/regional.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace batch {
+
+namespace {
+
+int parseSetting(const QString &option, const QString &value, int low, int high)
+{
+    bool ok = false;
+    const int number = value.trimmed().toInt(&ok, 10);
+    if (!ok || number < low || number > high)
+        throw UsageError{QStringLiteral("Ungültiger Wert für %1: \"%2\" (erlaubt sind ganze Zahlen von %3 bis %4)")
+                             .arg(option, value)
+                             .arg(low)
+                             .arg(high)};
+    return number;
+}
+
+// Collects what the import shows on the window; only the lap total is of use here.
+class BatchView final : public laps::ImportView {
+public:
+    std::optional<QString> chooseLapFile(const QString &) override { return std::nullopt; }
+    void appendLoadedFile(const QString &) override {}
+    void showLapTotal(qint32) override {}
+    void replaceListing(const QStringList &lines) override { listing = lines; }
+    QStringList listing;
+};
+
+void printText(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+
+// Standard output gets the same bytes as a saved file.
+void writeToStream(std::FILE *out, const QStringList &lines)
+{
+    const QByteArray bytes = output::EncodeTextLines(lines);
+    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) != std::size_t(bytes.size())
+        || std::fflush(out) != 0)
+        throw platform::StreamWriteError(QStringLiteral("Stream-Schreibfehler"));
+}
+
+} // namespace
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Aufruf: sponsorenlauf-batch [Optionen] RUNDENDATEI...\n"
+        "\n"
+        "Wertet Rundendateien ohne Fenster aus: liest jede Datei wie \"Datei hinzufügen\"\n"
+        "und schreibt Rundendaten und Zusammenfassung wie die beiden Speicherbefehle.\n"
+        "\n"
+        "Optionen:\n"
+        "  --min-lap-seconds N  minimale Rundenzeit in Sekunden, 1 bis 600 (Vorgabe 180)\n"
+        "  --columns N          Einträge je Zeile der Zusammenfassung, 1 bis 20 (Vorgabe 9)\n"
+        "  --listing DATEI      Rundendaten in DATEI schreiben, \"-\" für die Standardausgabe\n"
+        "  --summary DATEI      Zusammenfassung in DATEI schreiben, \"-\" für die Standardausgabe\n"
+        "  --help               diese Hilfe ausgeben\n"
+        "  --version            die Version ausgeben\n"
+        "\n"
+        "Ohne --listing und --summary geht die Zusammenfassung auf die Standardausgabe.\n"
+        "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\").\n"
+        "Bei einem Fehler wird keine Ausgabedatei geschrieben.\n"
+        "\n"
+        "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf.\n");
+}
+
+Options ParseArguments(const QStringList &arguments)
+{
+    Options options;
+    bool onlyFiles = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (onlyFiles || !arg.startsWith(u'-') || arg == QStringLiteral("-")) {
+            options.lapFiles.append(arg);
+            continue;
+        }
+        if (arg == QStringLiteral("--")) {
+            onlyFiles = true;
+            continue;
+        }
+        if (!arg.startsWith(QStringLiteral("--")))
+            throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(arg)};
+        QString name = arg;
+        std::optional<QString> inlineValue;
+        if (const qsizetype eq = arg.indexOf(u'='); eq >= 0) {
+            name = arg.left(eq);
+            inlineValue = arg.mid(eq + 1);
+        }
+        if (name == QStringLiteral("--help") || name == QStringLiteral("--version")) {
+            if (inlineValue)
+                throw UsageError{QStringLiteral("Die Option %1 nimmt keinen Wert").arg(name)};
+            (name == QStringLiteral("--help") ? options.help : options.version) = true;
+            continue;
+        }
+        const bool known = name == QStringLiteral("--min-lap-seconds") || name == QStringLiteral("--columns")
+                           || name == QStringLiteral("--listing") || name == QStringLiteral("--summary");
+        if (!known)
+            throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
+        QString value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else {
+            if (i + 1 >= arguments.size())
+                throw UsageError{QStringLiteral("Die Option %1 braucht einen Wert").arg(name)};
+            value = arguments[++i];
+        }
+        if (name == QStringLiteral("--min-lap-seconds"))
+            options.minLapSeconds = parseSetting(name, value, 1, 600);
+        else if (name == QStringLiteral("--columns"))
+            options.columns = parseSetting(name, value, 1, 20);
+        else if (value.isEmpty())
+            throw UsageError{QStringLiteral("Die Option %1 braucht einen Dateinamen").arg(name)};
+        else
+            (name == QStringLiteral("--listing") ? options.listing : options.summary) = value;
+    }
+    if (!options.help && !options.version && options.lapFiles.isEmpty())
+        throw UsageError{QStringLiteral("Keine Rundendatei angegeben")};
+    if (options.listing.isEmpty() && options.summary.isEmpty())
+        options.summary = QStringLiteral("-");
+    return options;
+}
+
+Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress)
+{
+    auto state = std::make_unique<laps::LapState>();
+    state->MinLapSeconds = minLapSeconds;
+    state->ColumnsPerLine = columns;
+    BatchView view;
+    qint64 records = 0;
+    int done = 0;
+    for (const QString &path : lapFiles) {
+        records += laps::ImportChosenLapFile(*state, view, path);
+        laps::SortAllLaps(*state);
+        if (progress)
+            progress(++done, records);
+    }
+    Results results;
+    results.listing = laps::BuildLapListing(*state);
+    evaluation::CountValidLaps(*state, platform::RegionalSettings::fromSystem());
+    results.summary = evaluation::BuildSummaryReport(*state);
+    results.totalLaps = state->TotalLaps;
+    return results;
+}
+
+int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
+{
+    Options options;
+    try {
+        options = ParseArguments(arguments);
+    } catch (const UsageError &e) {
+        printText(err, QStringLiteral("sponsorenlauf-batch: %1\nAufruf: sponsorenlauf-batch --help\n").arg(e.message));
+        return ExitUsage;
+    }
+    if (options.help) {
+        printText(out, UsageText());
+        return ExitOk;
+    }
+    if (options.version) {
+        printText(out, QStringLiteral("sponsorenlauf-batch %1\n").arg(QStringLiteral(SPONSORENLAUF_VERSION)));
+        return ExitOk;
+    }
+
+    // A progress line only for a person watching a terminal, and only once the run is slow.
+    const bool terminal = ::isatty(::fileno(err)) == 1;
+    QElapsedTimer clock;
+    clock.start();
+    bool progressShown = false;
+    const auto progress = [&](int filesDone, qint64 records) {
+        if (!terminal || clock.elapsed() < 500)
+            return;
+        printText(err, QStringLiteral("\r%1 von %2 Dateien gelesen, %3 Datensätze")
+                           .arg(filesDone)
+                           .arg(options.lapFiles.size())
+                           .arg(records));
+        std::fflush(err);
+        progressShown = true;
+    };
+    const auto endProgress = [&] {
+        if (progressShown)
+            printText(err, QStringLiteral("\n"));
+        progressShown = false;
+    };
+
+    try {
+        const Results results = EvaluateLapFiles(options.lapFiles, options.minLapSeconds, options.columns, progress);
+        endProgress();
+
+        // Every file is staged before any replaces its target, so a failure leaves no output.
+        std::vector<std::unique_ptr<output::StagedTextFile>> staged;
+        const auto stage = [&](const QString &name, const QStringList &lines) {
+            if (!name.isEmpty() && name != QStringLiteral("-"))
+                staged.push_back(std::make_unique<output::StagedTextFile>(lines, name));
+        };
+        stage(options.listing, results.listing);
+        stage(options.summary, results.summary);
+        if (options.listing == QStringLiteral("-"))
+            writeToStream(out, results.listing);
+        if (options.summary == QStringLiteral("-"))
+            writeToStream(out, results.summary);
+        for (auto &file : staged)
+            file->commit();
+        return ExitOk;
+    } catch (const platform::AppError &e) {
+        endProgress();
+        printText(err, platform::errorDisplayText(e.message()) + u'\n');
+        return ExitFailed;
+    } catch (const std::exception &e) {
+        endProgress();
+        printText(err, QString::fromLocal8Bit(e.what()) + u'\n');
+        return ExitFailed;
+    }
+}
+
+} // namespace batch

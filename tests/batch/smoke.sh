@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Usage: smoke.sh BATCH_TOOL DATA_DIR VERSION
+set -u
+tool=$1
+data=$(cd "$2" && pwd)
+version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_status() { # expected actual what
+    [ "$1" -eq "$2" ] || fail "$3: exit status $2, expected $1"
+}
+
+# --version names the project version.
+out=$("$tool" --version); expect_status 0 $? "--version"
+[ "$out" = "sponsorenlauf-batch $version" ] || fail "--version printed '$out'"
+
+# --help exits 0 and names every option.
+help=$("$tool" --help); expect_status 0 $? "--help"
+for option in --min-lap-seconds --columns --listing --summary --help --version; do
+    grep -q -- "$option" <<<"$help" || fail "--help does not name $option"
+done
+
+# A small event: both files byte for byte as the window would save them.
+"$tool" --columns 2 --listing "$work/listing" --summary "$work/summary" \
+    "$data/station1.txt" "$data/station2.txt" 2>"$work/err"
+expect_status 0 $? "small event"
+cmp "$work/listing" "$data/expected-listing.txt" || fail "listing differs"
+cmp "$work/summary" "$data/expected-summary-columns2.txt" || fail "summary differs"
+[ -s "$work/err" ] && fail "small event wrote to standard error: $(cat "$work/err")"
+ls "$work" | grep -q '^\.' && fail "a temporary file was left behind"
+
+# Standard output carries the same bytes; the summary is the default.
+"$tool" --columns=2 "$data/station1.txt" "$data/station2.txt" >"$work/stdout"
+expect_status 0 $? "summary to standard output"
+cmp "$work/stdout" "$data/expected-summary-columns2.txt" || fail "standard output differs from the summary file"
+"$tool" --listing - "$data/station1.txt" "$data/station2.txt" >"$work/stdout"
+cmp "$work/stdout" "$data/expected-listing.txt" || fail "listing on standard output differs"
+
+# A bad line: status 1, the message, and no output file at all.
+"$tool" --listing "$work/l2" --summary "$work/s2" "$data/station1.txt" "$data/bad-line.txt" 2>"$work/err"
+expect_status 1 $? "bad line"
+grep -qx "''00x1'' ist kein gültiger Integer-Wert." "$work/err" || fail "bad line message: $(cat "$work/err")"
+[ -e "$work/l2" ] || [ -e "$work/s2" ] && fail "bad line left an output file"
+
+# A missing lap file names the path.
+"$tool" --summary "$work/s3" "$data/missing.txt" 2>"$work/err"
+expect_status 1 $? "missing lap file"
+grep -q "^Datei $data/missing.txt kann nicht geöffnet werden. " "$work/err" || fail "missing file message: $(cat "$work/err")"
+[ -e "$work/s3" ] && fail "missing lap file left an output file"
+
+# An output that cannot be written leaves the other output unwritten.
+"$tool" --listing "$work/l4" --summary "$work/no/such/folder/s4" "$data/station1.txt" 2>"$work/err"
+expect_status 1 $? "unwritable summary"
+grep -q "^Datei \"$work/no/such/folder/s4\" kann nicht erstellt werden. " "$work/err" || fail "create message: $(cat "$work/err")"
+[ -e "$work/l4" ] && fail "listing written although the summary failed"
+
+# Bad options: status 2 before anything is read or written.
+for args in "--columns 0" "--columns 21" "--min-lap-seconds 601" "--min-lap-seconds abc" "--min-lap-seconds" "--bogus" "-x"; do
+    # shellcheck disable=SC2086
+    "$tool" $args --listing "$work/l5" "$data/station1.txt" 2>"$work/err"
+    expect_status 2 $? "option '$args'"
+    [ -s "$work/err" ] || fail "option '$args' gave no message"
+    [ -e "$work/l5" ] && fail "option '$args' wrote an output"
+done
+"$tool" 2>/dev/null
+expect_status 2 $? "no lap file"
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "all batch smoke checks passed"
