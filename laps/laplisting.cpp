@@ -10,15 +10,13 @@ QStringList BuildLapListing(const LapState &state)
         if (slot.LapCount == 0)
             continue;
         const auto count = std::size_t(slot.LapCount);
-        qsizetype length = 4;
-        for (std::size_t i = 0; i < count; ++i)
-            length += 1 + state.text(slot.MarkedLapTimes[i]).size();
         QString line;
-        line.reserve(length);
+        // Well-formed entries take 11 characters with their blank; others grow the line.
+        line.reserve(4 + qsizetype(count) * 11);
         line += QString::number(n).rightJustified(4, u'0');
         for (std::size_t i = 0; i < count; ++i) {
             line += u' ';
-            line += state.text(slot.MarkedLapTimes[i]);
+            line += state.text(slot.MarkedLapTimes[i]).view();
         }
         lines.append(std::move(line));
     }

@@ -14,25 +14,45 @@ namespace laps {
 
 inline constexpr int MaxParticipants = 3000;
 
-using LapTextId = std::uint32_t;
+// One entry of a lap list. A short text of the usual lap alphabet is packed into the value
+// itself so that integer order is collation order; any other text lives once in the pool and
+// the entry refers to it. Either way the text comes back unchanged.
+using LapEntry = std::uint64_t;
 
-// Every distinct lap text is stored once, with its collation sort key made once when it is
-// first seen, so sorting compares bytes instead of calling the collator per comparison.
+// A lap text read back from an entry. Packed texts are rebuilt into the object itself, so keep
+// the object alive as long as a view of it is used.
+class LapText {
+public:
+    static constexpr int MaxPacked = 10;
+    QStringView view() const { return pooled_ ? QStringView(pooled_, length_) : QStringView(buffer_, length_); }
+    QString toString() const { return view().toString(); }
+    qsizetype size() const { return length_; }
+
+private:
+    friend class LapTextStore;
+    const char16_t *pooled_ = nullptr;
+    qsizetype length_ = 0;
+    char16_t buffer_[MaxPacked] = {};
+};
+
+// Every distinct text that cannot be packed is stored once, with its collation sort key made
+// once when it is first seen.
 class LapTextPool {
 public:
     explicit LapTextPool(const platform::Collator &collator);
 
-    LapTextId intern(QStringView text);
-    QStringView text(LapTextId id) const
+    std::uint32_t intern(QStringView text);
+    QStringView text(std::uint32_t id) const
     {
         const Entry &e = entries_[id];
         return QStringView(texts_.data() + e.textOffset, qsizetype(e.textLength));
     }
-    // Order under the collation; equal keys mean the texts compare equal.
-    int compareKeys(LapTextId a, LapTextId b) const;
-    bool less(LapTextId a, LapTextId b) const { return compareKeys(a, b) < 0; }
+    QByteArrayView key(std::uint32_t id) const
+    {
+        const Entry &e = entries_[id];
+        return QByteArrayView(keys_.constData() + e.keyOffset, qsizetype(e.keyLength));
+    }
     std::size_t size() const { return entries_.size(); }
-    const platform::Collator &collator() const { return collator_; }
 
 private:
     struct Entry {
@@ -53,10 +73,43 @@ private:
     std::vector<std::uint64_t> slots_;
 };
 
+// Turns lap texts into entries and back, and orders entries under the collation.
+class LapTextStore {
+public:
+    explicit LapTextStore(const platform::Collator &collator);
+
+    LapEntry store(QStringView text);
+    LapText text(LapEntry entry) const;
+    static bool isPacked(LapEntry entry) { return (entry >> 63) == 0; }
+    // Negative, zero or positive as a sorts before, together with or after b.
+    int compare(LapEntry a, LapEntry b) const;
+    // Sorts the list ascending; entries before sortedCount are in order already.
+    void sort(std::vector<LapEntry> &list, std::size_t sortedCount) const;
+
+    const platform::Collator &collator() const { return collator_; }
+    // False when the collation of this locale does not allow packing; every text is pooled then.
+    bool packing() const { return packing_; }
+    std::size_t pooledCount() const { return pool_.size(); }
+
+private:
+    static constexpr std::uint64_t PooledFlag = std::uint64_t(1) << 63;
+    // Ranks 1..44 for the alphabet's 18 signs and digits and 26 letters; 0 ends the text.
+    static constexpr std::uint64_t Base = 45;
+    void setUpPacking();
+    bool pack(QStringView text, LapEntry &entry) const;
+    QByteArray sortKey(LapEntry entry) const;
+
+    const platform::Collator &collator_;
+    LapTextPool pool_;
+    bool packing_ = false;
+    std::array<std::uint8_t, 128> rank_{}; // 0: not packable
+    std::array<char16_t, 128> charOfRank_{};
+};
+
 struct ParticipantSlot {
     qint32 LapCount = 0;
-    std::vector<LapTextId> LapTimes;
-    std::vector<LapTextId> MarkedLapTimes;
+    std::vector<LapEntry> LapTimes;
+    std::vector<LapEntry> MarkedLapTimes;
     // Entries before this index are in order; later ones were appended since the last sort.
     std::size_t sortedCount = 0;
 };
@@ -93,15 +146,15 @@ public:
     qint32 MinLapSeconds = 180;
     qint32 ColumnsPerLine = 9;
 
-    LapTextPool &texts() { return texts_; }
-    const LapTextPool &texts() const { return texts_; }
-    QStringView text(LapTextId id) const { return texts_.text(id); }
+    LapTextStore &texts() { return texts_; }
+    const LapTextStore &texts() const { return texts_; }
+    LapText text(LapEntry entry) const { return texts_.text(entry); }
     // Entry i (0-based) of a participant's lists, as text.
-    QStringView lapTime(int n, std::size_t i) const { return text(ParticipantTable[n].LapTimes[i]); }
-    QStringView markedLapTime(int n, std::size_t i) const { return text(ParticipantTable[n].MarkedLapTimes[i]); }
+    LapText lapTime(int n, std::size_t i) const { return text(ParticipantTable[n].LapTimes[i]); }
+    LapText markedLapTime(int n, std::size_t i) const { return text(ParticipantTable[n].MarkedLapTimes[i]); }
 
 private:
-    LapTextPool texts_;
+    LapTextStore texts_;
 };
 
 // Appends one lap record; number must lie in 1..MaxParticipants. Nothing is sorted here.

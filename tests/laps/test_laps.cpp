@@ -56,8 +56,8 @@ QStringList slotTexts(const LapState &state, int n, bool marked)
 {
     QStringList out;
     const ParticipantSlot &slot = state.ParticipantTable[n];
-    for (LapTextId id : marked ? slot.MarkedLapTimes : slot.LapTimes)
-        out.append(state.text(id).toString());
+    for (LapEntry e : marked ? slot.MarkedLapTimes : slot.LapTimes)
+        out.append(state.text(e).toString());
     return out;
 }
 
@@ -76,6 +76,8 @@ private Q_SLOTS:
     void fieldPositions();
     void sortOrder_data();
     void sortOrder();
+    void storedTextsKeepOrderAndText_data();
+    void storedTextsKeepOrderAndText();
     void sortKeepsCaseEqualEntries();
     void sortAfterFurtherRecords();
     void listing_data();
@@ -259,6 +261,58 @@ void TestLaps::sortOrder()
     for (const QString &t : sorted)
         marked.append(t + QStringLiteral("_A"));
     QCOMPARE(slotTexts(state, 7, true), marked);
+}
+
+// Short texts of the common alphabet are packed into the entry; every other text is pooled.
+// Either way the text must come back unchanged and entries must order as the collator does,
+// also when both kinds meet in one list.
+void TestLaps::storedTextsKeepOrderAndText_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<bool>("packs");
+    for (const char *locale : {"root", "de_DE", "en_US", "da_DK", "cs_CZ", "lt_LT", "ja_JP"})
+        QTest::newRow(locale) << QByteArray(locale) << true;
+    // Turkish capital I is not the capital of i: packing is off and everything is pooled.
+    QTest::newRow("tr_TR") << QByteArray("tr_TR") << false;
+}
+
+void TestLaps::storedTextsKeepOrderAndText()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(bool, packs);
+    const platform::Collator collator(locale);
+    LapTextStore store(collator);
+    QCOMPARE(store.packing(), packs);
+    const QStringList texts = {
+        QStringLiteral("12:03:45_A"), QStringLiteral("12:03:45_a"), QStringLiteral("12:03:45_"), QStringLiteral("12:03:45"),
+        QStringLiteral("12:03:4"), QString(), QStringLiteral("_"), QStringLiteral("9:00:00_Z"), QStringLiteral("09:00:00_z"),
+        QStringLiteral("23:59:59_9"), QStringLiteral("00:00:00_ "), QStringLiteral("12 03 45_-"), QStringLiteral("1a:00:00"),
+        QStringLiteral("12:03:45_Ä"), QStringLiteral("12:03:45_ä"), QStringLiteral("12:03:45_ß"), QStringLiteral("12:03:45_s"),
+        QStringLiteral("aa:00:00_A"), QStringLiteral("ch:00:00_H"), QStringLiteral("12.03.45_c"), QStringLiteral("12:03:45_Y"),
+        QStringLiteral("12:03:45_i"), QStringLiteral("12:03:45_I"), QStringLiteral("12:03:45_İ"), QStringLiteral("99:99:99_X"),
+        QStringLiteral("12:03:45_AB"), QStringLiteral("+1/2,3"), QString(QChar(0xDE00)) + QStringLiteral(":03:45 ")};
+    std::vector<LapEntry> entries;
+    for (const QString &t : texts) {
+        entries.push_back(store.store(t));
+        QCOMPARE(store.text(entries.back()).toString(), t);
+    }
+    QCOMPARE(LapTextStore::isPacked(store.store(QStringLiteral("12:03:45_a"))), packs);
+    QVERIFY(!LapTextStore::isPacked(store.store(QStringLiteral("12:03:45_Ä"))));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        for (std::size_t j = 0; j < entries.size(); ++j) {
+            const int want = collator.compare(texts[qsizetype(i)], texts[qsizetype(j)]);
+            const int got = store.compare(entries[i], entries[j]);
+            QVERIFY2((want > 0) - (want < 0) == (got > 0) - (got < 0),
+                     qPrintable(texts[qsizetype(i)] + QStringLiteral(" / ") + texts[qsizetype(j)]));
+        }
+    // Sorting a mixed list, and merging further entries into a sorted one.
+    std::vector<LapEntry> list(entries.begin(), entries.begin() + 10);
+    store.sort(list, 0);
+    list.insert(list.end(), entries.begin() + 10, entries.end());
+    store.sort(list, 10);
+    for (std::size_t i = 1; i < list.size(); ++i)
+        QVERIFY(store.compare(list[i - 1], list[i]) <= 0);
+    QCOMPARE(list.size(), entries.size());
 }
 
 void TestLaps::sortKeepsCaseEqualEntries()
