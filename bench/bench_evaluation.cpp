@@ -70,8 +70,8 @@ void BM_ReadAllLapTexts(benchmark::State &st)
         evaluation::TimeOfDayReader reader(regional, state.texts().collator());
         double sum = 0;
         for (int n = 1; n <= laps::MaxParticipants; ++n)
-            for (laps::LapTextId id : state.ParticipantTable[n].LapTimes)
-                sum += reader.read(state.text(id));
+            for (laps::LapEntry entry : state.ParticipantTable[n].LapTimes)
+                sum += reader.read(state.text(entry).view());
         benchmark::DoNotOptimize(sum);
     }
     st.SetItemsProcessed(st.iterations() * 600'000);
