@@ -115,14 +115,18 @@ QByteArray ReadFileBytes(const QString &path)
 
     QByteArray bytes;
     struct stat st {};
+    qsizetype capacity = 1 << 16;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(qsizetype(st.st_size));
+        capacity = qsizetype(st.st_size) + 1; // one more, so the end shows without a regrow
     // Read to the end rather than trusting the size, which may change or be unknown.
-    char chunk[1 << 16];
+    qsizetype used = 0;
+    bytes.resize(capacity);
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + used, std::size_t(bytes.size() - used));
         if (got > 0) {
-            bytes.append(chunk, qsizetype(got));
+            used += qsizetype(got);
             continue;
         }
         if (got == 0)
@@ -133,6 +137,7 @@ QByteArray ReadFileBytes(const QString &path)
         ::close(fd);
         throw fail(code);
     }
+    bytes.truncate(used);
     ::close(fd);
     return bytes;
 }

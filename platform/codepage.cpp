@@ -27,8 +27,34 @@ ConverterPtr openWindows1252()
 }
 } // namespace
 
+namespace {
+// Windows-1252 agrees with Latin-1 everywhere but 0x80..0x9F, so a text without those
+// characters converts with Qt's plain Latin-1 routines, which are much faster.
+bool latin1Agrees(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && b < 0xA0)
+            return false;
+    }
+    return true;
+}
+
+bool latin1Agrees(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && (u < 0xA0 || u > 0xFF))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 QString decodeAnsi(QByteArrayView bytes)
 {
+    if (latin1Agrees(bytes))
+        return QString::fromLatin1(bytes);
     thread_local ConverterPtr converter = openWindows1252();
     ucnv_resetToUnicode(converter.get());
     // ICU's table passes the five unassigned bytes through as U+0081 and so on, as Windows
@@ -48,6 +74,8 @@ QString decodeAnsi(QByteArrayView bytes)
 
 QByteArray encodeAnsi(QStringView text)
 {
+    if (latin1Agrees(text))
+        return text.toLatin1();
     thread_local ConverterPtr converter = openWindows1252();
     ucnv_resetFromUnicode(converter.get());
     QByteArray out;

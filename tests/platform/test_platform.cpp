@@ -118,6 +118,12 @@ void TestPlatform::ansiKeepsUnassignedBytes()
     QCOMPARE(text.at(0x81).unicode(), char16_t(0x0081));
     QCOMPARE(text.at(0x9D).unicode(), char16_t(0x009D));
     QCOMPARE(platform::encodeAnsi(text), all);
+    // Each byte alone, so texts without the bytes 0x80..0x9F take the same path as the rest.
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray one(1, char(b));
+        QCOMPARE(platform::decodeAnsi(one), QString(text.at(b)));
+        QCOMPARE(platform::encodeAnsi(QString(text.at(b))), one);
+    }
     // Outside the code page: "?" or a best fit, never an error and never an empty result.
     const QByteArray foreign = platform::encodeAnsi(QStringLiteral("中"));
     QCOMPARE(foreign, QByteArray("?"));
