@@ -48,17 +48,7 @@ QString absoluteName(const QString &fileName)
 
 QByteArray EncodeTextLines(const QStringList &lines)
 {
-    qsizetype length = 0;
-    for (const QString &line : lines)
-        length += line.size() + 2;
-    const QString lineEnd = QStringLiteral("\r\n");
-    QString text;
-    text.reserve(length);
-    for (const QString &line : lines) {
-        text += line;
-        text += lineEnd;
-    }
-    return platform::encodeAnsi(text);
+    return platform::encodeAnsiLines(lines, u"\r\n");
 }
 
 namespace {

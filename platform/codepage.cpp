@@ -102,3 +102,27 @@ QByteArray encodeAnsi(QStringView text)
 }
 
 } // namespace platform
+
+namespace platform {
+
+QByteArray encodeAnsiLines(const QStringList &lines, QStringView lineEnd)
+{
+    qsizetype length = 0;
+    for (const QString &line : lines)
+        length += line.size() + lineEnd.size();
+    const QByteArray end = encodeAnsi(lineEnd);
+    QByteArray out;
+    out.reserve(length);
+    // One byte per UTF-16 unit on the fast path; the code page is stateless, so converting
+    // line by line gives the bytes of converting the joined text.
+    for (const QString &line : lines) {
+        if (latin1Agrees(line))
+            out.append(QByteArrayView(line.toLatin1()));
+        else
+            out.append(encodeAnsi(line));
+        out.append(end);
+    }
+    return out;
+}
+
+} // namespace platform

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace platform {
@@ -14,5 +15,9 @@ QString decodeAnsi(QByteArrayView bytes);
 // Converts the whole text at once. A character the code page cannot represent becomes its
 // best fit where the converter has one, otherwise "?"; this is never an error.
 QByteArray encodeAnsi(QStringView text);
+
+// The lines, each followed by lineEnd, encoded as encodeAnsi would encode them joined, but
+// without building the joined text first.
+QByteArray encodeAnsiLines(const QStringList &lines, QStringView lineEnd);
 
 } // namespace platform
