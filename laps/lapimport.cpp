@@ -3,6 +3,7 @@
 #include "laps/laplisting.h"
 #include "laps/textlines.h"
 #include "platform/errors.h"
+#include "platform/integertext.h"
 
 #include <QFileInfo>
 
@@ -12,59 +13,11 @@
 
 namespace laps {
 
-namespace {
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-} // namespace
-
 qint32 ParseParticipantNumber(QStringView field)
 {
-    const auto fail = [field]() {
-        return platform::ConversionError(QStringLiteral("''%1'' ist kein gültiger Integer-Wert").arg(field));
-    };
-    qsizetype i = 0;
-    const qsizetype n = field.size();
-    while (i < n && field[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (field[i] == u'+' || field[i] == u'-')) {
-        negative = field[i] == u'-';
-        ++i;
-    }
-    int base = 10;
-    if (i < n && (field[i] == u'$' || field[i] == u'x' || field[i] == u'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < n && field[i] == u'0' && (field[i + 1] == u'x' || field[i + 1] == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == n)
-        throw fail();
-    // Longer texts than a four-character field can overflow; they fail like any other bad text.
-    const qint64 limit = base == 10 ? qint64(std::numeric_limits<qint32>::max()) + (negative ? 1 : 0)
-                                    : qint64(std::numeric_limits<quint32>::max());
-    qint64 value = 0;
-    for (; i < n; ++i) {
-        const int d = hexDigit(field[i]);
-        if (d < 0 || d >= base)
-            throw fail();
-        value = value * base + d;
-        if (value > limit)
-            throw fail();
-    }
-    if (base == 16)
-        value = qint64(qint32(quint32(value))); // a 32-bit pattern, as the decimal range allows
-    return qint32(negative ? -value : value);
+    if (const std::optional<qint32> value = platform::readInteger(field))
+        return *value;
+    throw platform::ConversionError(QStringLiteral("''%1'' ist kein gültiger Integer-Wert").arg(field));
 }
 
 LapLineFields SplitLapLine(QStringView line)

@@ -1,6 +1,7 @@
 #include "platform/codepage.h"
 #include "platform/collation.h"
 #include "platform/errors.h"
+#include "platform/integertext.h"
 
 #include <QTest>
 
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void ansiRoundTrip_data();
     void ansiRoundTrip();
     void ansiKeepsUnassignedBytes();
+    void readIntegerRange_data();
+    void readIntegerRange();
     void errorTextIsTrimmed_data();
     void errorTextIsTrimmed();
 };
@@ -127,6 +130,35 @@ void TestPlatform::ansiKeepsUnassignedBytes()
     // Outside the code page: "?" or a best fit, never an error and never an empty result.
     const QByteArray foreign = platform::encodeAnsi(QStringLiteral("中"));
     QCOMPARE(foreign, QByteArray("?"));
+}
+
+// The 32-bit edges; the short forms are covered with the participant number field.
+void TestPlatform::readIntegerRange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("value");
+    QTest::newRow("max") << QStringLiteral("2147483647") << true << 2147483647;
+    QTest::newRow("above max") << QStringLiteral("2147483648") << false << 0;
+    QTest::newRow("min") << QStringLiteral("-2147483648") << true << int(-2147483647 - 1);
+    QTest::newRow("below min") << QStringLiteral("-2147483649") << false << 0;
+    QTest::newRow("eleven digits") << QStringLiteral("18000000000") << false << 0;
+    QTest::newRow("hex pattern") << QStringLiteral("$FFFFFFFF") << true << -1;
+    QTest::newRow("hex too wide") << QStringLiteral("0x100000000") << false << 0;
+    QTest::newRow("negated hex min") << QStringLiteral("-$80000000") << true << int(-2147483647 - 1);
+    QTest::newRow("leading zeros") << QStringLiteral("000000000000007") << true << 7;
+    QTest::newRow("decimal separator") << QStringLiteral("1,5") << false << 0;
+}
+
+void TestPlatform::readIntegerRange()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(int, value);
+    const std::optional<qint32> got = platform::readInteger(text);
+    QCOMPARE(got.has_value(), ok);
+    if (ok)
+        QCOMPARE(*got, value);
 }
 
 void TestPlatform::errorTextIsTrimmed_data()

@@ -1,0 +1,31 @@
+#include "app/errordisplay.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace app {
+
+ErrorBoxContent ComposeErrorBox(const QString &message, const QString &programFilePath)
+{
+    ErrorBoxContent box;
+    box.text = platform::errorDisplayText(message);
+
+    QString name = programFilePath.mid(programFilePath.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    // The first character stays as it is, also when it takes two UTF-16 units.
+    const qsizetype first = name.size() >= 2 && name.at(0).isHighSurrogate() && name.at(1).isLowSurrogate() ? 2 : 1;
+    box.title = name.left(first) + name.mid(first).toLower();
+    return box;
+}
+
+void MessageBoxErrorDisplay::showError(const QString &message)
+{
+    const ErrorBoxContent content = ComposeErrorBox(message, QCoreApplication::applicationFilePath());
+    QMessageBox box(QMessageBox::Critical, content.title, content.text, QMessageBox::Ok, parent_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+} // namespace app

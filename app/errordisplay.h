@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/errors.h"
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+class QWidget;
+
+namespace app {
+
+struct ErrorBoxContent {
+    QString title;
+    QString text;
+};
+
+// The text is platform::errorDisplayText(message); the title is the program file's name up to
+// its first ".", all but the first character in lower case.
+ErrorBoxContent ComposeErrorBox(const QString &message, const QString &programFilePath);
+
+// Where an error that ends an event handler is shown.
+class ErrorDisplay {
+public:
+    virtual ~ErrorDisplay() = default;
+    virtual void showError(const QString &message) = 0;
+};
+
+// A modal message box with the error icon and one OK button; the text is never rich text.
+class MessageBoxErrorDisplay final : public ErrorDisplay {
+public:
+    explicit MessageBoxErrorDisplay(QWidget *parent) : parent_(parent) {}
+    void showError(const QString &message) override;
+
+private:
+    QWidget *parent_;
+};
+
+// The one place where errors are caught: every event handler runs through here, so no
+// exception ever reaches Qt's own frames.
+template <typename Body>
+void RunHandler(ErrorDisplay &display, Body &&body) noexcept
+{
+    try {
+        std::forward<Body>(body)();
+    } catch (const platform::AppError &error) {
+        display.showError(error.message());
+    } catch (const std::exception &error) {
+        // Out of memory and the like: the command ends, the window goes on.
+        display.showError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+} // namespace app

@@ -1,0 +1,37 @@
+#include "app/filedialogs.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace app {
+
+std::optional<QString> QtFilePrompt::ask(Mode mode, const QString &folder, const QString &offeredName)
+{
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(mode == Mode::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // A typed name of a missing file is accepted in both modes; opening it then fails with
+    // the import's own message.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (!offeredName.isEmpty())
+        dialog.selectFile(offeredName);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return files.front();
+}
+
+bool FileDialog::execute()
+{
+    std::optional<QString> chosen = prompt_->ask(mode_, initialDir_, fileName_);
+    if (!chosen)
+        return false;
+    fileName_ = std::move(*chosen);
+    return true;
+}
+
+} // namespace app

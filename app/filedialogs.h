@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace app {
+
+// The platform's modal file dialog, reduced to what the window needs of it.
+class FilePrompt {
+public:
+    enum class Mode { Open, Save };
+    virtual ~FilePrompt() = default;
+    // folder empty leaves the starting folder to the platform; offeredName (a full path, or
+    // empty) stands in the name field. The chosen full path, or nothing when cancelled.
+    virtual std::optional<QString> ask(Mode mode, const QString &folder, const QString &offeredName) = 0;
+};
+
+// QFileDialog without filter, default extension or title of its own; a single file, which
+// need not exist; an existing file is replaced without a question.
+class QtFilePrompt final : public FilePrompt {
+public:
+    explicit QtFilePrompt(QWidget *parent) : parent_(parent) {}
+    std::optional<QString> ask(Mode mode, const QString &folder, const QString &offeredName) override;
+
+private:
+    QWidget *parent_;
+};
+
+// One dialog of the window (OpenDialog1, SaveDialog1): it offers the name it last returned,
+// and a cancelled showing leaves that name as it was.
+class FileDialog {
+public:
+    FileDialog(FilePrompt::Mode mode, FilePrompt &prompt) : mode_(mode), prompt_(&prompt) {}
+
+    void setInitialDir(const QString &folder) { initialDir_ = folder; }
+    const QString &initialDir() const { return initialDir_; }
+    const QString &fileName() const { return fileName_; }
+
+    // True when a name was chosen; fileName() then holds it.
+    bool execute();
+
+private:
+    FilePrompt::Mode mode_;
+    FilePrompt *prompt_;
+    QString initialDir_;
+    QString fileName_;
+};
+
+} // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "laps/laptable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace app {
+
+// What the save commands need of the window: a file name from the save dialog, which offers
+// the name chosen last; nothing when it is cancelled.
+class SaveView {
+public:
+    virtual ~SaveView() = default;
+    virtual std::optional<QString> chooseSaveFile() = 0;
+};
+
+// "Rundendaten speichern": the listing's lines as they stand, under the chosen name completed
+// by the ".txt" rule.
+void SaveLapListing(const QStringList &listing, SaveView &view);
+
+// "Zusammenfassung speichern": evaluates every participant's laps and builds the report before
+// the dialog is shown, so an unreadable lap time is reported without asking for a name.
+// CountedLaps keep the new counts even when the dialog is cancelled.
+void SaveSummary(laps::LapState &state, SaveView &view);
+
+} // namespace app

@@ -1,0 +1,886 @@
+#include "app/errordisplay.h"
+#include "app/filedialogs.h"
+#include "app/mainwindow.h"
+#include "app/spinedit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using app::FilePrompt;
+using app::SpinEdit;
+using app::TForm1;
+
+namespace {
+
+// Stands in for the file dialogs: records every showing and answers as the test says.
+struct FakePrompt final : FilePrompt {
+    struct Call {
+        Mode mode;
+        QString folder;
+        QString offered;
+    };
+    QList<Call> calls;
+    // Cancels when unset.
+    std::function<std::optional<QString>(const Call &)> respond;
+
+    std::optional<QString> ask(Mode mode, const QString &folder, const QString &offeredName) override
+    {
+        calls.append({mode, folder, offeredName});
+        return respond ? respond(calls.back()) : std::nullopt;
+    }
+};
+
+auto choose(const QString &path)
+{
+    return [path](const FakePrompt::Call &) { return std::optional<QString>(path); };
+}
+
+std::optional<QString> acceptOffered(const FakePrompt::Call &call)
+{
+    return call.offered;
+}
+
+struct FakeErrors final : app::ErrorDisplay {
+    QStringList shown;
+    void showError(const QString &message) override { shown.append(message); }
+};
+
+// The window with fake dialogs and error display, shown and active so focus moves as for a user.
+struct Window {
+    FakePrompt prompt;
+    FakeErrors errors;
+    TForm1 form{{&prompt, &errors}};
+
+    bool show()
+    {
+        form.show();
+        form.activateWindow();
+        return QTest::qWaitForWindowActive(&form);
+    }
+};
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write fixture %s", qPrintable(path));
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+QByteArray crlfLines(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toLatin1() + "\r\n";
+    return bytes;
+}
+
+void paste(QWidget *widget, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+}
+
+// One input of the spin box table: "clear", "selectall", "type <text>", "paste <text>",
+// "key up", "key down", "button up", "button down".
+bool applyInput(SpinEdit *spin, const QString &input)
+{
+    const qsizetype blank = input.indexOf(u' ');
+    const QString verb = input.left(blank);
+    const QString argument = blank < 0 ? QString() : input.mid(blank + 1);
+    if (verb == u"clear") {
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(spin, Qt::Key_Backspace);
+    } else if (verb == u"selectall") {
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    } else if (verb == u"type") {
+        QTest::keyClicks(spin, argument);
+    } else if (verb == u"paste") {
+        paste(spin, argument);
+    } else if (input == u"key up" || input == u"key down") {
+        QTest::keyClick(spin, argument == u"up" ? Qt::Key_Up : Qt::Key_Down);
+    } else if (input == u"button up" || input == u"button down") {
+        QTest::mouseClick(argument == u"up" ? spin->upButton() : spin->downButton(), Qt::LeftButton);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+const QByteArray smallLapFile = "0042   12:03:45   A\r\n"
+                                "0007   12:04:10   B\r\n"
+                                "0042   12:07:00   C\r\n";
+const QStringList smallListing = {u"0007 12:04:10_B"_s, u"0042 12:03:45_A 12:07:00_C"_s};
+
+} // namespace
+
+class TestApp : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startState();
+    void layout_data();
+    void layout();
+    void tabOrder();
+    void spinRules_data();
+    void spinRules();
+    void stepButtonTakesFocus();
+    void commandSeesClampedSettings();
+    void keyboardPressesFocusedButton_data();
+    void keyboardPressesFocusedButton();
+    void importThroughDialog();
+    void failedImportChangesNothing_data();
+    void failedImportChangesNothing();
+    void saveCommandsShareDialogMemory();
+    void saveNameCompletion_data();
+    void saveNameCompletion();
+    void summaryUsesSpinBoxSettings();
+    void evaluationErrorComesBeforeDialog();
+    void saveErrorKeepsChosenName();
+    void errorBoxContent_data();
+    void errorBoxContent();
+    void messageBoxShowsPlainTextError();
+    void realFileDialogConfiguration();
+};
+
+void TestApp::startState()
+{
+    Window w;
+    QVERIFY(w.show());
+    TForm1 &f = w.form;
+
+    QCOMPARE(f.windowTitle(), u"Auswertung Sponsorenlauf"_s);
+    QCOMPARE(f.size(), QSize(645, 474));
+    QCOMPARE(f.Label1->text(), u"Auswertung Sponsorenlauf"_s);
+    QCOMPARE(f.Label2->text(), u"Runden insgesamt:"_s);
+    QCOMPARE(f.Runden->text(), u"0"_s);
+    QCOMPARE(f.Label3->text(), u"Minimale Rundenzeit"_s);
+    QCOMPARE(f.Label4->text(), u"Sekunden"_s);
+    QCOMPARE(f.Label5->text(), u"Anzahl der Spalten"_s);
+    QCOMPARE(f.Add->text(), u"Datei hinzufügen"_s);
+    QCOMPARE(f.AllesSpeichern->text(), u"Rundendaten speichern"_s);
+    QCOMPARE(f.Zusammenfassung->text(), u"Zusammenfassung speichern"_s);
+    QCOMPARE(f.Mindestzeit->text(), u"180"_s);
+    QCOMPARE(f.Spaltenzahl->text(), u"9"_s);
+    QVERIFY(f.LoadedFiles->toPlainText().isEmpty());
+    QVERIFY(f.Ergebnis->toPlainText().isEmpty());
+
+    QCOMPARE(f.state().TotalLaps, 0);
+    QCOMPARE(f.state().MinLapSeconds, 180);
+    QCOMPARE(f.state().ColumnsPerLine, 9);
+    QCOMPARE(f.Mindestzeit->minValue(), 1);
+    QCOMPARE(f.Mindestzeit->maxValue(), 600);
+    QCOMPARE(f.Spaltenzahl->minValue(), 1);
+    QCOMPARE(f.Spaltenzahl->maxValue(), 20);
+    QVERIFY(f.OpenDialog1.fileName().isEmpty());
+    QVERIFY(f.SaveDialog1.fileName().isEmpty());
+
+    QCOMPARE(QApplication::focusWidget(), f.Add);
+    const QList<QPushButton *> buttons = f.findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 3);
+    for (const QPushButton *button : buttons) {
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+        QVERIFY(!button->text().contains(u'&'));
+    }
+
+    QVERIFY(f.LoadedFiles->isReadOnly());
+    QCOMPARE(f.LoadedFiles->focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(f.LoadedFiles->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(f.LoadedFiles->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(f.Ergebnis->isReadOnly());
+    QCOMPARE(f.Ergebnis->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(f.Ergebnis->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(f.Ergebnis->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(f.Ergebnis->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+}
+
+void TestApp::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("designed");
+    QTest::addColumn<QRect>("grown"); // in a window 100 pixels wider and taller
+    QTest::addColumn<int>("fontPixels");
+    QTest::addColumn<bool>("label");
+
+    QTest::newRow("Bevel1") << u"Bevel1"_s << QRect(7, 3, 634, 70) << QRect(7, 3, 734, 70) << 0 << false;
+    QTest::newRow("Label1") << u"Label1"_s << QRect(104, 12, 444, 42) << QRect(104, 12, 444, 42) << 37 << true;
+    QTest::newRow("Label2") << u"Label2"_s << QRect(8, 448, 133, 18) << QRect(8, 548, 133, 18) << 16 << true;
+    QTest::newRow("Runden") << u"Runden"_s << QRect(164, 446, 9, 18) << QRect(164, 546, 9, 18) << 16 << true;
+    QTest::newRow("Label3") << u"Label3"_s << QRect(221, 445, 144, 18) << QRect(221, 545, 144, 18) << 16 << true;
+    QTest::newRow("Label4") << u"Label4"_s << QRect(433, 446, 70, 18) << QRect(433, 546, 70, 18) << 16 << true;
+    QTest::newRow("Label5") << u"Label5"_s << QRect(360, 166, 130, 18) << QRect(360, 266, 130, 18) << 16 << true;
+    QTest::newRow("LoadedFiles") << u"LoadedFiles"_s << QRect(8, 74, 305, 89) << QRect(8, 74, 305, 89) << 11 << false;
+    QTest::newRow("Add") << u"Add"_s << QRect(8, 168, 289, 25) << QRect(8, 168, 289, 25) << 16 << false;
+    QTest::newRow("Ergebnis") << u"Ergebnis"_s << QRect(-2, 200, 639, 237) << QRect(-2, 200, 739, 337) << 11 << false;
+    QTest::newRow("Mindestzeit") << u"Mindestzeit"_s << QRect(374, 443, 51, 28) << QRect(374, 543, 51, 28) << 16 << false;
+    QTest::newRow("AllesSpeichern") << u"AllesSpeichern"_s << QRect(344, 88, 225, 25) << QRect(344, 88, 225, 25) << 16 << false;
+    QTest::newRow("Zusammenfassung") << u"Zusammenfassung"_s << QRect(344, 135, 225, 25) << QRect(344, 135, 225, 25) << 16 << false;
+    QTest::newRow("Spaltenzahl") << u"Spaltenzahl"_s << QRect(496, 166, 51, 28) << QRect(496, 266, 51, 28) << 16 << false;
+}
+
+void TestApp::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, designed);
+    QFETCH(QRect, grown);
+    QFETCH(int, fontPixels);
+    QFETCH(bool, label);
+
+    Window w;
+    QVERIFY(w.show());
+    auto *control = w.form.findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), &w.form);
+    if (fontPixels > 0) {
+        QCOMPARE(control->font().family(), u"Arial"_s);
+        QCOMPARE(control->font().pixelSize(), fontPixels);
+    }
+
+    const auto check = [&](const QRect &expected) {
+        const QRect actual = control->geometry();
+        if (!label) {
+            QCOMPARE(actual, expected);
+            return;
+        }
+        // A label is as wide as its text in the stand-in font, which is close to the design.
+        QCOMPARE(actual.topLeft(), expected.topLeft());
+        QCOMPARE(actual.height(), expected.height());
+        const qreal textWidth = QFontMetricsF(control->font()).horizontalAdvance(qobject_cast<QLabel *>(control)->text());
+        QVERIFY2(actual.width() >= textWidth && actual.width() < textWidth + 1, qPrintable(QString::number(actual.width())));
+        QVERIFY2(qAbs(actual.width() - expected.width()) <= 8, qPrintable(QString::number(actual.width())));
+    };
+    check(designed);
+    if (QTest::currentTestFailed())
+        return;
+
+    w.form.resize(745, 574);
+    QTRY_COMPARE(w.form.size(), QSize(745, 574));
+    check(grown);
+    // Nothing covers a control, also where Label5 and Spaltenzahl have moved over Ergebnis.
+    // (The title lies inside the frame by design.)
+    if (name != u"Bevel1") {
+        QWidget *hit = w.form.childAt(control->geometry().center());
+        QVERIFY(hit == control || control->isAncestorOf(hit));
+    }
+}
+
+void TestApp::tabOrder()
+{
+    Window w;
+    QVERIFY(w.show());
+    QStringList visited;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(visited, (QStringList{u"Ergebnis"_s, u"Mindestzeit"_s, u"AllesSpeichern"_s, u"Zusammenfassung"_s,
+                                   u"Spaltenzahl"_s, u"Add"_s}));
+    QTest::keyClick(w.form.Add, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), w.form.Spaltenzahl);
+
+    // Not a tab stop, but a click still focuses it.
+    QTest::mouseClick(w.form.LoadedFiles->viewport(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), w.form.LoadedFiles);
+}
+
+void TestApp::spinRules_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("separator"); // the locale's decimal separator
+    QTest::addColumn<QString>("start");     // written before the inputs; null keeps the default
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("textBefore"); // while the box still has the focus
+    QTest::addColumn<int>("storedBefore");
+    QTest::addColumn<int>("changesBefore");
+    QTest::addColumn<QString>("textAfter"); // once the focus has left
+    QTest::addColumn<int>("storedAfter");
+    QTest::addColumn<int>("changesOnLeave");
+
+    const QString M = u"Mindestzeit"_s;
+    const QString S = u"Spaltenzahl"_s;
+    const auto row = [&](const char *name, const QString &box, const QStringList &inputs, const QString &textBefore,
+                         int storedBefore, int changesBefore, const QString &textAfter, int storedAfter,
+                         int changesOnLeave, const QString &start = QString(), const QString &separator = u"."_s) {
+        QTest::newRow(name) << box << separator << start << inputs << textBefore << storedBefore << changesBefore
+                            << textAfter << storedAfter << changesOnLeave;
+    };
+
+    // Typing
+    row("delete all of Mindestzeit", M, {u"clear"_s}, u""_s, 1, 1, u"1"_s, 1, 1);
+    row("zero in emptied Spaltenzahl", S, {u"clear"_s, u"type 0"_s}, u"0"_s, 0, 2, u"1"_s, 1, 1);
+    row("700 in Mindestzeit", M, {u"clear"_s, u"type 700"_s}, u"700"_s, 700, 4, u"600"_s, 600, 1);
+    row("21 in Spaltenzahl", S, {u"clear"_s, u"type 21"_s}, u"21"_s, 21, 3, u"20"_s, 20, 1);
+    row("lone minus", M, {u"clear"_s, u"type -"_s}, u"-"_s, 1, 2, u"1"_s, 1, 1);
+    row("negative number", M, {u"clear"_s, u"type -5"_s}, u"-5"_s, -5, 3, u"1"_s, 1, 1);
+    row("plus sign", M, {u"clear"_s, u"type +42"_s}, u"+42"_s, 42, 4, u"+42"_s, 42, 0);
+    row("leading zeros stay", M, {u"clear"_s, u"type 007"_s}, u"007"_s, 7, 4, u"007"_s, 7, 0);
+    row("typed decimal point", M, {u"clear"_s, u"type 1.5"_s}, u"1.5"_s, 1, 4, u"1"_s, 1, 1);
+    row("comma refused where point is the separator", M, {u"clear"_s, u"type 1,5"_s}, u"15"_s, 15, 3, u"15"_s, 15, 0);
+    row("typed decimal comma", M, {u"clear"_s, u"type 1,5"_s}, u"1,5"_s, 1, 4, u"1"_s, 1, 1, QString(), u","_s);
+    row("letters and blanks refused", M, {u"clear"_s, u"type 1 8O$x"_s}, u"18"_s, 18, 3, u"18"_s, 18, 0);
+    row("appended digit past the range", M, {u"type 0"_s}, u"1800"_s, 1800, 1, u"600"_s, 600, 1);
+
+    // Pasting is not filtered
+    row("pasted letters", M, {u"clear"_s, u"paste 18O"_s}, u"18O"_s, 1, 2, u"1"_s, 1, 1);
+    row("pasted decimal comma", M, {u"clear"_s, u"paste 1,5"_s}, u"1,5"_s, 1, 2, u"1"_s, 1, 1);
+    row("pasted eleven digits", M, {u"clear"_s, u"paste 12345678901"_s}, u"12345678901"_s, 1, 2, u"1"_s, 1, 1);
+    row("pasted 32-bit maximum", M, {u"clear"_s, u"paste 2147483647"_s}, u"2147483647"_s, 2147483647, 2, u"600"_s, 600, 1);
+    row("pasted past 32-bit maximum", M, {u"clear"_s, u"paste 2147483648"_s}, u"2147483648"_s, 1, 2, u"1"_s, 1, 1);
+    row("pasted 32-bit minimum", M, {u"clear"_s, u"paste -2147483648"_s}, u"-2147483648"_s, -2147483647 - 1, 2, u"1"_s, 1, 1);
+    row("pasted leading blanks", M, {u"clear"_s, u"paste   42"_s}, u"  42"_s, 42, 2, u"  42"_s, 42, 0);
+    row("pasted trailing blank", M, {u"clear"_s, u"paste 42 "_s}, u"42 "_s, 1, 2, u"1"_s, 1, 1);
+    row("pasted blank after sign", M, {u"clear"_s, u"paste - 42"_s}, u"- 42"_s, 1, 2, u"1"_s, 1, 1);
+    row("pasted hex with dollar", S, {u"clear"_s, u"paste $10"_s}, u"$10"_s, 16, 2, u"$10"_s, 16, 0);
+    row("pasted hex with 0x", S, {u"clear"_s, u"paste 0x0A"_s}, u"0x0A"_s, 10, 2, u"0x0A"_s, 10, 0);
+    row("pasted hex with X past the range", S, {u"clear"_s, u"paste X1f"_s}, u"X1f"_s, 31, 2, u"20"_s, 20, 1);
+    row("pasted negative hex", M, {u"clear"_s, u"paste -$10"_s}, u"-$10"_s, -16, 2, u"1"_s, 1, 1);
+    row("pasted hex of all bits", M, {u"clear"_s, u"paste $FFFFFFFF"_s}, u"$FFFFFFFF"_s, -1, 2, u"1"_s, 1, 1);
+    row("pasted hex past 32 bits", M, {u"clear"_s, u"paste $100000000"_s}, u"$100000000"_s, 1, 2, u"1"_s, 1, 1);
+    row("pasted dollar alone", M, {u"clear"_s, u"paste $"_s}, u"$"_s, 1, 2, u"1"_s, 1, 1);
+    row("same text pasted over itself", M, {u"selectall"_s, u"paste 180"_s}, u"180"_s, 180, 0, u"180"_s, 180, 0);
+
+    // Stepping, with the Up and Down keys and the step buttons
+    row("up on empty Spaltenzahl", S, {u"clear"_s, u"key up"_s}, u"2"_s, 2, 2, u"2"_s, 2, 0);
+    row("down on empty Spaltenzahl", S, {u"clear"_s, u"key down"_s}, u"1"_s, 1, 2, u"1"_s, 1, 0);
+    row("up at 600", M, {u"key up"_s}, u"600"_s, 600, 0, u"600"_s, 600, 0, u"600"_s);
+    row("down at 1", M, {u"key down"_s}, u"1"_s, 1, 0, u"1"_s, 1, 0, u"1"_s);
+    row("up from 700 clamps", M, {u"clear"_s, u"type 700"_s, u"key up"_s}, u"600"_s, 600, 5, u"600"_s, 600, 0);
+    row("down from -5 clamps", M, {u"clear"_s, u"type -5"_s, u"key down"_s}, u"1"_s, 1, 4, u"1"_s, 1, 0);
+    row("up from 32-bit maximum", M, {u"clear"_s, u"paste 2147483647"_s, u"key up"_s}, u"600"_s, 600, 3, u"600"_s, 600, 0);
+    row("up from letters counts from MinValue", M, {u"clear"_s, u"paste abc"_s, u"key up"_s}, u"2"_s, 2, 3, u"2"_s, 2, 0);
+    row("up rewrites leading zeros", M, {u"clear"_s, u"type 07"_s, u"key up"_s}, u"8"_s, 8, 4, u"8"_s, 8, 0);
+    row("up button", M, {u"button up"_s}, u"181"_s, 181, 1, u"181"_s, 181, 0);
+    row("down button", S, {u"button down"_s}, u"8"_s, 8, 1, u"8"_s, 8, 0);
+    row("up button at 20", S, {u"button up"_s}, u"20"_s, 20, 0, u"20"_s, 20, 0, u"20"_s);
+}
+
+void TestApp::spinRules()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, separator);
+    QFETCH(QString, start);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, textBefore);
+    QFETCH(int, storedBefore);
+    QFETCH(int, changesBefore);
+    QFETCH(QString, textAfter);
+    QFETCH(int, storedAfter);
+    QFETCH(int, changesOnLeave);
+
+    Window w;
+    QVERIFY(w.show());
+    const bool minTime = box == u"Mindestzeit";
+    SpinEdit *spin = minTime ? w.form.Mindestzeit : w.form.Spaltenzahl;
+    const auto stored = [&] { return minTime ? w.form.state().MinLapSeconds : w.form.state().ColumnsPerLine; };
+
+    spin->setDecimalSeparator(separator);
+    if (!start.isNull())
+        spin->setText(start);
+    spin->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), spin);
+    QTest::keyClick(spin, Qt::Key_End);
+
+    QSignalSpy changes(spin, &SpinEdit::changed);
+    for (const QString &input : inputs)
+        QVERIFY2(applyInput(spin, input), qPrintable(input));
+    QCOMPARE(QApplication::focusWidget(), spin);
+    QCOMPARE(spin->text(), textBefore);
+    QCOMPARE(stored(), storedBefore);
+    QCOMPARE(changes.size(), changesBefore);
+
+    QTest::keyClick(spin, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != spin);
+    QCOMPARE(spin->text(), textAfter);
+    QCOMPARE(stored(), storedAfter);
+    QCOMPARE(changes.size() - changesBefore, changesOnLeave);
+}
+
+void TestApp::stepButtonTakesFocus()
+{
+    Window w;
+    QVERIFY(w.show());
+    QCOMPARE(QApplication::focusWidget(), w.form.Add);
+    QTest::mouseClick(w.form.Mindestzeit->upButton(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), w.form.Mindestzeit);
+    QCOMPARE(w.form.Mindestzeit->text(), u"181"_s);
+    QCOMPARE(w.form.state().MinLapSeconds, 181);
+}
+
+void TestApp::commandSeesClampedSettings()
+{
+    Window w;
+    QVERIFY(w.show());
+    QTest::mouseClick(w.form.Mindestzeit, Qt::LeftButton);
+    QVERIFY(applyInput(w.form.Mindestzeit, u"clear"_s));
+    QTest::keyClicks(w.form.Mindestzeit, u"700"_s);
+    QTest::mouseClick(w.form.Spaltenzahl, Qt::LeftButton);
+    QVERIFY(applyInput(w.form.Spaltenzahl, u"clear"_s));
+    QTest::keyClicks(w.form.Spaltenzahl, u"0"_s);
+    QCOMPARE(w.form.state().ColumnsPerLine, 0);
+
+    // The button takes the focus before its click is handled, so the box is clamped first.
+    QString seenText;
+    qint32 seenMinimum = 0;
+    qint32 seenColumns = 0;
+    w.prompt.respond = [&](const FakePrompt::Call &) {
+        seenText = w.form.Spaltenzahl->text();
+        seenMinimum = w.form.state().MinLapSeconds;
+        seenColumns = w.form.state().ColumnsPerLine;
+        return std::optional<QString>();
+    };
+    QTest::mouseClick(w.form.Zusammenfassung, Qt::LeftButton);
+    QCOMPARE(w.prompt.calls.size(), 1);
+    QCOMPARE(seenText, u"1"_s);
+    QCOMPARE(seenColumns, 1);
+    QCOMPARE(seenMinimum, 600);
+    QCOMPARE(w.form.Mindestzeit->text(), u"600"_s);
+    QVERIFY(w.errors.shown.isEmpty());
+}
+
+void TestApp::keyboardPressesFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestApp::keyboardPressesFocusedButton()
+{
+    QFETCH(int, key);
+    Window w;
+    QVERIFY(w.show());
+    QTest::keyClick(w.form.Add, Qt::Key(key));
+    QCOMPARE(w.prompt.calls.size(), 1);
+    QCOMPARE(w.prompt.calls[0].mode, FilePrompt::Mode::Open);
+}
+
+void TestApp::importThroughDialog()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFile(dir, u"station1.txt"_s, smallLapFile);
+    Window w;
+    QVERIFY(w.show());
+    TForm1 &f = w.form;
+
+    w.prompt.respond = choose(path);
+    QTest::mouseClick(f.Add, Qt::LeftButton);
+    QCOMPARE(w.prompt.calls.size(), 1);
+    QCOMPARE(w.prompt.calls[0].mode, FilePrompt::Mode::Open);
+    QCOMPARE(w.prompt.calls[0].folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(w.prompt.calls[0].offered, QString());
+    QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt"_s);
+    QCOMPARE(f.Runden->text(), u"3"_s);
+    QCOMPARE(f.state().TotalLaps, 3);
+    QCOMPARE(f.listing(), smallListing);
+    QCOMPARE(f.Ergebnis->toPlainText(), smallListing.join(u'\n'));
+    // Runden grows with its text.
+    QVERIFY(f.Runden->width() >= QFontMetricsF(f.Runden->font()).horizontalAdvance(u"3"_s));
+
+    // Confirming the offered name reads the same file again.
+    w.prompt.respond = acceptOffered;
+    QTest::mouseClick(f.Add, Qt::LeftButton);
+    QCOMPARE(w.prompt.calls[1].offered, path);
+    QCOMPARE(w.prompt.calls[1].folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt\nstation1.txt"_s);
+    QCOMPARE(f.Runden->text(), u"6"_s);
+    const QStringList doubled = {u"0007 12:04:10_B 12:04:10_B"_s, u"0042 12:03:45_A 12:03:45_A 12:07:00_C 12:07:00_C"_s};
+    QCOMPARE(f.listing(), doubled);
+    QCOMPARE(f.Ergebnis->toPlainText(), doubled.join(u'\n'));
+
+    // Cancelling changes nothing and keeps the remembered name.
+    w.prompt.respond = nullptr;
+    QTest::mouseClick(f.Add, Qt::LeftButton);
+    QCOMPARE(w.prompt.calls.size(), 3);
+    QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt\nstation1.txt"_s);
+    QCOMPARE(f.Runden->text(), u"6"_s);
+    QCOMPARE(f.listing(), doubled);
+    QCOMPARE(f.OpenDialog1.fileName(), path);
+    QVERIFY(w.errors.shown.isEmpty());
+}
+
+void TestApp::failedImportChangesNothing_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes"); // empty: the file does not exist
+    QTest::addColumn<QString>("message");  // %1: the file's full path
+
+    QTest::newRow("bad number in the last line")
+        << u"bad.txt"_s << QByteArray("0001   10:00:00   A\r\nab12   10:05:00   B\r\n")
+        << u"''ab12'' ist kein gültiger Integer-Wert"_s;
+    QTest::newRow("number outside the table")
+        << u"big.txt"_s << QByteArray("0001   10:00:00   A\r\n3001   10:05:00   B\r\n")
+        << u"''3001'' ist keine gültige Teilnehmernummer"_s;
+    QTest::newRow("missing file") << u"missing.txt"_s << QByteArray()
+                                  << u"Datei %1 kann nicht geöffnet werden. No such file or directory"_s;
+}
+
+void TestApp::failedImportChangesNothing()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString good = writeFile(dir, u"station1.txt"_s, smallLapFile);
+    const QString failing = bytes.isEmpty() ? dir.filePath(fileName) : writeFile(dir, fileName, bytes);
+    Window w;
+    QVERIFY(w.show());
+    TForm1 &f = w.form;
+    w.prompt.respond = choose(good);
+    QTest::mouseClick(f.Add, Qt::LeftButton);
+
+    w.prompt.respond = choose(failing);
+    QTest::mouseClick(f.Add, Qt::LeftButton);
+    QCOMPARE(w.errors.shown, QStringList{message.contains(u"%1") ? message.arg(failing) : message});
+    QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt"_s);
+    QCOMPARE(f.Runden->text(), u"3"_s);
+    QCOMPARE(f.state().TotalLaps, 3);
+    QCOMPARE(f.listing(), smallListing);
+    QCOMPARE(f.Ergebnis->toPlainText(), smallListing.join(u'\n'));
+
+    // The window goes on at once with the data as they were.
+    w.prompt.respond = choose(good);
+    QTest::mouseClick(f.Add, Qt::LeftButton);
+    QCOMPARE(w.errors.shown.size(), 1);
+    QCOMPARE(f.Runden->text(), u"6"_s);
+    QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt\nstation1.txt"_s);
+}
+
+void TestApp::saveCommandsShareDialogMemory()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Window w;
+    QVERIFY(w.show());
+    TForm1 &f = w.form;
+
+    // Nothing imported yet: the listing file is empty.
+    const QString listingName = dir.filePath(u"runden"_s);
+    w.prompt.respond = choose(listingName);
+    QTest::mouseClick(f.AllesSpeichern, Qt::LeftButton);
+    QCOMPARE(w.prompt.calls.size(), 1);
+    QCOMPARE(w.prompt.calls[0].mode, FilePrompt::Mode::Save);
+    QCOMPARE(w.prompt.calls[0].folder, QString());
+    QCOMPARE(w.prompt.calls[0].offered, QString());
+    QCOMPARE(readFile(listingName + u".txt"_s), QByteArray());
+    QCOMPARE(f.SaveDialog1.fileName(), listingName);
+
+    // After an import the lines of Ergebnis are written, under the name offered again.
+    w.prompt.respond = choose(writeFile(dir, u"station1.txt"_s, smallLapFile));
+    QTest::mouseClick(f.Add, Qt::LeftButton);
+    QCOMPARE(w.prompt.calls[1].offered, QString()); // the open dialog remembers on its own
+    w.prompt.respond = acceptOffered;
+    QTest::mouseClick(f.AllesSpeichern, Qt::LeftButton);
+    QCOMPARE(w.prompt.calls.size(), 3);
+    QCOMPARE(w.prompt.calls[2].offered, listingName);
+    QCOMPARE(readFile(listingName + u".txt"_s), crlfLines(smallListing));
+
+    // Cancelling either command writes nothing and keeps the name.
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    w.prompt.respond = nullptr;
+    QTest::mouseClick(f.AllesSpeichern, Qt::LeftButton);
+    QTest::mouseClick(f.Zusammenfassung, Qt::LeftButton);
+    QCOMPARE(w.prompt.calls.size(), 5);
+    QCOMPARE(w.prompt.calls[3].offered, listingName);
+    QCOMPARE(w.prompt.calls[4].offered, listingName);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+    QCOMPARE(f.SaveDialog1.fileName(), listingName);
+
+    // The summary offers the name chosen for the listing and replaces that file.
+    w.prompt.respond = acceptOffered;
+    QTest::mouseClick(f.Zusammenfassung, Qt::LeftButton);
+    QCOMPARE(w.prompt.calls.size(), 6);
+    QCOMPARE(w.prompt.calls[5].offered, listingName);
+    QVERIFY(readFile(listingName + u".txt"_s).startsWith("Bei folgenden Teilnehmern"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+    QVERIFY(w.errors.shown.isEmpty());
+}
+
+void TestApp::saveNameCompletion_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << u"daten"_s << u"daten.txt"_s;
+    QTest::newRow("lower-case .txt") << u"daten.txt"_s << u"daten.txt"_s;
+    QTest::newRow("upper-case .TXT") << u"daten.TXT"_s << u"daten.TXT"_s;
+    QTest::newRow(".txt inside the name") << u"daten.txt.alt"_s << u"daten.txt.alt"_s;
+    QTest::newRow("mixed case .Txt") << u"daten.Txt"_s << u"daten.Txt.txt"_s;
+}
+
+void TestApp::saveNameCompletion()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Window w;
+    QVERIFY(w.show());
+    w.prompt.respond = choose(writeFile(dir, u"lauf"_s, smallLapFile));
+    QTest::mouseClick(w.form.Add, Qt::LeftButton);
+
+    w.prompt.respond = choose(dir.filePath(chosen));
+    QTest::mouseClick(w.form.AllesSpeichern, Qt::LeftButton);
+    QVERIFY(w.errors.shown.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{written, u"lauf"_s}));
+    QCOMPARE(readFile(dir.filePath(written)), crlfLines(smallListing));
+    QCOMPARE(w.form.SaveDialog1.fileName(), dir.filePath(chosen));
+}
+
+void TestApp::summaryUsesSpinBoxSettings()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Window w;
+    QVERIFY(w.show());
+    TForm1 &f = w.form;
+    w.prompt.respond = choose(writeFile(dir, u"lauf.txt"_s,
+                                        "0001   10:00:00   A\r\n"
+                                        "0002   10:00:00   A\r\n"
+                                        "0003   10:00:00   A\r\n"
+                                        "0003   10:02:00   B\r\n"
+                                        "0005   10:00:00   A\r\n"
+                                        "0005   10:00:30   B\r\n"));
+    QTest::mouseClick(f.Add, Qt::LeftButton);
+
+    // 60 seconds lets participant 3's two-minute lap count; at 180 it would not.
+    QTest::mouseClick(f.Mindestzeit, Qt::LeftButton);
+    QVERIFY(applyInput(f.Mindestzeit, u"clear"_s));
+    QTest::keyClicks(f.Mindestzeit, u"60"_s);
+    QTest::mouseClick(f.Spaltenzahl, Qt::LeftButton);
+    QVERIFY(applyInput(f.Spaltenzahl, u"clear"_s));
+    QTest::keyClicks(f.Spaltenzahl, u"2"_s);
+
+    const QString summary = dir.filePath(u"zusammenfassung"_s);
+    w.prompt.respond = choose(summary);
+    QTest::mouseClick(f.Zusammenfassung, Qt::LeftButton);
+    QVERIFY(w.errors.shown.isEmpty());
+    const QStringList expected = {
+        u"Bei folgenden Teilnehmern wurden Runden wegen Unregelmäßigkeiten nicht gezählt:"_s,
+        QString(),
+        u"0005 01  "_s,
+        QString(),
+        u"Insgesamt wurden 1 von 6  Runden nicht gewertet."_s,
+        QString(),
+        u"Hier die gewerteten Runden der Teilnehmer:"_s,
+        QString(),
+        u"0001 01  0002 01  "_s,
+        u"0003 02  0005 01  "_s,
+    };
+    QCOMPARE(readFile(summary + u".txt"_s), crlfLines(expected));
+    QCOMPARE(f.state().CountedLaps[3], 2);
+    QCOMPARE(f.state().CountedLaps[5], 1);
+}
+
+void TestApp::evaluationErrorComesBeforeDialog()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Window w;
+    QVERIFY(w.show());
+    w.prompt.respond = choose(writeFile(dir, u"lauf.txt"_s,
+                                        "0009   10:00:00   A\r\n"
+                                        "0009   12:61:00   B\r\n"));
+    QTest::mouseClick(w.form.Add, Qt::LeftButton);
+    QCOMPARE(w.prompt.calls.size(), 1);
+
+    w.prompt.respond = choose(dir.filePath(u"zusammenfassung"_s));
+    QTest::mouseClick(w.form.Zusammenfassung, Qt::LeftButton);
+    QCOMPARE(w.errors.shown, QStringList{u"''12:61:00'' ist keine gültige Zeitangabe"_s});
+    QCOMPARE(w.prompt.calls.size(), 1);
+    QVERIFY(w.form.SaveDialog1.fileName().isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"lauf.txt"_s});
+
+    // The listing is still saved at once.
+    QTest::mouseClick(w.form.AllesSpeichern, Qt::LeftButton);
+    QCOMPARE(w.prompt.calls.size(), 2);
+    QCOMPARE(w.errors.shown.size(), 1);
+    QVERIFY(QFile::exists(dir.filePath(u"zusammenfassung.txt"_s)));
+}
+
+void TestApp::saveErrorKeepsChosenName()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Window w;
+    QVERIFY(w.show());
+    const QString chosen = dir.filePath(u"fehlt/runden"_s);
+    w.prompt.respond = choose(chosen);
+    QTest::mouseClick(w.form.AllesSpeichern, Qt::LeftButton);
+    QCOMPARE(w.errors.shown,
+             QStringList{u"Datei \"%1.txt\" kann nicht erstellt werden. No such file or directory"_s.arg(chosen)});
+    QCOMPARE(w.form.SaveDialog1.fileName(), chosen);
+
+    w.prompt.respond = nullptr;
+    QTest::mouseClick(w.form.Zusammenfassung, Qt::LeftButton);
+    QCOMPARE(w.prompt.calls.size(), 2);
+    QCOMPARE(w.prompt.calls[1].offered, chosen);
+}
+
+void TestApp::errorBoxContent_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+
+    const QString program = u"/usr/local/bin/sponsorenlauf"_s;
+    const QString name = u"sponsorenlauf"_s;
+    QTest::newRow("ends in a letter") << u"Fehler"_s << program << u"Fehler."_s << name;
+    QTest::newRow("ends in a full stop") << u"Fehler."_s << program << u"Fehler."_s << name;
+    QTest::newRow("empty") << QString() << program << QString() << name;
+    QTest::newRow("ends in a digit") << u"Fehler 42"_s << program << u"Fehler 42."_s << name;
+    QTest::newRow("ends in a colon") << u"Fehler:"_s << program << u"Fehler:."_s << name;
+    QTest::newRow("ends in a question mark") << u"Fehler?"_s << program << u"Fehler?."_s << name;
+    QTest::newRow("ends in a slash") << u"a/"_s << program << u"a/."_s << name;
+    QTest::newRow("ends in a hyphen") << u"a-"_s << program << u"a-"_s << name;
+    QTest::newRow("ends in an exclamation mark") << u"Fehler!"_s << program << u"Fehler!"_s << name;
+    QTest::newRow("ends in a parenthesis") << u"(Fehler)"_s << program << u"(Fehler)"_s << name;
+    QTest::newRow("ends in apostrophes") << u"''ab''"_s << program << u"''ab''"_s << name;
+    QTest::newRow("ends in a quotation mark") << u"\"a\""_s << program << u"\"a\""_s << name;
+    QTest::newRow("ends in a blank") << u"Fehler "_s << program << u"Fehler "_s << name;
+    QTest::newRow("ends in an umlaut") << u"zu groß für ä"_s << program << u"zu groß für ä."_s << name;
+    QTest::newRow("ends in markup") << u"<b>fett</b>"_s << program << u"<b>fett</b>."_s << name;
+
+    QTest::newRow("title up to the first full stop") << u"x."_s << u"EVAL.V2.EXE"_s << u"x."_s << u"Eval"_s;
+    QTest::newRow("title ignores dots in folders") << u"x."_s << u"/opt/a.b/PROG.bin"_s << u"x."_s << u"Prog"_s;
+    QTest::newRow("title keeps the first letter") << u"x."_s << u"/opt/mIxEd"_s << u"x."_s << u"mixed"_s;
+    QTest::newRow("title with umlauts") << u"x."_s << u"/opt/ÄRGER.EXE"_s << u"x."_s << u"Ärger"_s;
+    QTest::newRow("title of a name starting with a dot") << u"x."_s << u"/opt/.hidden"_s << u"x."_s << QString();
+}
+
+void TestApp::errorBoxContent()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, program);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    const app::ErrorBoxContent box = app::ComposeErrorBox(message, program);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.title, title);
+}
+
+void TestApp::messageBoxShowsPlainTextError()
+{
+    QWidget parent;
+    parent.show();
+    app::MessageBoxErrorDisplay display(&parent);
+
+    struct Seen {
+        bool found = false;
+        QString title;
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        bool modal = false;
+    } seen;
+    QTimer::singleShot(0, &parent, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = {true, box->windowTitle(), box->text(), box->textFormat(), box->icon(), box->standardButtons(), box->isModal()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    display.showError(u"<b>fett</b>"_s);
+
+    QVERIFY(seen.found);
+    QCOMPARE(seen.text, u"<b>fett</b>."_s);
+    QCOMPARE(seen.title, u"test_app"_s);
+    QCOMPARE(seen.format, Qt::PlainText);
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(seen.modal);
+}
+
+void TestApp::realFileDialogConfiguration()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QWidget parent;
+    parent.show();
+    app::QtFilePrompt prompt(&parent);
+
+    struct Seen {
+        bool found = false;
+        QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+        QFileDialog::FileMode fileMode = QFileDialog::Directory;
+        bool confirmOverwrite = true;
+        QString defaultSuffix;
+        QStringList nameFilters;
+        QString directory;
+        QStringList selected;
+    };
+    const auto inspectThen = [&](Seen &seen, bool accept) {
+        QTimer::singleShot(0, &parent, [&seen, accept] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = {true,
+                    dialog->acceptMode(),
+                    dialog->fileMode(),
+                    !dialog->testOption(QFileDialog::DontConfirmOverwrite),
+                    dialog->defaultSuffix(),
+                    dialog->nameFilters(),
+                    dialog->directory().absolutePath(),
+                    dialog->selectedFiles()};
+            QDialog *asDialog = dialog; // accept() is public on QDialog only
+            accept ? asDialog->accept() : asDialog->reject();
+        });
+    };
+
+    // The save dialog offers the remembered full name and returns it unchanged; the file need
+    // not exist and no overwrite question comes.
+    const QString offered = dir.filePath(u"runden"_s);
+    Seen save;
+    inspectThen(save, true);
+    const std::optional<QString> saved = prompt.ask(FilePrompt::Mode::Save, QString(), offered);
+    QVERIFY(save.found);
+    QCOMPARE(save.acceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(save.fileMode, QFileDialog::AnyFile);
+    QVERIFY(!save.confirmOverwrite);
+    QVERIFY(save.defaultSuffix.isEmpty());
+    QCOMPARE(save.nameFilters.size(), 1); // Qt's own "all files"
+    QVERIFY(save.nameFilters.front().endsWith(u"(*)"));
+    QCOMPARE(save.selected, QStringList{offered});
+    QCOMPARE(saved, std::optional<QString>(offered));
+
+    // The open dialog starts in the given folder; cancelling gives nothing.
+    Seen open;
+    inspectThen(open, false);
+    const std::optional<QString> opened = prompt.ask(FilePrompt::Mode::Open, dir.path(), QString());
+    QVERIFY(open.found);
+    QCOMPARE(open.acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(open.directory, QDir(dir.path()).absolutePath());
+    QCOMPARE(opened, std::optional<QString>());
+}
+
+QTEST_MAIN(TestApp)
+#include "test_app.moc"
