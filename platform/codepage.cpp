@@ -1,6 +1,7 @@
 #include "platform/codepage.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 #include <memory>
 #include <stdexcept>
@@ -13,16 +14,29 @@ struct ConverterCloser {
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
+// ICU's own substitution silently drops invisible characters such as U+200B; this one writes
+// "?" for every character the table has no mapping or best fit for, so none disappears.
+void substituteQuestionMark(const void *, UConverterFromUnicodeArgs *args, const UChar *, int32_t, UChar32,
+                            UConverterCallbackReason reason, UErrorCode *error)
+{
+    if (reason > UCNV_IRREGULAR)
+        return; // reset, close and clone need nothing
+    *error = U_ZERO_ERROR;
+    ucnv_cbFromUWriteBytes(args, "?", 1, 0, error);
+}
+
 ConverterPtr openWindows1252()
 {
     UErrorCode status = U_ZERO_ERROR;
     ConverterPtr converter(ucnv_open("windows-1252", &status));
     if (U_FAILURE(status))
         throw std::runtime_error("ICU converter windows-1252 unavailable");
-    // Best-fit mappings where ICU has them, "?" for the rest (ICU's own default is SUB, 0x1A).
+    // Best-fit mappings where ICU has them, "?" for the rest.
     ucnv_setFallback(converter.get(), true);
     status = U_ZERO_ERROR;
-    ucnv_setSubstChars(converter.get(), "?", 1, &status);
+    ucnv_setFromUCallBack(converter.get(), substituteQuestionMark, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status))
+        throw std::runtime_error("ICU converter windows-1252 unavailable");
     return converter;
 }
 } // namespace

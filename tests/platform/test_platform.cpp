@@ -128,8 +128,10 @@ void TestPlatform::ansiKeepsUnassignedBytes()
         QCOMPARE(platform::encodeAnsi(QString(text.at(b))), one);
     }
     // Outside the code page: "?" or a best fit, never an error and never an empty result.
-    const QByteArray foreign = platform::encodeAnsi(QStringLiteral("中"));
-    QCOMPARE(foreign, QByteArray("?"));
+    QCOMPARE(platform::encodeAnsi(QStringLiteral("中")), QByteArray("?"));
+    // Invisible characters become "?" too instead of vanishing from the line.
+    QCOMPARE(platform::encodeAnsi(QStringLiteral("a\u200Bb\uFEFFc")), QByteArray("a?b?c"));
+    QCOMPARE(platform::encodeAnsi(QStringLiteral("\U0001F600")), QByteArray("?"));
 }
 
 // The 32-bit edges; the short forms are covered with the participant number field.
