@@ -6,9 +6,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-status=0
+passed=0
+failed=0
 for target in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
+    # Only the programs; CMake leaves folders such as fuzz_number_autogen beside them.
+    [ -f "$target" ] && [ -x "$target" ] || continue
     name=$(basename "$target")
     seeds=fuzz/corpus/${name#fuzz_}
     work=build-fuzz/corpus/${name#fuzz_}
@@ -20,8 +22,11 @@ for target in build-fuzz/fuzz/fuzz_*; do
             2>build-fuzz/"$name".log; then
         echo "FINDING in $name (see build-fuzz/$name.log and build-fuzz/findings/)" >&2
         tail -40 build-fuzz/"$name".log >&2
-        status=1
+        failed=$((failed + 1))
+    else
+        passed=$((passed + 1))
     fi
     grep -E '^stat::number_of_executed_units' build-fuzz/"$name".log || true
 done
-exit $status
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

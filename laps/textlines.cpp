@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -116,14 +117,24 @@ QByteArray ReadFileBytes(const QString &path)
     QByteArray bytes;
     struct stat st {};
     qsizetype capacity = 1 << 16;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        if (st.st_size > MaxLapFileBytes) {
+            ::close(fd);
+            throw fail(EFBIG);
+        }
         capacity = qsizetype(st.st_size) + 1; // one more, so the end shows without a regrow
+    }
     // Read to the end rather than trusting the size, which may change or be unknown.
     qsizetype used = 0;
     bytes.resize(capacity);
     for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
+        if (used == bytes.size()) {
+            if (used > MaxLapFileBytes) {
+                ::close(fd);
+                throw fail(EFBIG);
+            }
+            bytes.resize(std::min(bytes.size() * 2, MaxLapFileBytes + 1));
+        }
         const ssize_t got = ::read(fd, bytes.data() + used, std::size_t(bytes.size() - used));
         if (got > 0) {
             used += qsizetype(got);

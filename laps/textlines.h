@@ -46,6 +46,11 @@ TextLines SplitTextLines(QString text);
 // "Datei %s kann nicht geöffnet werden. %s".
 TextLines ReadTextLines(const QString &path);
 
+// Far beyond any event (a 24-hour run of 3000 participants takes some 30 MB), and small enough
+// that every count and conversion stays in range. A larger file, or one that never ends such
+// as a device, is refused as too large instead of filling the memory.
+inline constexpr qsizetype MaxLapFileBytes = qsizetype(1) << 30;
+
 // The whole file's bytes, or platform::FileOpenError.
 QByteArray ReadFileBytes(const QString &path);
 

@@ -72,17 +72,17 @@ QString decodeAnsi(QByteArrayView bytes)
     thread_local ConverterPtr converter = openWindows1252();
     ucnv_resetToUnicode(converter.get());
     // ICU's table passes the five unassigned bytes through as U+0081 and so on, as Windows
-    // does, so every byte gives exactly one UTF-16 unit and nothing is lost.
+    // does, so every byte gives exactly one UTF-16 unit and nothing is lost. The streaming call
+    // takes any length; ICU's one-shot calls stop at 2 GiB.
     QString text(bytes.size(), Qt::Uninitialized);
-    if (bytes.isEmpty())
-        return text;
+    UChar *target = reinterpret_cast<UChar *>(text.data());
+    const char *source = bytes.data();
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar *>(text.data()),
-                                          static_cast<int32_t>(text.size()), bytes.data(),
-                                          static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+    ucnv_toUnicode(converter.get(), &target, target + text.size(), &source, source + bytes.size(), nullptr, true,
+                   &status);
+    if (U_FAILURE(status))
         throw std::runtime_error("Windows-1252 conversion failed");
-    text.truncate(written);
+    text.truncate(target - reinterpret_cast<UChar *>(text.data()));
     return text;
 }
 
@@ -92,27 +92,17 @@ QByteArray encodeAnsi(QStringView text)
         return text.toLatin1();
     thread_local ConverterPtr converter = openWindows1252();
     ucnv_resetFromUnicode(converter.get());
-    QByteArray out;
-    if (text.isEmpty())
-        return out;
-    // At most one byte per UTF-16 unit, plus room for ICU's flush.
-    int32_t capacity = static_cast<int32_t>(text.size()) + 16;
-    for (;;) {
-        out.resize(capacity);
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t written = ucnv_fromUChars(converter.get(), out.data(), capacity,
-                                                reinterpret_cast<const UChar *>(text.utf16()),
-                                                static_cast<int32_t>(text.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            capacity = written + 16;
-            ucnv_resetFromUnicode(converter.get());
-            continue;
-        }
-        if (U_FAILURE(status))
-            throw std::runtime_error("Windows-1252 conversion failed");
-        out.resize(written);
-        return out;
-    }
+    // At most one byte per UTF-16 unit: a surrogate pair gives one "?".
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *target = out.data();
+    const UChar *source = reinterpret_cast<const UChar *>(text.utf16());
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_fromUnicode(converter.get(), &target, target + out.size(), &source, source + text.size(), nullptr, true,
+                     &status);
+    if (U_FAILURE(status))
+        throw std::runtime_error("Windows-1252 conversion failed");
+    out.truncate(target - out.data());
+    return out;
 }
 
 } // namespace platform

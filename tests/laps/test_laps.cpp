@@ -540,6 +540,19 @@ void TestLaps::importMissingFile()
     QVERIFY(view.loadedFiles.isEmpty());
     QCOMPARE(view.shownTotal, -1);
     QCOMPARE(view.listingUpdates, 0);
+    // A file beyond any event is refused before it is read (sparse: no disk space is used).
+    const QString huge = dir.filePath(QStringLiteral("riesig.txt"));
+    {
+        QFile f(huge);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(MaxLapFileBytes + 1));
+    }
+    view.next = huge;
+    try {
+        ImportLapFile(state, view, QString());
+        QFAIL("no error");
+    } catch (const platform::FileOpenError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(huge, platform::systemErrorText(EFBIG)));
+    }
     // A folder cannot be read as a lap file either.
     view.next = dir.path();
     QVERIFY_THROWS_EXCEPTION(platform::FileOpenError, ImportLapFile(state, view, QString()));

@@ -1,5 +1,6 @@
 #include "output/textfile.h"
 #include "platform/errors.h"
+#include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +19,9 @@
 #include <unistd.h>
 
 namespace {
+
+using testsupport::readAll;
+using testsupport::snapshot;
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
@@ -65,50 +69,12 @@ enum class Identity { Same, Nobody };
 // returns its text. Nobody is only taken on when running as root; otherwise we are no root anyway.
 QString inChild(Identity who, const std::function<QString()> &body)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return QStringLiteral("pipe failed");
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return QStringLiteral("fork failed");
-    if (pid == 0) {
-        ::close(fds[0]);
-        QByteArray out;
+    return testsupport::inChild([&]() -> QString {
         if (who == Identity::Nobody && isRoot()
             && (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0))
-            out = "child cannot become nobody";
-        else
-            out = body().toUtf8();
-        const char *p = out.constData();
-        std::size_t left = std::size_t(out.size());
-        while (left > 0) {
-            const ssize_t n = ::write(fds[1], p, left);
-            if (n <= 0)
-                ::_exit(2);
-            p += n;
-            left -= std::size_t(n);
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray got;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-        got.append(buffer, qsizetype(n));
-    ::close(fds[0]);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("child ended abnormally, status %1").arg(status);
-    return QString::fromUtf8(got);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<unreadable>");
-    return f.readAll();
+            return QStringLiteral("child cannot become nobody");
+        return body();
+    });
 }
 
 void writeFixture(const QString &path, const QByteArray &bytes, mode_t mode = 0644)
@@ -133,32 +99,6 @@ mode_t modeOf(const QString &path)
     if (::lstat(native(path).constData(), &st) != 0)
         return 0;
     return st.st_mode & 07777;
-}
-
-// Every entry below `root`, hidden ones included: type and permissions, owner, and the content
-// of a file or the target of a link. Equal snapshots mean nothing was written or left behind.
-QStringList snapshot(const QString &root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QString entry = QDir(root).relativeFilePath(path) + u' ';
-        struct stat st {};
-        if (::lstat(native(path).constData(), &st) != 0) {
-            entries.append(entry + u'?');
-            continue;
-        }
-        entry += QString::number(st.st_mode, 8) + u' ' + QString::number(st.st_uid);
-        if (S_ISREG(st.st_mode))
-            entry += u' ' + QString::fromLatin1(readAll(path).toHex());
-        else if (S_ISLNK(st.st_mode))
-            entry += u' ' + QFile::symLinkTarget(path);
-        entries.append(entry);
-    }
-    entries.sort();
-    return entries;
 }
 
 QStringList without(QStringList entries, const QString &name)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace testsupport {
+
+// Runs body in a forked child and returns what it returns, so that resource limits, a changed
+// identity, memory peaks and mounts stay with the child. A child that ends abnormally gives a
+// text saying so, which no expected value matches.
+QString inChild(const std::function<QString()> &body);
+
+// The file's bytes, or "<unreadable>".
+QByteArray readAll(const QString &path);
+
+// Every entry below root, hidden ones included: type and permissions, owner, and the content
+// of a file or the target of a link. Equal snapshots mean nothing was written or left behind.
+QStringList snapshot(const QString &root);
+
+} // namespace testsupport
