@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -145,16 +146,30 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
     BatchView view;
     qint64 records = 0;
     int done = 0;
-    for (const QString &path : lapFiles) {
-        records += laps::ImportChosenLapFile(*state, view, path);
+    // The next file is read and checked on a second thread while this one is recorded and
+    // sorted. Reading touches no state, and files are still taken, or refused, in order.
+    std::future<laps::PreparedLapFile> next;
+    const auto prepare = [&lapFiles](qsizetype i) {
+        return std::async(std::launch::async, laps::PrepareLapFile, lapFiles[i]);
+    };
+    if (!lapFiles.isEmpty())
+        next = prepare(0);
+    for (qsizetype i = 0; i < lapFiles.size(); ++i) {
+        const laps::PreparedLapFile file = next.get();
+        if (i + 1 < lapFiles.size())
+            next = prepare(i + 1);
+        records += laps::RecordLapFile(*state, view, file);
         laps::SortAllLaps(*state);
         if (progress)
             progress(++done, records);
     }
     Results results;
-    results.listing = laps::BuildLapListing(*state);
+    // The listing only reads the lap lists and the evaluation only writes CountedLaps, so the
+    // two can run side by side.
+    auto listing = std::async(std::launch::async, [&state] { return laps::BuildLapListing(*state); });
     evaluation::CountValidLaps(*state, platform::RegionalSettings::fromSystem());
     results.summary = evaluation::BuildSummaryReport(*state);
+    results.listing = listing.get();
     results.totalLaps = state->TotalLaps;
     return results;
 }

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <vector>
@@ -28,25 +29,56 @@ LapLineFields SplitLapLine(QStringView line)
     return {field(0, 4), field(7, 8), field(18, 1)};
 }
 
-qsizetype ImportChosenLapFile(LapState &state, ImportView &view, const QString &path)
+PreparedLapFile PrepareLapFile(const QString &path)
 {
-    const TextLines lines = ReadTextLines(path);
+    PreparedLapFile file;
+    file.path = path;
+    file.lines = ReadTextLines(path);
 
     // Check every line before anything changes, so a bad line leaves nothing half imported.
-    std::vector<qint16> numbers;
-    numbers.reserve(std::size_t(lines.size()));
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        const QStringView field = SplitLapLine(lines[k]).number;
+    file.numbers.reserve(std::size_t(file.lines.size()));
+    for (qsizetype k = 0; k < file.lines.size(); ++k) {
+        const QStringView field = SplitLapLine(file.lines[k]).number;
         const qint32 number = ParseParticipantNumber(field);
         if (number < 1 || number > MaxParticipants)
             throw platform::ConversionError(
                 QStringLiteral("''%1'' ist keine gültige Teilnehmernummer").arg(field));
-        numbers.push_back(qint16(number));
+        file.numbers.push_back(qint16(number));
     }
+    return file;
+}
+
+qsizetype ImportChosenLapFile(LapState &state, ImportView &view, const QString &path)
+{
+    return RecordLapFile(state, view, PrepareLapFile(path));
+}
+
+qsizetype RecordLapFile(LapState &state, ImportView &view, const PreparedLapFile &file)
+{
+    const TextLines &lines = file.lines;
+    const std::vector<qint16> &numbers = file.numbers;
+    const QString &path = file.path;
     // The lap total is a 32-bit count; a file that would push it past that is refused whole.
     if (lines.size() > qsizetype(std::numeric_limits<qint32>::max() - state.TotalLaps))
         throw platform::FileOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
                                           .arg(QFileInfo(path).absoluteFilePath(), platform::systemErrorText(EFBIG)));
+
+    // Room for this file's laps in one step per participant: no repeated doubling while
+    // recording, and little unused room left behind.
+    std::vector<qint32> perParticipant(std::size_t(MaxParticipants) + 1, 0);
+    for (const qint16 number : numbers)
+        ++perParticipant[std::size_t(number)];
+    for (int n = 1; n <= MaxParticipants; ++n) {
+        if (perParticipant[std::size_t(n)] == 0)
+            continue;
+        ParticipantSlot &slot = state.ParticipantTable[n];
+        const std::size_t needed = slot.LapTimes.size() + std::size_t(perParticipant[std::size_t(n)]);
+        if (needed <= slot.LapTimes.capacity())
+            continue;
+        const std::size_t capacity = std::max(needed, slot.LapTimes.capacity() + slot.LapTimes.capacity() / 2);
+        slot.LapTimes.reserve(capacity);
+        slot.MarkedLapTimes.reserve(capacity);
+    }
 
     view.appendLoadedFile(QFileInfo(path).fileName());
     state.TotalLaps += qint32(lines.size());

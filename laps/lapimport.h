@@ -1,12 +1,14 @@
 #pragma once
 
 #include "laps/laptable.h"
+#include "laps/textlines.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace laps {
 
@@ -38,6 +40,18 @@ LapLineFields SplitLapLine(QStringView line);
 // line's number is checked before anything is recorded, so a bad line or an unreadable file
 // leaves the table, TotalLaps and the window as they were.
 void ImportLapFile(LapState &state, ImportView &view, const QString &programFolder);
+
+// A lap file read, cut into lines and with every participant number checked; it touches no
+// state, so it can be made ahead of time. Fails as the import does.
+struct PreparedLapFile {
+    QString path;
+    TextLines lines;
+    std::vector<qint16> numbers; // one per line
+};
+PreparedLapFile PrepareLapFile(const QString &path);
+
+// Lists the file, counts its lines and records every one of them; returns the number of lines.
+qsizetype RecordLapFile(LapState &state, ImportView &view, const PreparedLapFile &file);
 
 // The import of an already chosen file, without the dialog; returns the number of lines.
 qsizetype ImportChosenLapFile(LapState &state, ImportView &view, const QString &path);

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +85,8 @@ QString DecodeLapFileBytes(QByteArrayView bytes)
 
 TextLines SplitTextLines(QString text)
 {
+    if (quint64(text.size()) > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("text too long to cut into lines");
     std::vector<TextLines::Span> spans;
     const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
@@ -91,13 +95,13 @@ TextLines SplitTextLines(QString text)
         const char16_t c = data[i];
         if (c != u'\r' && c != u'\n')
             continue;
-        spans.push_back({start, i - start});
+        spans.push_back({std::uint32_t(start), std::uint32_t(i - start)});
         if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        spans.push_back({start, n - start});
+        spans.push_back({std::uint32_t(start), std::uint32_t(n - start)});
     return TextLines(std::move(text), std::move(spans));
 }
 

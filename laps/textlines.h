@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdint>
 #include <vector>
 
 namespace laps {
@@ -12,9 +13,11 @@ namespace laps {
 // A decoded text and the places of its lines; no line holds a line break.
 class TextLines {
 public:
+    // 32 bits each: a lap file is far smaller than 4 G characters, and the line count is
+    // what drives memory for files of very short lines.
     struct Span {
-        qsizetype start;
-        qsizetype length;
+        std::uint32_t start;
+        std::uint32_t length;
     };
 
     TextLines() = default;
@@ -25,7 +28,7 @@ public:
     QStringView operator[](qsizetype i) const
     {
         const Span &s = spans_[std::size_t(i)];
-        return QStringView(text_).mid(s.start, s.length);
+        return QStringView(text_).mid(qsizetype(s.start), qsizetype(s.length));
     }
     QStringList toStringList() const;
 
@@ -39,7 +42,8 @@ private:
 // ignored. The text ends before the first NUL character.
 QString DecodeLapFileBytes(QByteArrayView bytes);
 
-// Cuts at CR LF, CR and LF; a break at the very end makes no empty last line.
+// Cuts at CR LF, CR and LF; a break at the very end makes no empty last line. The text must
+// be shorter than 4 G characters (std::length_error otherwise).
 TextLines SplitTextLines(QString text);
 
 // Reads, decodes and cuts the file; fails with platform::FileOpenError
