@@ -60,8 +60,7 @@ qsizetype RecordLapFile(LapState &state, ImportView &view, const PreparedLapFile
     const QString &path = file.path;
     // The lap total is a 32-bit count; a file that would push it past that is refused whole.
     if (lines.size() > qsizetype(std::numeric_limits<qint32>::max() - state.TotalLaps))
-        throw platform::FileOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
-                                          .arg(QFileInfo(path).absoluteFilePath(), platform::systemErrorText(EFBIG)));
+        throw FileOpenFailure(path, EFBIG);
 
     // Room for this file's laps in one step per participant: no repeated doubling while
     // recording, and little unused room left behind.

@@ -89,7 +89,6 @@ public:
     const platform::Collator &collator() const { return collator_; }
     // False when the collation of this locale does not allow packing; every text is pooled then.
     bool packing() const { return packing_; }
-    std::size_t pooledCount() const { return pool_.size(); }
 
 private:
     static constexpr std::uint64_t PooledFlag = std::uint64_t(1) << 63;
@@ -149,9 +148,6 @@ public:
     LapTextStore &texts() { return texts_; }
     const LapTextStore &texts() const { return texts_; }
     LapText text(LapEntry entry) const { return texts_.text(entry); }
-    // Entry i (0-based) of a participant's lists, as text.
-    LapText lapTime(int n, std::size_t i) const { return text(ParticipantTable[n].LapTimes[i]); }
-    LapText markedLapTime(int n, std::size_t i) const { return text(ParticipantTable[n].MarkedLapTimes[i]); }
 
 private:
     LapTextStore texts_;

@@ -105,18 +105,20 @@ TextLines SplitTextLines(QString text)
     return TextLines(std::move(text), std::move(spans));
 }
 
+platform::FileOpenError FileOpenFailure(const QString &path, int code)
+{
+    return platform::FileOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
+                                       .arg(QFileInfo(path).absoluteFilePath(), platform::systemErrorText(code)));
+}
+
 QByteArray ReadFileBytes(const QString &path)
 {
-    const auto fail = [&path](int code) {
-        return platform::FileOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
-                                           .arg(QFileInfo(path).absoluteFilePath(), platform::systemErrorText(code)));
-    };
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty())
-        throw fail(ENOENT);
+        throw FileOpenFailure(path, ENOENT);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw fail(errno);
+        throw FileOpenFailure(path, errno);
 
     QByteArray bytes;
     struct stat st {};
@@ -124,7 +126,7 @@ QByteArray ReadFileBytes(const QString &path)
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         if (st.st_size > MaxLapFileBytes) {
             ::close(fd);
-            throw fail(EFBIG);
+            throw FileOpenFailure(path, EFBIG);
         }
         capacity = qsizetype(st.st_size) + 1; // one more, so the end shows without a regrow
     }
@@ -135,7 +137,7 @@ QByteArray ReadFileBytes(const QString &path)
         if (used == bytes.size()) {
             if (used > MaxLapFileBytes) {
                 ::close(fd);
-                throw fail(EFBIG);
+                throw FileOpenFailure(path, EFBIG);
             }
             bytes.resize(std::min(bytes.size() * 2, MaxLapFileBytes + 1));
         }
@@ -150,7 +152,7 @@ QByteArray ReadFileBytes(const QString &path)
             continue;
         const int code = errno;
         ::close(fd);
-        throw fail(code);
+        throw FileOpenFailure(path, code);
     }
     bytes.truncate(used);
     ::close(fd);

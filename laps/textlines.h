@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/errors.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -54,6 +56,9 @@ TextLines ReadTextLines(const QString &path);
 // that every count and conversion stays in range. A larger file, or one that never ends such
 // as a device, is refused as too large instead of filling the memory.
 inline constexpr qsizetype MaxLapFileBytes = qsizetype(1) << 30;
+
+// "Datei <absolute path> kann nicht geöffnet werden. <the system's text for errno code>".
+platform::FileOpenError FileOpenFailure(const QString &path, int code);
 
 // The whole file's bytes, or platform::FileOpenError.
 QByteArray ReadFileBytes(const QString &path);
