@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test through CTest, then runs the tests again
+# Installs what is missing, checks the formatting, builds and runs every test through CTest, then runs the tests again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for 20 seconds.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
+scripts/check-format.sh
 cmake --preset default
 cmake --build --preset default
 ctest --preset default

@@ -86,12 +86,16 @@ TForm1::TForm1(WindowSeams seams, QWidget *parent)
 
     Bevel1 = place(new QFrame(this), "Bevel1", {7, 3, 634, 70}, Left | Top | Right, 0);
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Label1 = place(makeLabel(QStringLiteral("Auswertung Sponsorenlauf"), this), "Label1", {104, 12, 444, 42}, Left | Top, 37);
-    Label2 = place(makeLabel(QStringLiteral("Runden insgesamt:"), this), "Label2", {8, 448, 133, 18}, Left | Bottom, 16);
+    Label1 = place(makeLabel(QStringLiteral("Auswertung Sponsorenlauf"), this), "Label1", {104, 12, 444, 42},
+                   Left | Top, 37);
+    Label2 =
+        place(makeLabel(QStringLiteral("Runden insgesamt:"), this), "Label2", {8, 448, 133, 18}, Left | Bottom, 16);
     Runden = place(makeLabel(QStringLiteral("0"), this), "Runden", {164, 446, 9, 18}, Left | Bottom, 16);
-    Label3 = place(makeLabel(QStringLiteral("Minimale Rundenzeit"), this), "Label3", {221, 445, 144, 18}, Left | Bottom, 16);
+    Label3 =
+        place(makeLabel(QStringLiteral("Minimale Rundenzeit"), this), "Label3", {221, 445, 144, 18}, Left | Bottom, 16);
     Label4 = place(makeLabel(QStringLiteral("Sekunden"), this), "Label4", {433, 446, 70, 18}, Left | Bottom, 16);
-    Label5 = place(makeLabel(QStringLiteral("Anzahl der Spalten"), this), "Label5", {360, 166, 130, 18}, Left | Bottom, 16);
+    Label5 =
+        place(makeLabel(QStringLiteral("Anzahl der Spalten"), this), "Label5", {360, 166, 130, 18}, Left | Bottom, 16);
     for (QLabel *label : {Label1, Label2, Runden, Label3, Label4, Label5})
         fitWidthToText(label);
 

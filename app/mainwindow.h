@@ -102,7 +102,10 @@ private:
     void applyAnchors();
 
     template <typename Body>
-    void handle(Body &&body) { RunHandler(*errorDisplay_, std::forward<Body>(body)); }
+    void handle(Body &&body)
+    {
+        RunHandler(*errorDisplay_, std::forward<Body>(body));
+    }
 
     std::optional<QString> chooseLapFile(const QString &startFolder) override;
     void appendLoadedFile(const QString &fileName) override;

@@ -18,8 +18,11 @@ constexpr int StepButtonWidth = 15;
 } // namespace
 
 SpinEdit::SpinEdit(qint32 minValue, qint32 maxValue, qint32 value, QWidget *parent)
-    : QLineEdit(parent), minValue_(minValue), maxValue_(maxValue),
-      decimalSeparator_(QLocale::system().decimalPoint()), up_(new QToolButton(this)),
+    : QLineEdit(parent),
+      minValue_(minValue),
+      maxValue_(maxValue),
+      decimalSeparator_(QLocale::system().decimalPoint()),
+      up_(new QToolButton(this)),
       down_(new QToolButton(this))
 {
     setText(QString::number(value));
@@ -66,9 +69,8 @@ bool SpinEdit::isTypeable(const QString &typed) const
 {
     if (typed == decimalSeparator_)
         return true;
-    return std::all_of(typed.begin(), typed.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-';
-    });
+    return std::all_of(typed.begin(), typed.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-'; });
 }
 
 void SpinEdit::keyPressEvent(QKeyEvent *event)
@@ -81,7 +83,8 @@ void SpinEdit::keyPressEvent(QKeyEvent *event)
     // Only printable characters are filtered; editing keys and shortcuts such as paste pass.
     const QString typed = event->text();
     const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    const bool printable = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
+    const bool printable =
+        !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
     if (printable && !shortcut && !isTypeable(typed)) {
         event->accept();
         return;

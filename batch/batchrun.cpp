@@ -61,25 +61,24 @@ void writeToStream(std::FILE *out, const QStringList &lines)
 
 QString UsageText()
 {
-    return QStringLiteral(
-        "Aufruf: sponsorenlauf-batch [Optionen] RUNDENDATEI...\n"
-        "\n"
-        "Wertet Rundendateien ohne Fenster aus: liest jede Datei wie \"Datei hinzufügen\"\n"
-        "und schreibt Rundendaten und Zusammenfassung wie die beiden Speicherbefehle.\n"
-        "\n"
-        "Optionen:\n"
-        "  --min-lap-seconds N  minimale Rundenzeit in Sekunden, 1 bis 600 (Vorgabe 180)\n"
-        "  --columns N          Einträge je Zeile der Zusammenfassung, 1 bis 20 (Vorgabe 9)\n"
-        "  --listing DATEI      Rundendaten in DATEI schreiben, \"-\" für die Standardausgabe\n"
-        "  --summary DATEI      Zusammenfassung in DATEI schreiben, \"-\" für die Standardausgabe\n"
-        "  --help               diese Hilfe ausgeben\n"
-        "  --version            die Version ausgeben\n"
-        "\n"
-        "Ohne --listing und --summary geht die Zusammenfassung auf die Standardausgabe.\n"
-        "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\").\n"
-        "Bei einem Fehler wird keine Ausgabedatei geschrieben.\n"
-        "\n"
-        "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf.\n");
+    return QStringLiteral("Aufruf: sponsorenlauf-batch [Optionen] RUNDENDATEI...\n"
+                          "\n"
+                          "Wertet Rundendateien ohne Fenster aus: liest jede Datei wie \"Datei hinzufügen\"\n"
+                          "und schreibt Rundendaten und Zusammenfassung wie die beiden Speicherbefehle.\n"
+                          "\n"
+                          "Optionen:\n"
+                          "  --min-lap-seconds N  minimale Rundenzeit in Sekunden, 1 bis 600 (Vorgabe 180)\n"
+                          "  --columns N          Einträge je Zeile der Zusammenfassung, 1 bis 20 (Vorgabe 9)\n"
+                          "  --listing DATEI      Rundendaten in DATEI schreiben, \"-\" für die Standardausgabe\n"
+                          "  --summary DATEI      Zusammenfassung in DATEI schreiben, \"-\" für die Standardausgabe\n"
+                          "  --help               diese Hilfe ausgeben\n"
+                          "  --version            die Version ausgeben\n"
+                          "\n"
+                          "Ohne --listing und --summary geht die Zusammenfassung auf die Standardausgabe.\n"
+                          "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\").\n"
+                          "Bei einem Fehler wird keine Ausgabedatei geschrieben.\n"
+                          "\n"
+                          "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf.\n");
 }
 
 Options ParseArguments(const QStringList &arguments)
@@ -111,7 +110,7 @@ Options ParseArguments(const QStringList &arguments)
             continue;
         }
         const bool known = name == QStringLiteral("--min-lap-seconds") || name == QStringLiteral("--columns")
-                           || name == QStringLiteral("--listing") || name == QStringLiteral("--summary");
+            || name == QStringLiteral("--listing") || name == QStringLiteral("--summary");
         if (!known)
             throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
         QString value;
@@ -200,10 +199,11 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
     const auto progress = [&](int filesDone, qint64 records) {
         if (!terminal || clock.elapsed() < 500)
             return;
-        printText(err, QStringLiteral("\r%1 von %2 Dateien gelesen, %3 Datensätze")
-                           .arg(filesDone)
-                           .arg(options.lapFiles.size())
-                           .arg(records));
+        printText(err,
+                  QStringLiteral("\r%1 von %2 Dateien gelesen, %3 Datensätze")
+                      .arg(filesDone)
+                      .arg(options.lapFiles.size())
+                      .arg(records));
         std::fflush(err);
         progressShown = true;
     };

@@ -43,8 +43,7 @@ using Progress = std::function<void(int filesDone, qint64 records)>;
 
 // Imports the files in order, each whole or not at all, then lists, evaluates and builds the
 // summary, as the window's commands do. Throws platform::AppError on the first failure.
-Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns,
-                         const Progress &progress = {});
+Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress = {});
 
 // The whole run: options, evaluation, outputs. Messages go to err, standard-output results to
 // out. Returns the exit status.

@@ -1,8 +1,8 @@
 // Lap validation and summary report of a large event: 3000 participants x 200 laps.
-#include "eventgen.h"
 #include "evaluation/lapvalidation.h"
 #include "evaluation/summaryreport.h"
 #include "evaluation/timeofday.h"
+#include "eventgen.h"
 #include "laps/lapimport.h"
 
 #include <QTemporaryDir>

@@ -38,7 +38,7 @@ void BM_SaveTextLines(benchmark::State &st)
     const QString path = dir.filePath(QStringLiteral("runden.txt"));
     for (auto _ : st)
         output::SaveTextLines(lines, path);
-    st.SetBytesProcessed(std::int64_t(st.iterations()) * encodedSize(lines));
+    st.SetBytesProcessed(st.iterations() * encodedSize(lines));
 }
 BENCHMARK(BM_SaveTextLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -52,7 +52,7 @@ void BM_SaveTextLinesDataDiscarded(benchmark::State &st)
     const output::WriteStep discard = [](int, const char *, std::size_t size) { return ssize_t(size); };
     for (auto _ : st)
         output::SaveTextLines(lines, path, discard);
-    st.SetBytesProcessed(std::int64_t(st.iterations()) * encodedSize(lines));
+    st.SetBytesProcessed(st.iterations() * encodedSize(lines));
 }
 BENCHMARK(BM_SaveTextLinesDataDiscarded)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -83,7 +83,8 @@ BENCHMARK(BM_PlainImport)->Arg(0)->Arg(9)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     platform::keepFreedMemory(); // as the window program does
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

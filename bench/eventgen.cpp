@@ -23,10 +23,10 @@ void appendRecord(QByteArray &out, int number, int secondOfDay, char mark)
 std::vector<QByteArray> generateEvent(const EventOptions &options)
 {
     std::mt19937 random(options.seed);
-    std::uniform_int_distribution<int> pace(120, 360);   // 2 to 6 minutes a lap
-    std::uniform_int_distribution<int> start(0, 600);    // staggered start after 09:00
+    std::uniform_int_distribution<int> pace(120, 360); // 2 to 6 minutes a lap
+    std::uniform_int_distribution<int> start(0, 600);  // staggered start after 09:00
     std::uniform_int_distribution<int> perMille(0, 999);
-    std::uniform_int_distribution<int> bounce(1, 5);     // a double read follows within seconds
+    std::uniform_int_distribution<int> bounce(1, 5); // a double read follows within seconds
     std::uniform_int_distribution<int> markPick(0, 25);
 
     std::vector<QByteArray> files(std::size_t(options.stationFiles));

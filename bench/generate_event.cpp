@@ -40,8 +40,9 @@ int main(int argc, char **argv)
         else if (argv[i][0] != '-' && !folder)
             folder = argv[i];
         else {
-            std::fprintf(stderr, "usage: generate_event OUTDIR [--participants N] [--laps N] [--files N] [--seed N] "
-                                 "[--double-reads-per-mille N]\n");
+            std::fprintf(stderr,
+                         "usage: generate_event OUTDIR [--participants N] [--laps N] [--files N] [--seed N] "
+                         "[--double-reads-per-mille N]\n");
             return 2;
         }
     }

@@ -48,7 +48,7 @@ bool scanChar(QStringView text, qsizetype &pos, QChar c)
 
 std::u16string_view toStd(QStringView s)
 {
-    return {reinterpret_cast<const char16_t *>(s.utf16()), std::size_t(s.size())};
+    return {s.utf16(), std::size_t(s.size())};
 }
 
 QString invalidTimeMessage(QStringView text)
@@ -64,7 +64,9 @@ QString invalidTimeMessage(QStringView text)
 } // namespace
 
 TimeOfDayReader::TimeOfDayReader(const platform::RegionalSettings &regional, const platform::Collator &collator)
-    : collator_(collator), timeSeparator_(regional.timeSeparator), decimalSeparator_(regional.decimalSeparator),
+    : collator_(collator),
+      timeSeparator_(regional.timeSeparator),
+      decimalSeparator_(regional.decimalSeparator),
       designators_{regional.morningDesignator, QStringLiteral("AM"), regional.afternoonDesignator, QStringLiteral("PM")}
 {
     for (const QString &designator : designators_)

@@ -52,7 +52,6 @@ private:
 
 // Reads a time text as a fraction of a day. A text that is not a valid time fails with
 // platform::ConversionError "''<text>'' ist keine gültige Zeitangabe".
-double ParseTimeOfDay(QStringView text, const platform::RegionalSettings &regional,
-                      const platform::Collator &collator);
+double ParseTimeOfDay(QStringView text, const platform::RegionalSettings &regional, const platform::Collator &collator);
 
 } // namespace evaluation

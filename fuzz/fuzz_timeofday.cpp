@@ -50,9 +50,9 @@ QString decodePart(const std::uint8_t *data, std::size_t size)
 class Reference {
 public:
     Reference(const platform::RegionalSettings &regional, const platform::Collator &collator)
-        : collator_(collator), regional_(regional)
-    {
-    }
+        : collator_(collator),
+          regional_(regional)
+    {}
 
     std::optional<qint64> milliseconds(QStringView text) const
     {

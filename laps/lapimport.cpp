@@ -41,8 +41,7 @@ PreparedLapFile PrepareLapFile(const QString &path)
         const QStringView field = SplitLapLine(file.lines[k]).number;
         const qint32 number = ParseParticipantNumber(field);
         if (number < 1 || number > MaxParticipants)
-            throw platform::ConversionError(
-                QStringLiteral("''%1'' ist keine gültige Teilnehmernummer").arg(field));
+            throw platform::ConversionError(QStringLiteral("''%1'' ist keine gültige Teilnehmernummer").arg(field));
         file.numbers.push_back(qint16(number));
     }
     return file;

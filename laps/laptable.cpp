@@ -33,7 +33,7 @@ void LapTextPool::grow()
     for (std::uint64_t slot : old) {
         if (slot == 0)
             continue;
-        std::size_t i = std::size_t(slot >> 32) & mask;
+        std::size_t i = (slot >> 32) & mask;
         while (slots_[i] != 0)
             i = (i + 1) & mask;
         slots_[i] = slot;
@@ -43,7 +43,7 @@ void LapTextPool::grow()
 std::uint32_t LapTextPool::intern(QStringView text)
 {
     // Lap texts differ in few characters; mix well so the low bits used for the slot spread.
-    const auto hash = std::uint32_t((std::uint64_t(qHash(text, 0x9E3779B9u)) * 0x9E3779B97F4A7C15ull) >> 32);
+    const auto hash = std::uint32_t((qHash(text, 0x9E3779B9u) * 0x9E3779B97F4A7C15ull) >> 32);
     const std::size_t slot = slotFor(text, hash);
     if (slots_[slot] != 0)
         return std::uint32_t(slots_[slot]) - 1;
@@ -52,8 +52,7 @@ std::uint32_t LapTextPool::intern(QStringView text)
     e.textOffset = std::uint32_t(texts_.size());
     e.textLength = std::uint32_t(text.size());
     e.keyOffset = std::uint64_t(keys_.size());
-    texts_.insert(texts_.end(), reinterpret_cast<const char16_t *>(text.utf16()),
-                  reinterpret_cast<const char16_t *>(text.utf16()) + text.size());
+    texts_.insert(texts_.end(), text.utf16(), text.utf16() + text.size());
     collator_.appendSortKey(text, keys_);
     e.keyLength = std::uint32_t(std::uint64_t(keys_.size()) - e.keyOffset);
     const auto id = std::uint32_t(entries_.size());
@@ -127,7 +126,8 @@ void LapTextStore::setUpPacking()
             if (rank_[d] != 0)
                 probes.push_back(QString(QChar(c)) + QChar(d));
     }
-    std::sort(probes.begin(), probes.end(), [this](const QString &a, const QString &b) { return collator_.compare(a, b) < 0; });
+    std::sort(probes.begin(), probes.end(),
+              [this](const QString &a, const QString &b) { return collator_.compare(a, b) < 0; });
     for (std::size_t i = 1; i < probes.size(); ++i) {
         LapEntry a = 0, b = 0;
         const bool packed = pack(probes[i - 1], a) && pack(probes[i], b);
@@ -177,7 +177,7 @@ LapText LapTextStore::text(LapEntry entry) const
     LapText t;
     if (!isPacked(entry)) {
         const QStringView s = pool_.text(std::uint32_t(entry));
-        t.pooled_ = reinterpret_cast<const char16_t *>(s.utf16());
+        t.pooled_ = s.utf16();
         t.length_ = s.size();
         return t;
     }
@@ -237,7 +237,8 @@ void LapTextStore::sort(std::vector<LapEntry> &list, std::size_t sortedCount) co
         list[i] = keyed[i].second;
 }
 
-LapState::LapState(const platform::Collator &collator) : texts_(collator) {}
+LapState::LapState(const platform::Collator &collator) : texts_(collator)
+{}
 
 void RecordLap(LapState &state, int number, QStringView timeText, QStringView mark)
 {

@@ -129,9 +129,9 @@ void SaveTextLines(const QStringList &lines, const QString &fileName, const Writ
 }
 
 StagedTextFile::StagedTextFile(const QStringList &lines, const QString &fileName)
-    : StagedTextFile(lines, fileName, [](int fd, const char *data, std::size_t size) { return ::write(fd, data, size); })
-{
-}
+    : StagedTextFile(lines, fileName,
+                     [](int fd, const char *data, std::size_t size) { return ::write(fd, data, size); })
+{}
 
 StagedTextFile::~StagedTextFile() = default;
 

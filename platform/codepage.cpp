@@ -95,7 +95,7 @@ QByteArray encodeAnsi(QStringView text)
     // At most one byte per UTF-16 unit: a surrogate pair gives one "?".
     QByteArray out(text.size(), Qt::Uninitialized);
     char *target = out.data();
-    const UChar *source = reinterpret_cast<const UChar *>(text.utf16());
+    const UChar *source = text.utf16();
     UErrorCode status = U_ZERO_ERROR;
     ucnv_fromUnicode(converter.get(), &target, target + out.size(), &source, source + text.size(), nullptr, true,
                      &status);

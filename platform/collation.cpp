@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 const UChar *uchars(QStringView s)
 {
-    return reinterpret_cast<const UChar *>(s.utf16());
+    return s.utf16();
 }
 
 int32_t ulength(QStringView s)

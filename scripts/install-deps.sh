@@ -5,6 +5,11 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev libicu-dev
+    qt6-translations-l10n qt6-charts-dev
+    libxlsxwriter-dev
+    poppler-utils
+    desktop-file-utils appstream dpkg-dev file
+    clang-format
     libbenchmark-dev
     fonts-liberation2
     clang libclang-rt-14-dev

@@ -237,10 +237,14 @@ void TestApp::layout_data()
     QTest::newRow("LoadedFiles") << u"LoadedFiles"_s << QRect(8, 74, 305, 89) << QRect(8, 74, 305, 89) << 11 << false;
     QTest::newRow("Add") << u"Add"_s << QRect(8, 168, 289, 25) << QRect(8, 168, 289, 25) << 16 << false;
     QTest::newRow("Ergebnis") << u"Ergebnis"_s << QRect(-2, 200, 639, 237) << QRect(-2, 200, 739, 337) << 11 << false;
-    QTest::newRow("Mindestzeit") << u"Mindestzeit"_s << QRect(374, 443, 51, 28) << QRect(374, 543, 51, 28) << 16 << false;
-    QTest::newRow("AllesSpeichern") << u"AllesSpeichern"_s << QRect(344, 88, 225, 25) << QRect(344, 88, 225, 25) << 16 << false;
-    QTest::newRow("Zusammenfassung") << u"Zusammenfassung"_s << QRect(344, 135, 225, 25) << QRect(344, 135, 225, 25) << 16 << false;
-    QTest::newRow("Spaltenzahl") << u"Spaltenzahl"_s << QRect(496, 166, 51, 28) << QRect(496, 266, 51, 28) << 16 << false;
+    QTest::newRow("Mindestzeit") << u"Mindestzeit"_s << QRect(374, 443, 51, 28) << QRect(374, 543, 51, 28) << 16
+                                 << false;
+    QTest::newRow("AllesSpeichern") << u"AllesSpeichern"_s << QRect(344, 88, 225, 25) << QRect(344, 88, 225, 25) << 16
+                                    << false;
+    QTest::newRow("Zusammenfassung") << u"Zusammenfassung"_s << QRect(344, 135, 225, 25) << QRect(344, 135, 225, 25)
+                                     << 16 << false;
+    QTest::newRow("Spaltenzahl") << u"Spaltenzahl"_s << QRect(496, 166, 51, 28) << QRect(496, 266, 51, 28) << 16
+                                 << false;
 }
 
 void TestApp::layout()
@@ -270,8 +274,10 @@ void TestApp::layout()
         // A label is as wide as its text in the stand-in font, which is close to the design.
         QCOMPARE(actual.topLeft(), expected.topLeft());
         QCOMPARE(actual.height(), expected.height());
-        const qreal textWidth = QFontMetricsF(control->font()).horizontalAdvance(qobject_cast<QLabel *>(control)->text());
-        QVERIFY2(actual.width() >= textWidth && actual.width() < textWidth + 1, qPrintable(QString::number(actual.width())));
+        const qreal textWidth =
+            QFontMetricsF(control->font()).horizontalAdvance(qobject_cast<QLabel *>(control)->text());
+        QVERIFY2(actual.width() >= textWidth && actual.width() < textWidth + 1,
+                 qPrintable(QString::number(actual.width())));
         QVERIFY2(qAbs(actual.width() - expected.width()) <= 8, qPrintable(QString::number(actual.width())));
     };
     check(designed);
@@ -298,8 +304,9 @@ void TestApp::tabOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.append(QApplication::focusWidget()->objectName());
     }
-    QCOMPARE(visited, (QStringList{u"Ergebnis"_s, u"Mindestzeit"_s, u"AllesSpeichern"_s, u"Zusammenfassung"_s,
-                                   u"Spaltenzahl"_s, u"Add"_s}));
+    QCOMPARE(visited,
+             (QStringList{u"Ergebnis"_s, u"Mindestzeit"_s, u"AllesSpeichern"_s, u"Zusammenfassung"_s, u"Spaltenzahl"_s,
+                          u"Add"_s}));
     QTest::keyClick(w.form.Add, Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), w.form.Spaltenzahl);
 
@@ -349,9 +356,11 @@ void TestApp::spinRules_data()
     row("pasted letters", M, {u"clear"_s, u"paste 18O"_s}, u"18O"_s, 1, 2, u"1"_s, 1, 1);
     row("pasted decimal comma", M, {u"clear"_s, u"paste 1,5"_s}, u"1,5"_s, 1, 2, u"1"_s, 1, 1);
     row("pasted eleven digits", M, {u"clear"_s, u"paste 12345678901"_s}, u"12345678901"_s, 1, 2, u"1"_s, 1, 1);
-    row("pasted 32-bit maximum", M, {u"clear"_s, u"paste 2147483647"_s}, u"2147483647"_s, 2147483647, 2, u"600"_s, 600, 1);
+    row("pasted 32-bit maximum", M, {u"clear"_s, u"paste 2147483647"_s}, u"2147483647"_s, 2147483647, 2, u"600"_s, 600,
+        1);
     row("pasted past 32-bit maximum", M, {u"clear"_s, u"paste 2147483648"_s}, u"2147483648"_s, 1, 2, u"1"_s, 1, 1);
-    row("pasted 32-bit minimum", M, {u"clear"_s, u"paste -2147483648"_s}, u"-2147483648"_s, -2147483647 - 1, 2, u"1"_s, 1, 1);
+    row("pasted 32-bit minimum", M, {u"clear"_s, u"paste -2147483648"_s}, u"-2147483648"_s, -2147483647 - 1, 2, u"1"_s,
+        1, 1);
     row("pasted leading blanks", M, {u"clear"_s, u"paste   42"_s}, u"  42"_s, 42, 2, u"  42"_s, 42, 0);
     row("pasted trailing blank", M, {u"clear"_s, u"paste 42 "_s}, u"42 "_s, 1, 2, u"1"_s, 1, 1);
     row("pasted blank after sign", M, {u"clear"_s, u"paste - 42"_s}, u"- 42"_s, 1, 2, u"1"_s, 1, 1);
@@ -371,8 +380,10 @@ void TestApp::spinRules_data()
     row("down at 1", M, {u"key down"_s}, u"1"_s, 1, 0, u"1"_s, 1, 0, u"1"_s);
     row("up from 700 clamps", M, {u"clear"_s, u"type 700"_s, u"key up"_s}, u"600"_s, 600, 5, u"600"_s, 600, 0);
     row("down from -5 clamps", M, {u"clear"_s, u"type -5"_s, u"key down"_s}, u"1"_s, 1, 4, u"1"_s, 1, 0);
-    row("up from 32-bit maximum", M, {u"clear"_s, u"paste 2147483647"_s, u"key up"_s}, u"600"_s, 600, 3, u"600"_s, 600, 0);
-    row("up from letters counts from MinValue", M, {u"clear"_s, u"paste abc"_s, u"key up"_s}, u"2"_s, 2, 3, u"2"_s, 2, 0);
+    row("up from 32-bit maximum", M, {u"clear"_s, u"paste 2147483647"_s, u"key up"_s}, u"600"_s, 600, 3, u"600"_s, 600,
+        0);
+    row("up from letters counts from MinValue", M, {u"clear"_s, u"paste abc"_s, u"key up"_s}, u"2"_s, 2, 3, u"2"_s, 2,
+        0);
     row("up rewrites leading zeros", M, {u"clear"_s, u"type 07"_s, u"key up"_s}, u"8"_s, 8, 4, u"8"_s, 8, 0);
     row("up button", M, {u"button up"_s}, u"181"_s, 181, 1, u"181"_s, 181, 0);
     row("down button", S, {u"button down"_s}, u"8"_s, 8, 1, u"8"_s, 8, 0);
@@ -510,7 +521,8 @@ void TestApp::importThroughDialog()
     QCOMPARE(w.prompt.calls[1].folder, QCoreApplication::applicationDirPath());
     QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt\nstation1.txt"_s);
     QCOMPARE(f.Runden->text(), u"6"_s);
-    const QStringList doubled = {u"0007 12:04:10_B 12:04:10_B"_s, u"0042 12:03:45_A 12:03:45_A 12:07:00_C 12:07:00_C"_s};
+    const QStringList doubled = {u"0007 12:04:10_B 12:04:10_B"_s,
+                                 u"0042 12:03:45_A 12:03:45_A 12:07:00_C 12:07:00_C"_s};
     QCOMPARE(f.listing(), doubled);
     QCOMPARE(f.Ergebnis->toPlainText(), doubled.join(u'\n'));
 
@@ -806,7 +818,8 @@ void TestApp::messageBoxShowsPlainTextError()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        seen = {true, box->windowTitle(), box->text(), box->textFormat(), box->icon(), box->standardButtons(), box->isModal()};
+        seen = {true,        box->windowTitle(),     box->text(),   box->textFormat(),
+                box->icon(), box->standardButtons(), box->isModal()};
         box->button(QMessageBox::Ok)->click();
     });
     display.showError(u"<b>fett</b>"_s);

@@ -384,9 +384,10 @@ void TestLapValidation::readerRemembersDesignatorsExactly()
     platform::RegionalSettings regional;
     regional.morningDesignator = u"vorm."_s;
     regional.afternoonDesignator = u"nachm."_s;
-    const QStringList texts{u"nachm. 1:00"_s, u"nachx 1:00"_s, u"nach 1"_s, u"NACHM.1"_s, u"1:00 nachm."_s,
-                            u"1:00 nachm"_s, u"1:00 NACHM."_s, u"1:00 nachm.x"_s, u"vorm. 1"_s, u"vorm 1"_s,
-                            u"am 1"_s, u"AM1"_s, u"1 pm"_s, u"1 p"_s, u"1"_s, u"1 "_s, u"pm"_s};
+    const QStringList texts{u"nachm. 1:00"_s, u"nachx 1:00"_s,  u"nach 1"_s,       u"NACHM.1"_s, u"1:00 nachm."_s,
+                            u"1:00 nachm"_s,  u"1:00 NACHM."_s, u"1:00 nachm.x"_s, u"vorm. 1"_s, u"vorm 1"_s,
+                            u"am 1"_s,        u"AM1"_s,         u"1 pm"_s,         u"1 p"_s,     u"1"_s,
+                            u"1 "_s,          u"pm"_s};
     TimeOfDayReader shared(regional, germanCollator());
     int valid = 0;
     for (int round = 0; round < 2; ++round) {

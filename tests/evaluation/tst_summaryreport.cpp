@@ -101,31 +101,27 @@ void TestSummaryReport::layout_data()
     QTest::addColumn<QStringList>("counted");
 
     const std::vector<Participant> three{{3, 4, 2}, {10, 2, 1}, {3000, 7, 5}};
-    QTest::newRow("one entry per line")
-        << three << 1 << QStringList{u"0003 02  "_s, u"0010 01  "_s, u"3000 02  "_s}
-        << u"Insgesamt wurden 5 von 13  Runden nicht gewertet."_s
-        << QStringList{u"0003 02  "_s, u"0010 01  "_s, u"3000 05  "_s};
+    QTest::newRow("one entry per line") << three << 1 << QStringList{u"0003 02  "_s, u"0010 01  "_s, u"3000 02  "_s}
+                                        << u"Insgesamt wurden 5 von 13  Runden nicht gewertet."_s
+                                        << QStringList{u"0003 02  "_s, u"0010 01  "_s, u"3000 05  "_s};
     QTest::newRow("one line when wider than the section")
         << three << 20 << QStringList{u"0003 02  0010 01  3000 02  "_s}
-        << u"Insgesamt wurden 5 von 13  Runden nicht gewertet."_s
-        << QStringList{u"0003 02  0010 01  3000 05  "_s};
+        << u"Insgesamt wurden 5 von 13  Runden nicht gewertet."_s << QStringList{u"0003 02  0010 01  3000 05  "_s};
     QTest::newRow("exact multiple of the line width")
         << std::vector<Participant>{{1, 2, 1}, {2, 2, 1}, {3, 2, 1}, {4, 2, 1}} << 2
         << QStringList{u"0001 01  0002 01  "_s, u"0003 01  0004 01  "_s}
         << u"Insgesamt wurden 4 von 8  Runden nicht gewertet."_s
         << QStringList{u"0001 01  0002 01  "_s, u"0003 01  0004 01  "_s};
-    QTest::newRow("every lap counts")
-        << std::vector<Participant>{{5, 3, 3}, {6, 1, 1}} << 9 << QStringList()
-        << u"Insgesamt wurden 0 von 4  Runden nicht gewertet."_s << QStringList{u"0005 03  0006 01  "_s};
+    QTest::newRow("every lap counts") << std::vector<Participant>{{5, 3, 3}, {6, 1, 1}} << 9 << QStringList()
+                                      << u"Insgesamt wurden 0 von 4  Runden nicht gewertet."_s
+                                      << QStringList{u"0005 03  0006 01  "_s};
     QTest::newRow("counts of three digits")
         << std::vector<Participant>{{5, 230, 100}, {8, 1234, 1234}, {9, 20, 19}} << 2
-        << QStringList{u"0005 130  0009 01  "_s}
-        << u"Insgesamt wurden 131 von 1484  Runden nicht gewertet."_s
+        << QStringList{u"0005 130  0009 01  "_s} << u"Insgesamt wurden 131 von 1484  Runden nicht gewertet."_s
         << QStringList{u"0005 100  0008 1234  "_s, u"0009 19  "_s};
     QTest::newRow("line width 0 taken as 1")
         << std::vector<Participant>{{1, 2, 1}, {2, 1, 1}} << 0 << QStringList{u"0001 01  "_s}
-        << u"Insgesamt wurden 1 von 3  Runden nicht gewertet."_s
-        << QStringList{u"0001 01  "_s, u"0002 01  "_s};
+        << u"Insgesamt wurden 1 von 3  Runden nicht gewertet."_s << QStringList{u"0001 01  "_s, u"0002 01  "_s};
 }
 
 void TestSummaryReport::layout()

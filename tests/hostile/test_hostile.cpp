@@ -6,8 +6,8 @@
 #include "laps/laplisting.h"
 #include "laps/laptable.h"
 #include "platform/errors.h"
-#include "tests/support/testsupport.h"
 #include "platform/memory.h"
+#include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -171,7 +171,8 @@ std::optional<QString> mountSmallFileSystem(const QString &folder, int size)
             QFile f(QString::fromLatin1(file));
             return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.flush();
         };
-        if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", QByteArray::number(uid) + " " + QByteArray::number(uid) + " 1")
+        if (!put("/proc/self/setgroups", "deny")
+            || !put("/proc/self/uid_map", QByteArray::number(uid) + " " + QByteArray::number(uid) + " 1")
             || !put("/proc/self/gid_map", QByteArray::number(gid) + " " + QByteArray::number(gid) + " 1"))
             return failed("no identity in the user namespace");
     }
@@ -197,7 +198,8 @@ QString runBatch(const QStringList &arguments)
     const int status = batch::Run(arguments, out, err);
     std::fclose(err);
     std::fclose(out);
-    const QString result = QStringLiteral("status %1: %2").arg(status).arg(QString::fromUtf8(errText, qsizetype(errSize)));
+    const QString result =
+        QStringLiteral("status %1: %2").arg(status).arg(QString::fromUtf8(errText, qsizetype(errSize)));
     std::free(errText);
     std::free(outText);
     return result;
@@ -224,7 +226,9 @@ void TestHostile::bigFileInBoundedMemory_data()
     QTest::addColumn<QString>("outcome");
     QTest::newRow("one line of 200 MB")
         << 0 << QStringLiteral("total 4, participant 1 has 3, listing 0001 09:00:00_A 09:04:00_C 10:00:00_A");
-    QTest::newRow("5 million lines") << 1 << QStringLiteral("total 5000003, participant 1 has 1669, participant 3000 has 1666");
+    QTest::newRow("5 million lines") << 1
+                                     << QStringLiteral(
+                                            "total 5000003, participant 1 has 1669, participant 3000 has 1666");
     QTest::newRow("5 million lines, the last one bad")
         << 2 << QStringLiteral("refused: ''00x1'' ist kein gültiger Integer-Wert; state unchanged");
 }
@@ -285,7 +289,8 @@ void TestHostile::bigFileInBoundedMemory()
 
         QString got;
         if (error != QStringLiteral("no error"))
-            got = QStringLiteral("refused: %1; state %2").arg(error, dump(*state, view) == before ? u"unchanged" : u"changed");
+            got = QStringLiteral("refused: %1; state %2")
+                      .arg(error, dump(*state, view) == before ? u"unchanged" : u"changed");
         else if (kind == 0)
             got = QStringLiteral("total %1, participant 1 has %2, listing %3")
                       .arg(state->TotalLaps)
@@ -305,15 +310,16 @@ void TestHostile::bigFileInBoundedMemory()
     qInfo("file %lld bytes, peak memory growth %lld bytes (%.2f times the file)", fileSize, growth,
           double(growth) / double(fileSize));
     QVERIFY(growth > 0);
-    QVERIFY2(growth <= 5 * fileSize, qPrintable(QStringLiteral("peak growth %1 bytes for a file of %2 bytes").arg(growth).arg(fileSize)));
+    QVERIFY2(growth <= 5 * fileSize,
+             qPrintable(QStringLiteral("peak growth %1 bytes for a file of %2 bytes").arg(growth).arg(fileSize)));
 }
 
 void TestHostile::hostileFileKeepsState_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("message");       // empty: the file is taken
-    QTest::addColumn<QStringList>("listing");   // after a taken file
-    QTest::addColumn<int>("lines");             // lines counted for a taken file
+    QTest::addColumn<QString>("message");     // empty: the file is taken
+    QTest::addColumn<QStringList>("listing"); // after a taken file
+    QTest::addColumn<int>("lines");           // lines counted for a taken file
 
     QTest::newRow("PNG image") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0", 20)
                                << QStringLiteral("''\u2030PNG'' ist kein gültiger Integer-Wert") << QStringList() << 0;
@@ -336,18 +342,19 @@ void TestHostile::hostileFileKeepsState_data()
     QByteArray shifted = QByteArray("\xFF\xFE") + utf16le(twoLaps);
     shifted.remove(2 + 2 * 21, 1);
     QTest::newRow("UTF-16 with a byte lost")
-        << shifted << QStringLiteral("''\u3000\u3000\u3400\u2000'' ist kein gültiger Integer-Wert") << QStringList() << 0;
+        << shifted << QStringLiteral("''\u3000\u3000\u3400\u2000'' ist kein gültiger Integer-Wert") << QStringList()
+        << 0;
 
     const QString marks(4, QChar(u'\uFEFF'));
     QTest::newRow("only UTF-8 marks") << QByteArray("\xEF\xBB\xBF").repeated(1000)
                                       << QStringLiteral("''%1'' ist kein gültiger Integer-Wert").arg(marks)
                                       << QStringList() << 0;
-    QTest::newRow("only UTF-16 LE marks") << QByteArray("\xFF\xFE").repeated(1000)
-                                          << QStringLiteral("''%1'' ist kein gültiger Integer-Wert").arg(marks)
-                                          << QStringList() << 0;
-    QTest::newRow("only UTF-16 BE marks") << QByteArray("\xFE\xFF").repeated(1000)
-                                          << QStringLiteral("''%1'' ist kein gültiger Integer-Wert").arg(marks)
-                                          << QStringList() << 0;
+    QTest::newRow("only UTF-16 LE marks")
+        << QByteArray("\xFF\xFE").repeated(1000) << QStringLiteral("''%1'' ist kein gültiger Integer-Wert").arg(marks)
+        << QStringList() << 0;
+    QTest::newRow("only UTF-16 BE marks")
+        << QByteArray("\xFE\xFF").repeated(1000) << QStringLiteral("''%1'' ist kein gültiger Integer-Wert").arg(marks)
+        << QStringList() << 0;
     QTest::newRow("one mark alone") << QByteArray("\xEF\xBB\xBF") << QString() << kGoodListing << 0;
 
     // Valid laps first, so a partial import would show.
@@ -404,18 +411,19 @@ void TestHostile::messageNamesWhatFailed_data()
     const QString participant = QStringLiteral("''%1'' ist keine gültige Teilnehmernummer");
     const QString time = QStringLiteral("''%1'' ist keine gültige Zeitangabe");
     QTest::newRow("field cut inside a surrogate pair")
-        << QByteArray("\xFF\xFE") + utf16le(QStringLiteral("000\U0001F600   10:00:00   A\r\n")) << QStringLiteral("a.txt")
-        << integer.arg(QStringLiteral("000\xD83D"));
-    QTest::newRow("tab before the number") << QByteArray("\t042   10:00:00   A\r\n") << QStringLiteral("a.txt")
-                                           << integer.arg(QStringLiteral("\t042"));
-    QTest::newRow("apostrophes as number") << QByteArray("''''   10:00:00   A\r\n") << QStringLiteral("a.txt")
-                                           << integer.arg(QStringLiteral("''''"));
+        << QByteArray("\xFF\xFE") + utf16le(QStringLiteral("000\U0001F600   10:00:00   A\r\n"))
+        << QStringLiteral("a.txt") << integer.arg(QStringLiteral("000\xD83D"));
+    QTest::newRow("tab before the number")
+        << QByteArray("\t042   10:00:00   A\r\n") << QStringLiteral("a.txt") << integer.arg(QStringLiteral("\t042"));
+    QTest::newRow("apostrophes as number")
+        << QByteArray("''''   10:00:00   A\r\n") << QStringLiteral("a.txt") << integer.arg(QStringLiteral("''''"));
     QTest::newRow("hexadecimal beyond the table") << QByteArray("0001   10:00:00   A\r\n$BB9   10:00:00   A\r\n")
                                                   << QStringLiteral("a.txt") << participant.arg(QStringLiteral("$BB9"));
     QTest::newRow("number 9999") << QByteArray("9999   10:00:00   A\r\n") << QStringLiteral("a.txt")
                                  << participant.arg(QStringLiteral("9999"));
     // The sorted list is 10, 25; the later text is read first.
-    QTest::newRow("hour 25") << QByteArray("0001   25\r\n0001   10\r\n") << QStringLiteral("a.txt") << time.arg(QStringLiteral("25"));
+    QTest::newRow("hour 25") << QByteArray("0001   25\r\n0001   10\r\n") << QStringLiteral("a.txt")
+                             << time.arg(QStringLiteral("25"));
     QTest::newRow("time of apostrophes") << QByteArray("0001   ''''''''   A\r\n0001   10:00:00   A\r\n")
                                          << QStringLiteral("a.txt") << time.arg(QStringLiteral("''''''''"));
     QTest::newRow("tab in the time") << QByteArray("0001   \t10:00:0   A\r\n0001   10:00:00   A\r\n")
@@ -428,8 +436,9 @@ void TestHostile::messageNamesWhatFailed_data()
     QTest::newRow("missing file with placeholders in its name")
         << QByteArray() << QStringLiteral("%1 fehlt %2.txt")
         << open.arg(QStringLiteral("%1 fehlt %2.txt"), platform::systemErrorText(ENOENT));
-    QTest::newRow("missing file with umlauts") << QByteArray() << QStringLiteral("Läufe ß.txt")
-                                               << open.arg(QStringLiteral("Läufe ß.txt"), platform::systemErrorText(ENOENT));
+    QTest::newRow("missing file with umlauts")
+        << QByteArray() << QStringLiteral("Läufe ß.txt")
+        << open.arg(QStringLiteral("Läufe ß.txt"), platform::systemErrorText(ENOENT));
     QTest::newRow("folder instead of a file") << QByteArray() << QStringLiteral("ordner")
                                               << open.arg(QStringLiteral("ordner"), platform::systemErrorText(EISDIR));
 }
@@ -455,10 +464,12 @@ void TestHostile::failedSaveKeepsPreviousFiles_data()
 {
     QTest::addColumn<int>("how"); // 0: read-only summary, 1: read-only listing, 2: full file system
     QTest::addColumn<QString>("message");
-    QTest::newRow("read-only summary")
-        << 0 << QStringLiteral("Datei \"%OUT%/summary.txt\" kann nicht erstellt werden. %1.").arg(platform::systemErrorText(EACCES));
-    QTest::newRow("read-only listing")
-        << 1 << QStringLiteral("Datei \"%OUT%/listing.txt\" kann nicht erstellt werden. %1.").arg(platform::systemErrorText(EACCES));
+    QTest::newRow("read-only summary") << 0
+                                       << QStringLiteral("Datei \"%OUT%/summary.txt\" kann nicht erstellt werden. %1.")
+                                              .arg(platform::systemErrorText(EACCES));
+    QTest::newRow("read-only listing") << 1
+                                       << QStringLiteral("Datei \"%OUT%/listing.txt\" kann nicht erstellt werden. %1.")
+                                              .arg(platform::systemErrorText(EACCES));
     QTest::newRow("full file system") << 2 << QStringLiteral("Stream-Schreibfehler.");
 }
 
@@ -494,7 +505,8 @@ void TestHostile::failedSaveKeepsPreviousFiles()
         const QString got = runBatch({QStringLiteral("--listing"), out + QStringLiteral("/listing.txt"),
                                       QStringLiteral("--summary"), out + QStringLiteral("/summary.txt"), lapFile});
         const QStringList after = snapshot(out);
-        return got + (after == before ? QStringLiteral("; unchanged") : QStringLiteral("; changed: ") + after.join(u','));
+        return got
+            + (after == before ? QStringLiteral("; unchanged") : QStringLiteral("; changed: ") + after.join(u','));
     });
     if (result.startsWith(QStringLiteral("skip: ")))
         QSKIP(qPrintable(result.mid(6)));

@@ -152,19 +152,42 @@ void TestLaps::decode_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     QTest::newRow("ansi") << QByteArray("0042 \xE4") << QStringLiteral("0042 ä");
-    QTest::newRow("utf8 mark") << QByteArray("\xEF\xBB\xBF" "0042 \xC3\xA4") << QStringLiteral("0042 ä");
+    QTest::newRow("utf8 mark") << QByteArray("\xEF\xBB\xBF"
+                                             "0042 \xC3\xA4")
+                               << QStringLiteral("0042 ä");
     QTest::newRow("utf8 without mark is ansi") << QByteArray("\xC3\xA4") << QStringLiteral("Ã¤");
-    QTest::newRow("utf8 invalid after mark") << QByteArray("\xEF\xBB\xBF" "0042\xFF") << QString();
-    QTest::newRow("utf8 truncated sequence") << QByteArray("\xEF\xBB\xBF" "ab\xC3") << QString();
-    QTest::newRow("utf16le") << QByteArray("\xFF\xFE" "4\0" "2\0\xE4\0", 8) << QStringLiteral("42ä");
-    QTest::newRow("utf16be") << QByteArray("\xFE\xFF\0" "4\0" "2\0\xE4", 8) << QStringLiteral("42ä");
-    QTest::newRow("utf16 odd last byte") << QByteArray("\xFF\xFE" "4\0" "2", 5) << QStringLiteral("4");
+    QTest::newRow("utf8 invalid after mark") << QByteArray("\xEF\xBB\xBF"
+                                                           "0042\xFF")
+                                             << QString();
+    QTest::newRow("utf8 truncated sequence") << QByteArray("\xEF\xBB\xBF"
+                                                           "ab\xC3")
+                                             << QString();
+    QTest::newRow("utf16le") << QByteArray("\xFF\xFE"
+                                           "4\0"
+                                           "2\0\xE4\0",
+                                           8)
+                             << QStringLiteral("42ä");
+    QTest::newRow("utf16be") << QByteArray("\xFE\xFF\0"
+                                           "4\0"
+                                           "2\0\xE4",
+                                           8)
+                             << QStringLiteral("42ä");
+    QTest::newRow("utf16 odd last byte") << QByteArray("\xFF\xFE"
+                                                       "4\0"
+                                                       "2",
+                                                       5)
+                                         << QStringLiteral("4");
     QTest::newRow("mark only") << QByteArray("\xEF\xBB\xBF") << QString();
     QTest::newRow("utf16 mark only") << QByteArray("\xFF\xFE") << QString();
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("nul ends text") << QByteArray("ab\0cd\nef", 8) << QStringLiteral("ab");
-    QTest::newRow("utf16 nul") << QByteArray("\xFF\xFE" "a\0\0\0b\0", 8) << QStringLiteral("a");
-    QTest::newRow("second mark kept") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << QStringLiteral("\uFEFFa");
+    QTest::newRow("utf16 nul") << QByteArray("\xFF\xFE"
+                                             "a\0\0\0b\0",
+                                             8)
+                               << QStringLiteral("a");
+    QTest::newRow("second mark kept") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                    "a")
+                                      << QStringLiteral("\uFEFFa");
 }
 
 void TestLaps::decode()
@@ -182,8 +205,10 @@ void TestLaps::lineCutting_data()
     QTest::newRow("lf") << QStringLiteral("a\nb\n") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
     QTest::newRow("cr") << QStringLiteral("a\rb\r") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
     QTest::newRow("no final break") << QStringLiteral("a\nb") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
-    QTest::newRow("lf cr") << QStringLiteral("a\n\rb") << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
-    QTest::newRow("cr cr lf") << QStringLiteral("a\r\r\nb") << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+    QTest::newRow("lf cr") << QStringLiteral("a\n\rb")
+                           << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+    QTest::newRow("cr cr lf") << QStringLiteral("a\r\r\nb")
+                              << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
     QTest::newRow("two final breaks") << QStringLiteral("a\r\n\r\n") << QStringList{QStringLiteral("a"), QString()};
     QTest::newRow("only break") << QStringLiteral("\n") << QStringList{QString()};
     QTest::newRow("empty") << QString() << QStringList{};
@@ -202,16 +227,22 @@ void TestLaps::fieldPositions_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("mark");
-    QTest::newRow("full record") << QStringLiteral("0042   12:03:45   A") << QStringLiteral("0042") << QStringLiteral("12:03:45") << QStringLiteral("A");
-    QTest::newRow("longer line") << QStringLiteral("0042xxx12:03:45yyyBzzz") << QStringLiteral("0042") << QStringLiteral("12:03:45") << QStringLiteral("B");
-    QTest::newRow("no mark") << QStringLiteral("0042   12:03:45") << QStringLiteral("0042") << QStringLiteral("12:03:45") << QString();
-    QTest::newRow("18 chars") << QStringLiteral("0042   12:03:45   ") << QStringLiteral("0042") << QStringLiteral("12:03:45") << QString();
-    QTest::newRow("12 chars") << QStringLiteral("0042   12:03") << QStringLiteral("0042") << QStringLiteral("12:03") << QString();
+    QTest::newRow("full record") << QStringLiteral("0042   12:03:45   A") << QStringLiteral("0042")
+                                 << QStringLiteral("12:03:45") << QStringLiteral("A");
+    QTest::newRow("longer line") << QStringLiteral("0042xxx12:03:45yyyBzzz") << QStringLiteral("0042")
+                                 << QStringLiteral("12:03:45") << QStringLiteral("B");
+    QTest::newRow("no mark") << QStringLiteral("0042   12:03:45") << QStringLiteral("0042")
+                             << QStringLiteral("12:03:45") << QString();
+    QTest::newRow("18 chars") << QStringLiteral("0042   12:03:45   ") << QStringLiteral("0042")
+                              << QStringLiteral("12:03:45") << QString();
+    QTest::newRow("12 chars") << QStringLiteral("0042   12:03") << QStringLiteral("0042") << QStringLiteral("12:03")
+                              << QString();
     QTest::newRow("7 chars") << QStringLiteral("0042   ") << QStringLiteral("0042") << QString() << QString();
     QTest::newRow("4 chars") << QStringLiteral("0042") << QStringLiteral("0042") << QString() << QString();
     QTest::newRow("2 chars") << QStringLiteral("42") << QStringLiteral("42") << QString() << QString();
     QTest::newRow("empty") << QString() << QString() << QString() << QString();
-    QTest::newRow("blank mark") << QStringLiteral("0042   12:03:45    ") << QStringLiteral("0042") << QStringLiteral("12:03:45") << QStringLiteral(" ");
+    QTest::newRow("blank mark") << QStringLiteral("0042   12:03:45    ") << QStringLiteral("0042")
+                                << QStringLiteral("12:03:45") << QStringLiteral(" ");
     // Positions count 16-bit units: a character outside the BMP takes two, and a field may
     // take half of one.
     QTest::newRow("surrogate pair") << QStringLiteral("0042  \U0001F600:03:45   A") << QStringLiteral("0042")
@@ -234,18 +265,23 @@ void TestLaps::sortOrder_data()
 {
     QTest::addColumn<QStringList>("recorded");
     QTest::addColumn<QStringList>("sorted");
-    QTest::newRow("chronological") << QStringList{QStringLiteral("10:15:30"), QStringLiteral("10:12:05"), QStringLiteral("09:00:00")}
-                                   << QStringList{QStringLiteral("09:00:00"), QStringLiteral("10:12:05"), QStringLiteral("10:15:30")};
+    QTest::newRow("chronological") << QStringList{QStringLiteral("10:15:30"), QStringLiteral("10:12:05"),
+                                                  QStringLiteral("09:00:00")}
+                                   << QStringList{QStringLiteral("09:00:00"), QStringLiteral("10:12:05"),
+                                                  QStringLiteral("10:15:30")};
     QTest::newRow("midnight") << QStringList{QStringLiteral("23:59:00"), QStringLiteral("00:02:00")}
                               << QStringList{QStringLiteral("00:02:00"), QStringLiteral("23:59:00")};
     QTest::newRow("prefix first") << QStringList{QStringLiteral("12:03:45"), QStringLiteral("12:03")}
                                   << QStringList{QStringLiteral("12:03"), QStringLiteral("12:03:45")};
-    QTest::newRow("punctuation digits letters") << QStringList{QStringLiteral("a"), QStringLiteral("5"), QStringLiteral(":"), QStringLiteral(" ")}
-                                                << QStringList{QStringLiteral(" "), QStringLiteral(":"), QStringLiteral("5"), QStringLiteral("a")};
+    QTest::newRow("punctuation digits letters")
+        << QStringList{QStringLiteral("a"), QStringLiteral("5"), QStringLiteral(":"), QStringLiteral(" ")}
+        << QStringList{QStringLiteral(" "), QStringLiteral(":"), QStringLiteral("5"), QStringLiteral("a")};
     QTest::newRow("no leading zero") << QStringList{QStringLiteral("9:59:00"), QStringLiteral("10:00:00")}
                                      << QStringList{QStringLiteral("10:00:00"), QStringLiteral("9:59:00")};
-    QTest::newRow("duplicates kept") << QStringList{QStringLiteral("10:00:00"), QStringLiteral("09:00:00"), QStringLiteral("10:00:00")}
-                                     << QStringList{QStringLiteral("09:00:00"), QStringLiteral("10:00:00"), QStringLiteral("10:00:00")};
+    QTest::newRow("duplicates kept") << QStringList{QStringLiteral("10:00:00"), QStringLiteral("09:00:00"),
+                                                    QStringLiteral("10:00:00")}
+                                     << QStringList{QStringLiteral("09:00:00"), QStringLiteral("10:00:00"),
+                                                    QStringLiteral("10:00:00")};
 }
 
 void TestLaps::sortOrder()
@@ -283,14 +319,20 @@ void TestLaps::storedTextsKeepOrderAndText()
     const platform::Collator collator(locale);
     LapTextStore store(collator);
     QCOMPARE(store.packing(), packs);
-    const QStringList texts = {
-        QStringLiteral("12:03:45_A"), QStringLiteral("12:03:45_a"), QStringLiteral("12:03:45_"), QStringLiteral("12:03:45"),
-        QStringLiteral("12:03:4"), QString(), QStringLiteral("_"), QStringLiteral("9:00:00_Z"), QStringLiteral("09:00:00_z"),
-        QStringLiteral("23:59:59_9"), QStringLiteral("00:00:00_ "), QStringLiteral("12 03 45_-"), QStringLiteral("1a:00:00"),
-        QStringLiteral("12:03:45_Ä"), QStringLiteral("12:03:45_ä"), QStringLiteral("12:03:45_ß"), QStringLiteral("12:03:45_s"),
-        QStringLiteral("aa:00:00_A"), QStringLiteral("ch:00:00_H"), QStringLiteral("12.03.45_c"), QStringLiteral("12:03:45_Y"),
-        QStringLiteral("12:03:45_i"), QStringLiteral("12:03:45_I"), QStringLiteral("12:03:45_İ"), QStringLiteral("99:99:99_X"),
-        QStringLiteral("12:03:45_AB"), QStringLiteral("+1/2,3"), QString(QChar(0xDE00)) + QStringLiteral(":03:45 ")};
+    const QStringList texts = {QStringLiteral("12:03:45_A"), QStringLiteral("12:03:45_a"),
+                               QStringLiteral("12:03:45_"),  QStringLiteral("12:03:45"),
+                               QStringLiteral("12:03:4"),    QString(),
+                               QStringLiteral("_"),          QStringLiteral("9:00:00_Z"),
+                               QStringLiteral("09:00:00_z"), QStringLiteral("23:59:59_9"),
+                               QStringLiteral("00:00:00_ "), QStringLiteral("12 03 45_-"),
+                               QStringLiteral("1a:00:00"),   QStringLiteral("12:03:45_Ä"),
+                               QStringLiteral("12:03:45_ä"), QStringLiteral("12:03:45_ß"),
+                               QStringLiteral("12:03:45_s"), QStringLiteral("aa:00:00_A"),
+                               QStringLiteral("ch:00:00_H"), QStringLiteral("12.03.45_c"),
+                               QStringLiteral("12:03:45_Y"), QStringLiteral("12:03:45_i"),
+                               QStringLiteral("12:03:45_I"), QStringLiteral("12:03:45_İ"),
+                               QStringLiteral("99:99:99_X"), QStringLiteral("12:03:45_AB"),
+                               QStringLiteral("+1/2,3"),     QString(QChar(0xDE00)) + QStringLiteral(":03:45 ")};
     std::vector<LapEntry> entries;
     for (const QString &t : texts) {
         entries.push_back(store.store(t));
@@ -353,19 +395,26 @@ void TestLaps::listing_data()
     QTest::addColumn<QStringList>("lines"); // lap file lines
     QTest::addColumn<QStringList>("listing");
     QTest::newRow("empty table") << QStringList{} << QStringList{};
-    QTest::newRow("sorted marks") << QStringList{QStringLiteral("0007   10:15:30   A"), QStringLiteral("0007   10:12:05   B")}
+    QTest::newRow("sorted marks") << QStringList{QStringLiteral("0007   10:15:30   A"),
+                                                 QStringLiteral("0007   10:12:05   B")}
                                   << QStringList{QStringLiteral("0007 10:12:05_B 10:15:30_A")};
-    QTest::newRow("missing mark") << QStringList{QStringLiteral("0042   10:12:05")} << QStringList{QStringLiteral("0042 10:12:05_")};
+    QTest::newRow("missing mark") << QStringList{QStringLiteral("0042   10:12:05")}
+                                  << QStringList{QStringLiteral("0042 10:12:05_")};
     QTest::newRow("four characters") << QStringList{QStringLiteral("0042")} << QStringList{QStringLiteral("0042 _")};
-    QTest::newRow("blank mark last") << QStringList{QStringLiteral("0042   10:12:05    ")} << QStringList{QStringLiteral("0042 10:12:05_ ")};
+    QTest::newRow("blank mark last") << QStringList{QStringLiteral("0042   10:12:05    ")}
+                                     << QStringList{QStringLiteral("0042 10:12:05_ ")};
     QTest::newRow("first and last participant")
         << QStringList{QStringLiteral("3000   10:00:00   Z"), QStringLiteral("   1   09:00:00   a")}
         << QStringList{QStringLiteral("0001 09:00:00_a"), QStringLiteral("3000 10:00:00_Z")};
-    QTest::newRow("ascending numbers") << QStringList{QStringLiteral("0012   10:00:00   A"), QStringLiteral("0005   10:00:00   A")}
-                                       << QStringList{QStringLiteral("0005 10:00:00_A"), QStringLiteral("0012 10:00:00_A")};
-    QTest::newRow("duplicate record") << QStringList{QStringLiteral("0005   10:00:00   A"), QStringLiteral("0005   10:00:00   A")}
+    QTest::newRow("ascending numbers") << QStringList{QStringLiteral("0012   10:00:00   A"),
+                                                      QStringLiteral("0005   10:00:00   A")}
+                                       << QStringList{QStringLiteral("0005 10:00:00_A"),
+                                                      QStringLiteral("0012 10:00:00_A")};
+    QTest::newRow("duplicate record") << QStringList{QStringLiteral("0005   10:00:00   A"),
+                                                     QStringLiteral("0005   10:00:00   A")}
                                       << QStringList{QStringLiteral("0005 10:00:00_A 10:00:00_A")};
-    QTest::newRow("no mark before mark") << QStringList{QStringLiteral("0005   10:00:00   A"), QStringLiteral("0005   10:00:00")}
+    QTest::newRow("no mark before mark") << QStringList{QStringLiteral("0005   10:00:00   A"),
+                                                        QStringLiteral("0005   10:00:00")}
                                          << QStringList{QStringLiteral("0005 10:00:00_ 10:00:00_A")};
 }
 
@@ -387,28 +436,32 @@ void TestLaps::importRecordsSortsAndLists()
     QTemporaryDir dir;
     FakeView view;
     LapState state(rootCollator());
-    view.next = writeFile(dir, QStringLiteral("station1.txt"), "0002   10:05:00   A\r\n0001   10:00:00   A\r\n0002   10:01:00   B\r\n");
+    view.next = writeFile(dir, QStringLiteral("station1.txt"),
+                          "0002   10:05:00   A\r\n0001   10:00:00   A\r\n0002   10:01:00   B\r\n");
     ImportLapFile(state, view, QStringLiteral("/opt/prog"));
     QCOMPARE(view.lastStartFolder, QStringLiteral("/opt/prog"));
     QCOMPARE(view.loadedFiles, QStringList{QStringLiteral("station1.txt")});
     QCOMPARE(state.TotalLaps, 3);
     QCOMPARE(view.shownTotal, 3);
     QCOMPARE(state.ParticipantTable[2].LapCount, 2);
-    QCOMPARE(view.listing, (QStringList{QStringLiteral("0001 10:00:00_A"), QStringLiteral("0002 10:01:00_B 10:05:00_A")}));
+    QCOMPARE(view.listing,
+             (QStringList{QStringLiteral("0001 10:00:00_A"), QStringLiteral("0002 10:01:00_B 10:05:00_A")}));
 
     // A second file interleaves with the first, whatever the order of reading.
     view.next = writeFile(dir, QStringLiteral("station2.txt"), "0001   09:59:00   C\n0002   10:03:00   C");
     ImportLapFile(state, view, QStringLiteral("/opt/prog"));
     QCOMPARE(view.loadedFiles, (QStringList{QStringLiteral("station1.txt"), QStringLiteral("station2.txt")}));
     QCOMPARE(state.TotalLaps, 5);
-    QCOMPARE(view.listing, (QStringList{QStringLiteral("0001 09:59:00_C 10:00:00_A"),
-                                        QStringLiteral("0002 10:01:00_B 10:03:00_C 10:05:00_A")}));
+    QCOMPARE(view.listing,
+             (QStringList{QStringLiteral("0001 09:59:00_C 10:00:00_A"),
+                          QStringLiteral("0002 10:01:00_B 10:03:00_C 10:05:00_A")}));
 }
 
 void TestLaps::importEncodingsGiveSameRecords()
 {
     const QString text = QStringLiteral("0001   10:00:00   A\r\n0002   10:01:00   \u00C4\r\n");
-    const QByteArray utf16le = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    const QByteArray utf16le =
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     QByteArray utf16be("\xFE\xFF");
     for (QChar c : text) {
         utf16be.append(char(c.unicode() >> 8));
@@ -478,16 +531,17 @@ void TestLaps::importRefusesWholeFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    QTest::newRow("bad number in line 2") << QByteArray("0002   11:00:00   A\r\n00x2   11:01:00   A\r\n0003   11:02:00   A\r\n")
-                                          << QStringLiteral("''00x2'' ist kein gültiger Integer-Wert");
+    QTest::newRow("bad number in line 2")
+        << QByteArray("0002   11:00:00   A\r\n00x2   11:01:00   A\r\n0003   11:02:00   A\r\n")
+        << QStringLiteral("''00x2'' ist kein gültiger Integer-Wert");
     QTest::newRow("trailing empty line") << QByteArray("0002   11:00:00   A\r\n\r\n")
                                          << QStringLiteral("'''' ist kein gültiger Integer-Wert");
     QTest::newRow("field with blanks") << QByteArray("42     11:00:00   A\n")
                                        << QStringLiteral("''42  '' ist kein gültiger Integer-Wert");
     QTest::newRow("participant zero") << QByteArray("0002   11:00:00   A\n0000   11:00:00   A\n")
                                       << QStringLiteral("''0000'' ist keine gültige Teilnehmernummer");
-    QTest::newRow("negative participant") << QByteArray("-001   11:00:00   A\n")
-                                          << QStringLiteral("''-001'' ist keine gültige Teilnehmernummer");
+    QTest::newRow("negative participant")
+        << QByteArray("-001   11:00:00   A\n") << QStringLiteral("''-001'' ist keine gültige Teilnehmernummer");
     QTest::newRow("participant 3001") << QByteArray("3001   11:00:00   A\n")
                                       << QStringLiteral("''3001'' ist keine gültige Teilnehmernummer");
 }
@@ -535,7 +589,9 @@ void TestLaps::importMissingFile()
         ImportLapFile(state, view, QString());
         QFAIL("no error");
     } catch (const platform::FileOpenError &e) {
-        QCOMPARE(e.message(), QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(path, platform::systemErrorText(ENOENT)));
+        QCOMPARE(
+            e.message(),
+            QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(path, platform::systemErrorText(ENOENT)));
     }
     QVERIFY(view.loadedFiles.isEmpty());
     QCOMPARE(view.shownTotal, -1);
@@ -551,7 +607,8 @@ void TestLaps::importMissingFile()
         ImportLapFile(state, view, QString());
         QFAIL("no error");
     } catch (const platform::FileOpenError &e) {
-        QCOMPARE(e.message(), QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(huge, platform::systemErrorText(EFBIG)));
+        QCOMPARE(e.message(),
+                 QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(huge, platform::systemErrorText(EFBIG)));
     }
     // A folder cannot be read as a lap file either.
     view.next = dir.path();

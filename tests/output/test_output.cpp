@@ -171,8 +171,8 @@ void TestOutput::savedBytes_data()
     QTest::newRow("no lines") << QStringList{} << QByteArray();
     QTest::newRow("one empty line") << QStringList{QString()} << QByteArray("\r\n");
     QTest::newRow("two lines") << QStringList{QStringLiteral("a"), QStringLiteral("b")} << QByteArray("a\r\nb\r\n");
-    QTest::newRow("empty line between")
-        << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")} << QByteArray("a\r\n\r\nb\r\n");
+    QTest::newRow("empty line between") << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}
+                                        << QByteArray("a\r\n\r\nb\r\n");
     QTest::newRow("a umlaut") << QStringList{QStringLiteral("ä")} << QByteArray("\xE4\r\n");
     QTest::newRow("sharp s") << QStringList{QStringLiteral("ß")} << QByteArray("\xDF\r\n");
     QTest::newRow("euro") << QStringList{QStringLiteral("€")} << QByteArray("\x80\r\n");
@@ -234,12 +234,12 @@ void TestOutput::keepsPermissions()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("runden.txt"));
     if (existing)
-        writeFixture(path, QByteArrayLiteral("alt\r\n"), mode_t(before));
-    const mode_t previousMask = ::umask(mode_t(mask));
+        writeFixture(path, QByteArrayLiteral("alt\r\n"), before);
+    const mode_t previousMask = ::umask(mask);
     const QString outcome = saveOutcome({QStringLiteral("neu")}, path);
     ::umask(previousMask);
     QCOMPARE(outcome, kSaved);
-    QCOMPARE(uint(modeOf(path)), after);
+    QCOMPARE(modeOf(path), after);
     QCOMPARE(readAll(path), QByteArray("neu\r\n"));
 }
 
@@ -257,7 +257,7 @@ void TestOutput::keepsOwnerWhenRoot()
     QCOMPARE(::stat(native(path).constData(), &st), 0);
     QCOMPARE(st.st_uid, kNobody);
     QCOMPARE(st.st_gid, kNogroup);
-    QCOMPARE(uint(st.st_mode & 07777), 0640u);
+    QCOMPARE(st.st_mode & 07777, 0640u);
     QCOMPARE(readAll(path), QByteArray("neu\r\n"));
 }
 
@@ -270,17 +270,16 @@ void TestOutput::followsSymbolicLinks_data()
     QTest::addColumn<bool>("resultExisted");
     QTest::newRow("relative link") << QStringList{QStringLiteral("link.txt>real.txt")} << QStringLiteral("link.txt")
                                    << QStringLiteral("real.txt") << true;
-    QTest::newRow("absolute link") << QStringList{QStringLiteral("link.txt>@/real.txt")}
-                                   << QStringLiteral("link.txt") << QStringLiteral("real.txt") << true;
+    QTest::newRow("absolute link") << QStringList{QStringLiteral("link.txt>@/real.txt")} << QStringLiteral("link.txt")
+                                   << QStringLiteral("real.txt") << true;
     QTest::newRow("link in a sub folder points up")
         << QStringList{QStringLiteral("sub/link.txt>../real.txt")} << QStringLiteral("sub/link.txt")
         << QStringLiteral("real.txt") << true;
-    QTest::newRow("chain of links")
-        << QStringList{QStringLiteral("a.txt>b.txt"), QStringLiteral("b.txt>sub/real.txt")} << QStringLiteral("a.txt")
-        << QStringLiteral("sub/real.txt") << true;
-    QTest::newRow("dangling link creates its target") << QStringList{QStringLiteral("link.txt>sub/new.txt")}
-                                                      << QStringLiteral("link.txt") << QStringLiteral("sub/new.txt")
-                                                      << false;
+    QTest::newRow("chain of links") << QStringList{QStringLiteral("a.txt>b.txt"), QStringLiteral("b.txt>sub/real.txt")}
+                                    << QStringLiteral("a.txt") << QStringLiteral("sub/real.txt") << true;
+    QTest::newRow("dangling link creates its target")
+        << QStringList{QStringLiteral("link.txt>sub/new.txt")} << QStringLiteral("link.txt")
+        << QStringLiteral("sub/new.txt") << false;
 }
 
 void TestOutput::followsSymbolicLinks()
@@ -326,7 +325,8 @@ void TestOutput::relativeNames()
 
 void TestOutput::continuesShortWrites_data()
 {
-    QTest::addColumn<int>("how"); // 0: at most 7 bytes a call, 1: every other call interrupted, 2: first call takes nothing
+    QTest::addColumn<int>(
+        "how"); // 0: at most 7 bytes a call, 1: every other call interrupted, 2: first call takes nothing
     QTest::newRow("at most 7 bytes a call") << 0;
     QTest::newRow("interrupted by a signal") << 1;
     QTest::newRow("first offer takes nothing") << 2;
@@ -433,8 +433,7 @@ void TestOutput::refusesWithoutPermission()
     const QStringList before = snapshot(root);
 
     const QString path = root + u'/' + name;
-    const QString outcome =
-        inChild(Identity::Nobody, [&] { return saveOutcome({QStringLiteral("neu")}, path); });
+    const QString outcome = inChild(Identity::Nobody, [&] { return saveOutcome({QStringLiteral("neu")}, path); });
     const QStringList after = snapshot(root);
     // Lets QTemporaryDir clean up when the tests do not run as root.
     QCOMPARE(::chmod(native(root + QStringLiteral("/locked")).constData(), 0755), 0);

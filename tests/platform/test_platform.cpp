@@ -142,12 +142,12 @@ void TestPlatform::readIntegerRange_data()
     QTest::addColumn<int>("value");
     QTest::newRow("max") << QStringLiteral("2147483647") << true << 2147483647;
     QTest::newRow("above max") << QStringLiteral("2147483648") << false << 0;
-    QTest::newRow("min") << QStringLiteral("-2147483648") << true << int(-2147483647 - 1);
+    QTest::newRow("min") << QStringLiteral("-2147483648") << true << (-2147483647 - 1);
     QTest::newRow("below min") << QStringLiteral("-2147483649") << false << 0;
     QTest::newRow("eleven digits") << QStringLiteral("18000000000") << false << 0;
     QTest::newRow("hex pattern") << QStringLiteral("$FFFFFFFF") << true << -1;
     QTest::newRow("hex too wide") << QStringLiteral("0x100000000") << false << 0;
-    QTest::newRow("negated hex min") << QStringLiteral("-$80000000") << true << int(-2147483647 - 1);
+    QTest::newRow("negated hex min") << QStringLiteral("-$80000000") << true << (-2147483647 - 1);
     QTest::newRow("leading zeros") << QStringLiteral("000000000000007") << true << 7;
     QTest::newRow("decimal separator") << QStringLiteral("1,5") << false << 0;
 }
@@ -167,7 +167,8 @@ void TestPlatform::errorTextIsTrimmed_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("trimmed");
-    QTest::newRow("full stop and line end") << QStringLiteral("Zugriff verweigert.\r\n") << QStringLiteral("Zugriff verweigert");
+    QTest::newRow("full stop and line end")
+        << QStringLiteral("Zugriff verweigert.\r\n") << QStringLiteral("Zugriff verweigert");
     QTest::newRow("blanks and dots") << QStringLiteral("No such file. . ") << QStringLiteral("No such file");
     QTest::newRow("inner dot kept") << QStringLiteral("a.b") << QStringLiteral("a.b");
     QTest::newRow("empty") << QString() << QString();
