@@ -1,6 +1,8 @@
 #include "app/errordisplay.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace app {
@@ -20,11 +22,22 @@ ErrorBoxContent ComposeErrorBox(const QString &message, const QString &programFi
     return box;
 }
 
-void MessageBoxErrorDisplay::showError(const QString &message)
+QString PositionText(const platform::TextPosition &position)
+{
+    return QStringLiteral("Datei %1, Zeile %2").arg(QFileInfo(position.path).fileName()).arg(position.line);
+}
+
+void MessageBoxErrorDisplay::showError(const QString &message, const QString &detail)
 {
     const ErrorBoxContent content = ComposeErrorBox(message, QCoreApplication::applicationFilePath());
     QMessageBox box(QMessageBox::Critical, content.title, content.text, QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) {
+        box.setInformativeText(detail);
+        // Plain too: a file name may hold "<".
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     box.exec();
 }
 

@@ -14,7 +14,11 @@ namespace app {
 struct ErrorBoxContent {
     QString title;
     QString text;
+    QString detail; // the box's second paragraph; empty for none
 };
+
+// "Datei station3.txt, Zeile 1234": the file by its name only, as the window lists it.
+QString PositionText(const platform::TextPosition &position);
 
 // The text is platform::errorDisplayText(message); the title is the program file's name up to
 // its first ".", all but the first character in lower case.
@@ -24,14 +28,15 @@ ErrorBoxContent ComposeErrorBox(const QString &message, const QString &programFi
 class ErrorDisplay {
 public:
     virtual ~ErrorDisplay() = default;
-    virtual void showError(const QString &message) = 0;
+    // detail, when not empty, is shown under the message (where the fault is).
+    virtual void showError(const QString &message, const QString &detail) = 0;
 };
 
 // A modal message box with the error icon and one OK button; the text is never rich text.
 class MessageBoxErrorDisplay final : public ErrorDisplay {
 public:
     explicit MessageBoxErrorDisplay(QWidget *parent) : parent_(parent) {}
-    void showError(const QString &message) override;
+    void showError(const QString &message, const QString &detail) override;
 
 private:
     QWidget *parent_;
@@ -45,10 +50,10 @@ void RunHandler(ErrorDisplay &display, Body &&body) noexcept
     try {
         std::forward<Body>(body)();
     } catch (const platform::AppError &error) {
-        display.showError(error.message());
+        display.showError(error.message(), error.position() ? PositionText(*error.position()) : QString());
     } catch (const std::exception &error) {
         // Out of memory and the like: the command ends, the window goes on.
-        display.showError(QString::fromLocal8Bit(error.what()));
+        display.showError(QString::fromLocal8Bit(error.what()), QString());
     }
 }
 

@@ -26,7 +26,7 @@ struct ScriptedPrompt final : app::FilePrompt {
 };
 
 struct NoErrors final : app::ErrorDisplay {
-    void showError(const QString &message) override { qFatal("%s", qPrintable(message)); }
+    void showError(const QString &message, const QString &) override { qFatal("%s", qPrintable(message)); }
 };
 
 struct SilentView final : laps::ImportView {

@@ -1,9 +1,18 @@
 #pragma once
 
 #include <QString>
+
 #include <exception>
+#include <optional>
 
 namespace platform {
+
+// Where in an input file an error was found: the path as the user gave it, and the physical
+// line, counted from 1.
+struct TextPosition {
+    QString path;
+    qint64 line = 0;
+};
 
 // Every failure the user sees is one of these. Only the boundary where an event handler or the
 // batch tool's main is entered catches them; the message is shown as it stands.
@@ -13,9 +22,14 @@ public:
     const QString &message() const noexcept { return message_; }
     const char *what() const noexcept override { return utf8_.constData(); }
 
+    // Set by whoever knows the file and line, on the way out; the message itself stays as it is.
+    const std::optional<TextPosition> &position() const noexcept { return position_; }
+    void setPosition(TextPosition position) { position_ = std::move(position); }
+
 private:
     QString message_;
     QByteArray utf8_;
+    std::optional<TextPosition> position_;
 };
 
 // A text that cannot be read as a number or a time of day.

@@ -59,7 +59,12 @@ std::optional<QString> acceptOffered(const FakePrompt::Call &call)
 
 struct FakeErrors final : app::ErrorDisplay {
     QStringList shown;
-    void showError(const QString &message) override { shown.append(message); }
+    QStringList details;
+    void showError(const QString &message, const QString &detail) override
+    {
+        shown.append(message);
+        details.append(detail);
+    }
 };
 
 // The window with fake dialogs and error display, shown and active so focus moves as for a user.
@@ -822,7 +827,7 @@ void TestApp::messageBoxShowsPlainTextError()
                 box->icon(), box->standardButtons(), box->isModal()};
         box->button(QMessageBox::Ok)->click();
     });
-    display.showError(u"<b>fett</b>"_s);
+    display.showError(u"<b>fett</b>"_s, QString());
 
     QVERIFY(seen.found);
     QCOMPARE(seen.text, u"<b>fett</b>."_s);
