@@ -128,14 +128,18 @@ void SaveTextLines(const QStringList &lines, const QString &fileName, const Writ
     StagedTextFile(lines, fileName, write).commit();
 }
 
-StagedTextFile::StagedTextFile(const QStringList &lines, const QString &fileName)
-    : StagedTextFile(lines, fileName,
-                     [](int fd, const char *data, std::size_t size) { return ::write(fd, data, size); })
+void SaveBytes(const QByteArray &bytes, const QString &fileName)
+{
+    StagedFile(bytes, fileName).commit();
+}
+
+StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName)
+    : StagedFile(bytes, fileName, [](int fd, const char *data, std::size_t size) { return ::write(fd, data, size); })
 {}
 
-StagedTextFile::~StagedTextFile() = default;
+StagedFile::~StagedFile() = default;
 
-StagedTextFile::Pending::~Pending()
+StagedFile::Pending::~Pending()
 {
     // Whatever is unfinished is removed again; results are not checked because a failure is
     // being reported already.
@@ -147,10 +151,8 @@ StagedTextFile::Pending::~Pending()
         ::unlink(placeholder.c_str());
 }
 
-StagedTextFile::StagedTextFile(const QStringList &lines, const QString &fileName, const WriteStep &write)
+StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName, const WriteStep &write)
 {
-    const QByteArray bytes = EncodeTextLines(lines);
-
     // The kernel would silently cut the name at a NUL and write to a different file.
     if (fileName.contains(QChar(u'\0')))
         failCreate(fileName, EINVAL);
@@ -227,7 +229,7 @@ StagedTextFile::StagedTextFile(const QStringList &lines, const QString &fileName
     target_ = target.path;
 }
 
-void StagedTextFile::commit()
+void StagedFile::commit()
 {
     if (pending_.temp.empty())
         return;

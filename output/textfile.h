@@ -33,17 +33,17 @@ void SaveTextLines(const QStringList &lines, const QString &fileName, const Writ
 // The bytes SaveTextLines writes: every line followed by CR LF, in Windows-1252.
 QByteArray EncodeTextLines(const QStringList &lines);
 
-// SaveTextLines in two steps, for writing several files all or none: the constructor writes
-// every byte to a temporary file beside the target and raises every error SaveTextLines would
-// (the target is untouched then); commit() puts the file in the target's place. Destroyed
-// without commit(), it leaves nothing behind.
-class StagedTextFile {
+// A save in two steps, for writing several files all or none: the constructor writes every
+// byte to a temporary file beside the target and raises every error SaveTextLines would (the
+// target is untouched then); commit() puts the file in the target's place. Destroyed without
+// commit(), it leaves nothing behind.
+class StagedFile {
 public:
-    StagedTextFile(const QStringList &lines, const QString &fileName);
-    StagedTextFile(const QStringList &lines, const QString &fileName, const WriteStep &write);
-    ~StagedTextFile();
-    StagedTextFile(const StagedTextFile &) = delete;
-    StagedTextFile &operator=(const StagedTextFile &) = delete;
+    StagedFile(const QByteArray &bytes, const QString &fileName);
+    StagedFile(const QByteArray &bytes, const QString &fileName, const WriteStep &write);
+    ~StagedFile();
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
     // Throws platform::StreamWriteError when the rename or its sync fails.
     void commit();
 
@@ -61,5 +61,17 @@ private:
     Pending pending_;
     std::string target_; // links followed
 };
+
+// The lines as SaveTextLines encodes them, staged.
+class StagedTextFile : public StagedFile {
+public:
+    StagedTextFile(const QStringList &lines, const QString &fileName) : StagedFile(EncodeTextLines(lines), fileName) {}
+    StagedTextFile(const QStringList &lines, const QString &fileName, const WriteStep &write)
+        : StagedFile(EncodeTextLines(lines), fileName, write)
+    {}
+};
+
+// Writes bytes as they are, staged and committed as SaveTextLines does.
+void SaveBytes(const QByteArray &bytes, const QString &fileName);
 
 } // namespace output

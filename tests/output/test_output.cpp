@@ -1,3 +1,4 @@
+#include "output/csvfile.h"
 #include "output/textfile.h"
 #include "platform/errors.h"
 #include "tests/support/testsupport.h"
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -112,6 +115,8 @@ QStringList without(QStringList entries, const QString &name)
 class TestOutput : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void csvBytes_data();
+    void csvBytes();
     void completeTxtFileName_data();
     void completeTxtFileName();
     void savedBytes_data();
@@ -498,6 +503,30 @@ void TestOutput::writeFailureKeepsPreviousFile()
 
     QCOMPARE(outcome, kWriteError);
     QCOMPARE(snapshot(dir.path()), before);
+}
+
+void TestOutput::csvBytes_data()
+{
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("plain") << QStringList{u"1"_s, u"12:00:00"_s, u""_s, u"ja"_s} << QByteArray("1;12:00:00;;ja\r\n");
+    QTest::newRow("umlaut") << QStringList{u"gezählt"_s} << QByteArray("gez\xC3\xA4hlt\r\n");
+    QTest::newRow("semicolon") << QStringList{u"a;b"_s, u"c"_s} << QByteArray("\"a;b\";c\r\n");
+    QTest::newRow("quote") << QStringList{u"sag \"hi\""_s} << QByteArray("\"sag \"\"hi\"\"\"\r\n");
+    QTest::newRow("line breaks") << QStringList{u"a\r\nb"_s, u"c\n"_s} << QByteArray("\"a\r\nb\";\"c\n\"\r\n");
+    QTest::newRow("comma stays") << QStringList{u"179,5"_s} << QByteArray("179,5\r\n");
+    QTest::newRow("lone high surrogate") << QStringList{QString(QChar(0xD800)) + u"x"_s}
+                                         << QByteArray("\xEF\xBF\xBDx\r\n");
+    QTest::newRow("lone low surrogate") << QStringList{QString(QChar(0xDC00))} << QByteArray("\xEF\xBF\xBD\r\n");
+    QTest::newRow("pair kept") << QStringList{u"\U0001F600"_s} << QByteArray("\xF0\x9F\x98\x80\r\n");
+}
+
+void TestOutput::csvBytes()
+{
+    QFETCH(QStringList, row);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(output::EncodeCsv({row}), QByteArray("\xEF\xBB\xBF") + bytes);
+    QCOMPARE(output::EncodeCsv({}), QByteArray("\xEF\xBB\xBF"));
 }
 
 QTEST_GUILESS_MAIN(TestOutput)
