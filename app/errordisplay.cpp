@@ -27,10 +27,12 @@ QString PositionText(const platform::TextPosition &position)
     return QStringLiteral("Datei %1, Zeile %2").arg(QFileInfo(position.path).fileName()).arg(position.line);
 }
 
-void MessageBoxErrorDisplay::showError(const QString &message, const QString &detail)
+namespace {
+
+void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &message, const QString &detail)
 {
     const ErrorBoxContent content = ComposeErrorBox(message, QCoreApplication::applicationFilePath());
-    QMessageBox box(QMessageBox::Critical, content.title, content.text, QMessageBox::Ok, parent_);
+    QMessageBox box(icon, content.title, content.text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     if (!detail.isEmpty()) {
         box.setInformativeText(detail);
@@ -39,6 +41,18 @@ void MessageBoxErrorDisplay::showError(const QString &message, const QString &de
             label->setTextFormat(Qt::PlainText);
     }
     box.exec();
+}
+
+} // namespace
+
+void MessageBoxErrorDisplay::showError(const QString &message, const QString &detail)
+{
+    showBox(parent_, QMessageBox::Critical, message, detail);
+}
+
+void MessageBoxErrorDisplay::showWarning(const QString &message, const QString &detail)
+{
+    showBox(parent_, QMessageBox::Warning, message, detail);
 }
 
 } // namespace app

@@ -30,6 +30,8 @@ public:
     virtual ~ErrorDisplay() = default;
     // detail, when not empty, is shown under the message (where the fault is).
     virtual void showError(const QString &message, const QString &detail) = 0;
+    // Something the user should know that did not stop the command; an error by default.
+    virtual void showWarning(const QString &message, const QString &detail) { showError(message, detail); }
 };
 
 // A modal message box with the error icon and one OK button; the text is never rich text.
@@ -37,6 +39,7 @@ class MessageBoxErrorDisplay final : public ErrorDisplay {
 public:
     explicit MessageBoxErrorDisplay(QWidget *parent) : parent_(parent) {}
     void showError(const QString &message, const QString &detail) override;
+    void showWarning(const QString &message, const QString &detail) override;
 
 private:
     QWidget *parent_;

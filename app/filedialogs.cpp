@@ -25,6 +25,39 @@ std::optional<QString> QtFilePrompt::ask(Mode mode, const QString &folder, const
     return files.front();
 }
 
+std::optional<QStringList> FilePrompt::askFiles(const QString &folder, const QString &offeredName)
+{
+    if (std::optional<QString> one = ask(Mode::Open, folder, offeredName))
+        return QStringList{*one};
+    return std::nullopt;
+}
+
+std::optional<QStringList> QtFilePrompt::askFiles(const QString &folder, const QString &offeredName)
+{
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (!offeredName.isEmpty())
+        dialog.selectFile(offeredName);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return files;
+}
+
+QStringList FileDialog::executeMany()
+{
+    std::optional<QStringList> chosen = prompt_->askFiles(initialDir_, fileName_);
+    if (!chosen || chosen->isEmpty())
+        return {};
+    fileName_ = chosen->front();
+    return *chosen;
+}
+
 bool FileDialog::execute()
 {
     std::optional<QString> chosen = prompt_->ask(mode_, initialDir_, fileName_);

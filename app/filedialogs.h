@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,6 +17,8 @@ public:
     // folder empty leaves the starting folder to the platform; offeredName (a full path, or
     // empty) stands in the name field. The chosen full path, or nothing when cancelled.
     virtual std::optional<QString> ask(Mode mode, const QString &folder, const QString &offeredName) = 0;
+    // Several files to open, in the order shown; by default one file through ask().
+    virtual std::optional<QStringList> askFiles(const QString &folder, const QString &offeredName);
 };
 
 // QFileDialog without filter, default extension or title of its own; a single file, which
@@ -24,6 +27,8 @@ class QtFilePrompt final : public FilePrompt {
 public:
     explicit QtFilePrompt(QWidget *parent) : parent_(parent) {}
     std::optional<QString> ask(Mode mode, const QString &folder, const QString &offeredName) override;
+    // Existing files only: several can be chosen, so a typed name must name a file.
+    std::optional<QStringList> askFiles(const QString &folder, const QString &offeredName) override;
 
 private:
     QWidget *parent_;
@@ -41,6 +46,9 @@ public:
 
     // True when a name was chosen; fileName() then holds it.
     bool execute();
+    // Several files to open; the chosen full paths, empty when cancelled. fileName() becomes
+    // the first of them.
+    QStringList executeMany();
 
 private:
     FilePrompt::Mode mode_;

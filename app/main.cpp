@@ -1,4 +1,5 @@
-#include "app/mainwindow.h"
+#include "app/appwindow.h"
+#include "app/translations.h"
 #include "platform/memory.h"
 
 #include <QApplication>
@@ -7,7 +8,9 @@ int main(int argc, char *argv[])
 {
     platform::keepFreedMemory();
     QApplication application(argc, argv);
-    app::TForm1 Form1;
-    Form1.show();
+    // Without the translations the program still works, with Qt's English dialog texts.
+    app::InstallGermanQtTexts(application);
+    app::AppWindow window;
+    window.show();
     return application.exec();
 }

@@ -1,13 +1,21 @@
 #include "app/mainwindow.h"
 
+#include "evaluation/timeofday.h"
+#include "laps/laplisting.h"
+#include "platform/regional.h"
+
+#include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QTextBlock>
 
 #include <algorithm>
 #include <cmath>
@@ -75,14 +83,18 @@ TForm1::TForm1(WindowSeams seams, QWidget *parent)
     : QWidget(parent),
       ownPrompt_(seams.filePrompt ? nullptr : std::make_unique<QtFilePrompt>(this)),
       ownErrorDisplay_(seams.errorDisplay ? nullptr : std::make_unique<MessageBoxErrorDisplay>(this)),
+      ownQuestions_(seams.questions ? nullptr : std::make_unique<MessageBoxQuestionPrompt>(this)),
       filePrompt_(seams.filePrompt ? seams.filePrompt : ownPrompt_.get()),
       errorDisplay_(seams.errorDisplay ? seams.errorDisplay : ownErrorDisplay_.get()),
+      questions_(seams.questions ? seams.questions : ownQuestions_.get()),
       OpenDialog1(FilePrompt::Mode::Open, *filePrompt_),
       SaveDialog1(FilePrompt::Mode::Save, *filePrompt_)
 {
     setWindowTitle(QStringLiteral("Auswertung Sponsorenlauf"));
     setFont(arial(48));
     resize(DesignedClientWidth, DesignedClientHeight);
+    // Smaller, the anchored controls would be stacked on top of each other.
+    setMinimumSize(DesignedClientWidth, DesignedClientHeight);
 
     Bevel1 = place(new QFrame(this), "Bevel1", {7, 3, 634, 70}, Left | Top | Right, 0);
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -94,8 +106,10 @@ TForm1::TForm1(WindowSeams seams, QWidget *parent)
     Label3 =
         place(makeLabel(QStringLiteral("Minimale Rundenzeit"), this), "Label3", {221, 445, 144, 18}, Left | Bottom, 16);
     Label4 = place(makeLabel(QStringLiteral("Sekunden"), this), "Label4", {433, 446, 70, 18}, Left | Bottom, 16);
+    // Beside the save buttons whatever the window's height: anchored to the bottom, the box and
+    // its caption would float over the listing and hide its lines.
     Label5 =
-        place(makeLabel(QStringLiteral("Anzahl der Spalten"), this), "Label5", {360, 166, 130, 18}, Left | Bottom, 16);
+        place(makeLabel(QStringLiteral("Anzahl der Spalten"), this), "Label5", {360, 166, 130, 18}, Left | Top, 16);
     for (QLabel *label : {Label1, Label2, Runden, Label3, Label4, Label5})
         fitWidthToText(label);
 
@@ -105,6 +119,8 @@ TForm1::TForm1(WindowSeams seams, QWidget *parent)
     LoadedFiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A click still focuses it; Tab passes it by.
     LoadedFiles->setFocusPolicy(Qt::ClickFocus);
+    LoadedFiles->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LoadedFiles, &QWidget::customContextMenuRequested, this, &TForm1::showLoadedFilesMenu);
 
     Add = place(new CommandButton(QStringLiteral("Datei hinzufügen"), this), "Add", {8, 168, 289, 25}, Left | Top, 16);
 
@@ -119,9 +135,9 @@ TForm1::TForm1(WindowSeams seams, QWidget *parent)
                            {344, 88, 225, 25}, Left | Top, 16);
     Zusammenfassung = place(new CommandButton(QStringLiteral("Zusammenfassung speichern"), this), "Zusammenfassung",
                             {344, 135, 225, 25}, Left | Top, 16);
-    Spaltenzahl = place(new SpinEdit(1, 20, 9, this), "Spaltenzahl", {496, 166, 51, 28}, Left | Bottom, 16);
-    // Label5 follows the bottom edge down over Ergebnis together with its box; it must stay
-    // readable there rather than vanish behind the listing.
+    Spaltenzahl = place(new SpinEdit(1, 20, 9, this), "Spaltenzahl", {496, 166, 51, 28}, Left | Top, 16);
+    // Label5 reaches a few pixels into Ergebnis; it must stay readable rather than vanish
+    // behind the listing.
     Label5->stackUnder(Spaltenzahl);
 
     setTabOrder(LoadedFiles, Add);
@@ -197,7 +213,144 @@ void TForm1::FormCreate()
 
 void TForm1::AddClick()
 {
-    handle([this] { laps::ImportLapFile(state_, *this, QCoreApplication::applicationDirPath()); });
+    QStringList paths;
+    handle([this, &paths] {
+        OpenDialog1.setInitialDir(QCoreApplication::applicationDirPath());
+        paths = OpenDialog1.executeMany();
+    });
+    // Each file on its own: a refused one gets its error box and the next is still read.
+    for (const QString &path : paths)
+        importFile(path);
+}
+
+void TForm1::importFile(const QString &path)
+{
+    handle([this, &path] {
+        const laps::PreparedLapFile file = laps::PrepareLapFile(path);
+        if (const std::optional<std::size_t> known = laps::FindImportedFile(state_, file)) {
+            const QString name = QFileInfo(path).fileName();
+            const QString earlier = QFileInfo(state_.ImportedFiles[*known].path).fileName();
+            const QString question = name == earlier
+                ? QStringLiteral("Die Datei %1 ist bereits eingelesen. Ein zweites Einlesen verdoppelt ihre "
+                                 "Runden. Trotzdem einlesen?")
+                      .arg(name)
+                : QStringLiteral("Die Datei %1 hat denselben Inhalt wie die bereits eingelesene Datei %2. Ein "
+                                 "zweites Einlesen verdoppelt ihre Runden. Trotzdem einlesen?")
+                      .arg(name, earlier);
+            if (!questions_->confirm(question))
+                return;
+        }
+        laps::RecordLapFile(state_, file);
+        laps::SortAllLaps(state_);
+        showLaps();
+        Q_EMIT lapsChanged();
+        warnAboutTimeTexts();
+    });
+}
+
+void TForm1::warnAboutTimeTexts()
+{
+    const laps::ImportedLapFile &file = state_.ImportedFiles.back();
+    evaluation::TimeOfDayReader reader(platform::RegionalSettings::fromSystem(), state_.texts().collator());
+    qint64 invalid = 0;
+    std::optional<std::size_t> first;
+    for (std::size_t k = 0; k < file.lapTimes.size(); ++k) {
+        // The one entry of a participant with a single lap is never read by the summary.
+        if (state_.ParticipantTable[file.numbers[k]].LapTimes.size() < 2)
+            continue;
+        if (reader.milliseconds(state_.text(file.lapTimes[k]).view()))
+            continue;
+        ++invalid;
+        if (!first)
+            first = k;
+    }
+    if (!first)
+        return;
+    QString message;
+    try {
+        reader.read(state_.text(file.lapTimes[*first]).view());
+    } catch (const platform::AppError &error) {
+        message = platform::errorDisplayText(error.message());
+    }
+    const QString name = QFileInfo(file.path).fileName();
+    const QString count = invalid == 1 ? QStringLiteral("eine ungültige Zeitangabe")
+                                       : QStringLiteral("%1 ungültige Zeitangaben").arg(invalid);
+    errorDisplay_->showWarning(
+        QStringLiteral("Die Datei %1 ist eingelesen, enthält aber %2. Damit kann keine Zusammenfassung "
+                       "erstellt werden. Die erste: %3")
+            .arg(name, count, message),
+        PositionText({file.path, qint64(*first) + 1})
+            + QStringLiteral(". \"Datei entfernen\" im Menü \"Datei\" nimmt die Datei wieder heraus."));
+}
+
+void TForm1::RemoveFileClick()
+{
+    handle([this] {
+        if (state_.ImportedFiles.empty())
+            return;
+        QStringList items;
+        for (std::size_t i = 0; i < state_.ImportedFiles.size(); ++i)
+            items.append(QStringLiteral("%1. %2").arg(i + 1).arg(state_.ImportedFiles[i].path));
+        const std::optional<int> chosen = questions_->chooseItem(
+            QStringLiteral("Datei entfernen"), QStringLiteral("Welche eingelesene Datei soll entfernt werden?"), items);
+        if (chosen)
+            removeImportedFile(std::size_t(*chosen));
+    });
+}
+
+void TForm1::removeImportedFile(std::size_t index)
+{
+    handle([this, index] {
+        if (index >= state_.ImportedFiles.size())
+            return;
+        laps::RemoveLapFile(state_, index);
+        showLaps();
+        Q_EMIT lapsChanged();
+    });
+}
+
+void TForm1::RestartClick()
+{
+    handle([this] {
+        if (state_.ImportedFiles.empty() && state_.TotalLaps == 0)
+            return;
+        if (!questions_->confirm(QStringLiteral("Alle eingelesenen Dateien und Runden verwerfen und neu beginnen?")))
+            return;
+        laps::ClearLaps(state_);
+        showLaps();
+        Q_EMIT lapsChanged();
+    });
+}
+
+void TForm1::showLoadedFilesMenu(const QPoint &position)
+{
+    std::unique_ptr<QMenu> menu(LoadedFiles->createStandardContextMenu(position));
+    // A file's name is one paragraph, or more when the name itself holds line breaks.
+    const int block = LoadedFiles->cursorForPosition(position).blockNumber();
+    std::optional<std::size_t> file;
+    int first = 0;
+    for (std::size_t i = 0; i < state_.ImportedFiles.size() && !file; ++i) {
+        first += int(QFileInfo(state_.ImportedFiles[i].path).fileName().count(u'\n')) + 1;
+        if (block < first)
+            file = i;
+    }
+    menu->addSeparator();
+    QAction *remove = menu->addAction(QStringLiteral("Datei entfernen"));
+    remove->setEnabled(file.has_value());
+    if (menu->exec(LoadedFiles->mapToGlobal(position)) == remove && file)
+        removeImportedFile(*file);
+}
+
+void TForm1::showLaps()
+{
+    QStringList names;
+    for (const laps::ImportedLapFile &file : state_.ImportedFiles)
+        names.append(QFileInfo(file.path).fileName());
+    LoadedFiles->setPlainText(names.join(u'\n'));
+    showLapTotal(state_.TotalLaps);
+    listing_ = laps::BuildLapListing(state_);
+    // One call for the whole text: a listing can hold thousands of long lines.
+    Ergebnis->setPlainText(listing_.join(u'\n'));
 }
 
 void TForm1::AllesSpeichernClick()
@@ -220,30 +373,10 @@ void TForm1::SpaltenzahlChange()
     handle([this] { state_.ColumnsPerLine = Spaltenzahl->value(); });
 }
 
-std::optional<QString> TForm1::chooseLapFile(const QString &startFolder)
-{
-    OpenDialog1.setInitialDir(startFolder);
-    if (!OpenDialog1.execute())
-        return std::nullopt;
-    return OpenDialog1.fileName();
-}
-
-void TForm1::appendLoadedFile(const QString &fileName)
-{
-    LoadedFiles->appendPlainText(fileName);
-}
-
 void TForm1::showLapTotal(qint32 totalLaps)
 {
     Runden->setText(QString::number(totalLaps));
     fitWidthToText(Runden);
-}
-
-void TForm1::replaceListing(const QStringList &lines)
-{
-    listing_ = lines;
-    // One call for the whole text: a listing can hold thousands of long lines.
-    Ergebnis->setPlainText(lines.join(u'\n'));
 }
 
 std::optional<QString> TForm1::chooseSaveFile()
@@ -251,6 +384,11 @@ std::optional<QString> TForm1::chooseSaveFile()
     if (!SaveDialog1.execute())
         return std::nullopt;
     return SaveDialog1.fileName();
+}
+
+bool TForm1::confirmReplace(const QString &target)
+{
+    return questions_->confirm(ReplaceQuestion(target));
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/errordisplay.h"
 #include "app/filedialogs.h"
+#include "app/questionprompt.h"
 #include "app/savecommands.h"
 #include "app/spinedit.h"
 #include "laps/lapimport.h"
@@ -37,17 +38,21 @@ protected:
 struct WindowSeams {
     FilePrompt *filePrompt = nullptr;
     ErrorDisplay *errorDisplay = nullptr;
+    QuestionPrompt *questions = nullptr;
 };
 
-// The program's one window. It owns the whole program state.
-class TForm1 : public QWidget, private laps::ImportView, private SaveView {
+// The described client area of the program's window, with its controls and commands. It owns
+// the whole program state.
+class TForm1 : public QWidget, private SaveView {
     Q_OBJECT
 
     // Declared first: the dialogs below are built on them.
     std::unique_ptr<FilePrompt> ownPrompt_;
     std::unique_ptr<ErrorDisplay> ownErrorDisplay_;
+    std::unique_ptr<QuestionPrompt> ownQuestions_;
     FilePrompt *filePrompt_;
     ErrorDisplay *errorDisplay_;
+    QuestionPrompt *questions_;
 
 public:
     static constexpr int DesignedClientWidth = 645;
@@ -86,6 +91,21 @@ public:
     void MindestzeitChange();
     void SpaltenzahlChange();
 
+    // Beyond the described buttons: choose an imported file and take its records out again;
+    // start over (after a question). Both keep the settings and the save dialog's name.
+    void RemoveFileClick();
+    void RestartClick();
+    // Takes state().ImportedFiles[index] out and shows the result.
+    void removeImportedFile(std::size_t index);
+
+    FilePrompt &filePrompt() { return *filePrompt_; }
+    ErrorDisplay &errorDisplay() { return *errorDisplay_; }
+    QuestionPrompt &questions() { return *questions_; }
+
+Q_SIGNALS:
+    // The recorded laps changed (a file added or removed, or all cleared).
+    void lapsChanged();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -107,11 +127,17 @@ private:
         RunHandler(*errorDisplay_, std::forward<Body>(body));
     }
 
-    std::optional<QString> chooseLapFile(const QString &startFolder) override;
-    void appendLoadedFile(const QString &fileName) override;
-    void showLapTotal(qint32 totalLaps) override;
-    void replaceListing(const QStringList &lines) override;
+    // One chosen file: asked about when it was imported before, then imported whole or not.
+    void importFile(const QString &path);
+    // Warns when time texts of the newest file would stop the summary.
+    void warnAboutTimeTexts();
+    // Shows the files, the lap total and the listing of the state as it now is.
+    void showLaps();
+    void showLapTotal(qint32 totalLaps);
+    void showLoadedFilesMenu(const QPoint &position);
+
     std::optional<QString> chooseSaveFile() override;
+    bool confirmReplace(const QString &target) override;
 
     std::vector<Placement> placements_;
     laps::LapState state_;

@@ -1,6 +1,6 @@
 #include "app/questionprompt.h"
 
-#include <QCoreApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace app {
@@ -13,6 +13,23 @@ bool MessageBoxQuestionPrompt::confirm(const QString &question)
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<int> MessageBoxQuestionPrompt::chooseItem(const QString &title, const QString &label,
+                                                        const QStringList &items)
+{
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const qsizetype index = items.indexOf(dialog.textValue());
+    if (index < 0)
+        return std::nullopt;
+    return int(index);
 }
 
 } // namespace app

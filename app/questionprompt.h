@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QWidget;
 
@@ -12,6 +15,8 @@ public:
     virtual ~QuestionPrompt() = default;
     // True when the user answers "Ja".
     virtual bool confirm(const QString &question) = 0;
+    // One of items, by index; nothing when cancelled.
+    virtual std::optional<int> chooseItem(const QString &title, const QString &label, const QStringList &items) = 0;
 };
 
 // A modal message box with "Ja" and "Nein", "Nein" preselected.
@@ -19,6 +24,7 @@ class MessageBoxQuestionPrompt final : public QuestionPrompt {
 public:
     explicit MessageBoxQuestionPrompt(QWidget *parent) : parent_(parent) {}
     bool confirm(const QString &question) override;
+    std::optional<int> chooseItem(const QString &title, const QString &label, const QStringList &items) override;
 
 private:
     QWidget *parent_;

@@ -2,28 +2,60 @@
 
 #include "evaluation/lapvalidation.h"
 #include "evaluation/summaryreport.h"
+#include "laps/lapimport.h"
 #include "output/textfile.h"
 #include "platform/regional.h"
 
+#include <QFileInfo>
+
 namespace app {
 
-void SaveLapListing(const QStringList &listing, SaveView &view)
+namespace {
+
+// The completed name of the chosen file, or nothing when the dialog is cancelled or the user
+// keeps an existing file.
+std::optional<QString> chooseTarget(SaveView &view)
 {
     const std::optional<QString> name = view.chooseSaveFile();
     if (!name)
-        return;
-    output::SaveTextLines(listing, output::CompleteTxtFileName(*name));
+        return std::nullopt;
+    const QString target = output::CompleteTxtFileName(*name);
+    if (QFileInfo::exists(target) && !view.confirmReplace(target))
+        return std::nullopt;
+    return target;
+}
+
+} // namespace
+
+QString ReplaceQuestion(const QString &target)
+{
+    return QStringLiteral("Datei \"%1\" existiert bereits. Ersetzen?").arg(QFileInfo(target).absoluteFilePath());
+}
+
+void EvaluateLocated(laps::LapState &state)
+{
+    try {
+        // The regional settings as they stand now: the user may have changed them since start.
+        evaluation::CountValidLaps(state, platform::RegionalSettings::fromSystem());
+    } catch (platform::TimeTextError &error) {
+        if (std::optional<platform::TextPosition> where = laps::LocateLapTimeText(state, error.text()))
+            error.setPosition(std::move(*where));
+        throw;
+    }
+}
+
+void SaveLapListing(const QStringList &listing, SaveView &view)
+{
+    if (const std::optional<QString> target = chooseTarget(view))
+        output::SaveTextLines(listing, *target);
 }
 
 void SaveSummary(laps::LapState &state, SaveView &view)
 {
-    // The regional settings as they stand now: the user may have changed them since start.
-    evaluation::CountValidLaps(state, platform::RegionalSettings::fromSystem());
+    EvaluateLocated(state);
     const QStringList report = evaluation::BuildSummaryReport(state);
-    const std::optional<QString> name = view.chooseSaveFile();
-    if (!name)
-        return;
-    output::SaveTextLines(report, output::CompleteTxtFileName(*name));
+    if (const std::optional<QString> target = chooseTarget(view))
+        output::SaveTextLines(report, *target);
 }
 
 } // namespace app

@@ -15,7 +15,16 @@ class SaveView {
 public:
     virtual ~SaveView() = default;
     virtual std::optional<QString> chooseSaveFile() = 0;
+    // Asked before an existing file is replaced; false keeps it and ends the command.
+    virtual bool confirmReplace(const QString &target) = 0;
 };
+
+// The question before an existing file is replaced.
+QString ReplaceQuestion(const QString &target);
+
+// Runs the evaluation; an invalid time text is reported with the file and line of the first
+// record, in import order, that holds it.
+void EvaluateLocated(laps::LapState &state);
 
 // "Rundendaten speichern": the listing's lines as they stand, under the chosen name completed
 // by the ".txt" rule.

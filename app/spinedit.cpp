@@ -119,7 +119,7 @@ void SpinEdit::resizeEvent(QResizeEvent *event)
 
 void SpinEdit::step(qint32 direction)
 {
-    const qint64 next = qint64(value()) + qint64(direction) * increment_;
+    const qint64 next = qint64(value()) + qint64(direction) * Increment;
     setValue(qint32(std::clamp<qint64>(next, minValue_, maxValue_)));
 }
 

@@ -20,7 +20,6 @@ public:
 
     qint32 minValue() const { return minValue_; }
     qint32 maxValue() const { return maxValue_; }
-    qint32 increment() const { return increment_; }
     // The text read by platform::readInteger, MinValue when it is not a number; never clamped.
     qint32 value() const;
     void setValue(qint32 value);
@@ -49,7 +48,7 @@ private:
 
     qint32 minValue_;
     qint32 maxValue_;
-    qint32 increment_ = 1;
+    static constexpr qint32 Increment = 1; // what one press of an arrow adds
     QString decimalSeparator_;
     QString notifiedText_;
     QToolButton *up_;

@@ -32,16 +32,6 @@ int parseSetting(const QString &option, const QString &value, int low, int high)
     return number;
 }
 
-// Collects what the import shows on the window; only the lap total is of use here.
-class BatchView final : public laps::ImportView {
-public:
-    std::optional<QString> chooseLapFile(const QString &) override { return std::nullopt; }
-    void appendLoadedFile(const QString &) override {}
-    void showLapTotal(qint32) override {}
-    void replaceListing(const QStringList &lines) override { listing = lines; }
-    QStringList listing;
-};
-
 void printText(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
@@ -142,7 +132,8 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
     auto state = std::make_unique<laps::LapState>();
     state->MinLapSeconds = minLapSeconds;
     state->ColumnsPerLine = columns;
-    BatchView view;
+    // No file is ever taken out again here.
+    state->KeepRecordsForRemoval = false;
     qint64 records = 0;
     int done = 0;
     // The next file is read and checked on a second thread while this one is recorded and
@@ -157,7 +148,7 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
         const laps::PreparedLapFile file = next.get();
         if (i + 1 < lapFiles.size())
             next = prepare(i + 1);
-        records += laps::RecordLapFile(*state, view, file);
+        records += laps::RecordLapFile(*state, file);
         laps::SortAllLaps(*state);
         if (progress)
             progress(++done, records);
@@ -166,7 +157,15 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
     // The listing only reads the lap lists and the evaluation only writes CountedLaps, so the
     // two can run side by side.
     auto listing = std::async(std::launch::async, [&state] { return laps::BuildLapListing(*state); });
-    evaluation::CountValidLaps(*state, platform::RegionalSettings::fromSystem());
+    try {
+        evaluation::CountValidLaps(*state, platform::RegionalSettings::fromSystem());
+    } catch (platform::TimeTextError &error) {
+        // Errors are rare, so the files are read once more to say where the text stands.
+        if (std::optional<platform::TextPosition> where = laps::LocateLapTimeText(lapFiles, error.text()))
+            error.setPosition(std::move(*where));
+        listing.wait();
+        throw;
+    }
     results.summary = evaluation::BuildSummaryReport(*state);
     results.listing = listing.get();
     results.totalLaps = state->TotalLaps;
@@ -235,6 +234,8 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
     } catch (const platform::AppError &e) {
         endProgress();
         printText(err, platform::errorDisplayText(e.message()) + u'\n');
+        if (const std::optional<platform::TextPosition> &where = e.position())
+            printText(err, QStringLiteral("  in %1, Zeile %2\n").arg(where->path).arg(where->line));
         return ExitFailed;
     } catch (const std::exception &e) {
         endProgress();

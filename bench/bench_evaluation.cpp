@@ -13,22 +13,14 @@
 
 namespace {
 
-struct SilentView : laps::ImportView {
-    std::optional<QString> chooseLapFile(const QString &) override { return std::nullopt; }
-    void appendLoadedFile(const QString &) override {}
-    void showLapTotal(qint32) override {}
-    void replaceListing(const QStringList &) override {}
-};
-
 // The event imported and sorted as the window leaves it after reading every station file.
 const laps::LapState &importedEvent()
 {
     static const std::unique_ptr<laps::LapState> state = [] {
         QTemporaryDir dir;
         auto s = std::make_unique<laps::LapState>();
-        SilentView view;
         for (const QString &path : bench::writeEvent(bench::generateEvent({}), dir.path()))
-            laps::ImportChosenLapFile(*s, view, path);
+            laps::ImportChosenLapFile(*s, path);
         laps::SortAllLaps(*s);
         return s;
     }();

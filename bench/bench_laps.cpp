@@ -10,13 +10,6 @@
 
 namespace {
 
-struct SilentView : laps::ImportView {
-    std::optional<QString> chooseLapFile(const QString &) override { return std::nullopt; }
-    void appendLoadedFile(const QString &) override {}
-    void showLapTotal(qint32) override {}
-    void replaceListing(const QStringList &lines) override { benchmark::DoNotOptimize(lines.size()); }
-};
-
 const std::vector<QByteArray> &eventBytes()
 {
     static const std::vector<QByteArray> files = bench::generateEvent({});
@@ -57,11 +50,10 @@ void BM_ImportEvent(benchmark::State &st)
     std::int64_t records = 0;
     for (auto _ : st) {
         laps::LapState state;
-        SilentView view;
         for (const QString &path : paths) {
-            records += laps::ImportChosenLapFile(state, view, path);
+            records += laps::ImportChosenLapFile(state, path);
             laps::SortAllLaps(state);
-            view.replaceListing(laps::BuildLapListing(state));
+            benchmark::DoNotOptimize(laps::BuildLapListing(state).size());
         }
     }
     st.SetItemsProcessed(records);

@@ -29,13 +29,6 @@ struct NoErrors final : app::ErrorDisplay {
     void showError(const QString &message, const QString &) override { qFatal("%s", qPrintable(message)); }
 };
 
-struct SilentView final : laps::ImportView {
-    std::optional<QString> chooseLapFile(const QString &) override { return std::nullopt; }
-    void appendLoadedFile(const QString &) override {}
-    void showLapTotal(qint32) override {}
-    void replaceListing(const QStringList &) override {}
-};
-
 // range(0): how many files are imported before the measured one (0 or 9).
 void BM_WindowImport(benchmark::State &st)
 {
@@ -59,6 +52,28 @@ void BM_WindowImport(benchmark::State &st)
 }
 BENCHMARK(BM_WindowImport)->Arg(0)->Arg(9)->Unit(benchmark::kMillisecond);
 
+// "Datei entfernen" on the whole event: one of ten files taken out, the listing shown again.
+// To be set against BM_WindowImport/9, the import of one file into the same window.
+void BM_WindowRemoveFile(benchmark::State &st)
+{
+    const auto &paths = eventFiles();
+    for (auto _ : st) {
+        st.PauseTiming();
+        ScriptedPrompt prompt;
+        NoErrors errors;
+        app::TForm1 window({&prompt, &errors});
+        for (const QString &path : paths) {
+            prompt.next = path;
+            window.AddClick();
+        }
+        QCoreApplication::processEvents();
+        st.ResumeTiming();
+        window.removeImportedFile(std::size_t(st.range(0)));
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_WindowRemoveFile)->Arg(0)->Arg(9)->Unit(benchmark::kMillisecond);
+
 // What the batch tool does for one file: read, record and sort.
 void BM_PlainImport(benchmark::State &st)
 {
@@ -67,13 +82,12 @@ void BM_PlainImport(benchmark::State &st)
     for (auto _ : st) {
         st.PauseTiming();
         auto state = std::make_unique<laps::LapState>();
-        SilentView view;
         for (std::size_t i = 0; i < before; ++i) {
-            laps::ImportChosenLapFile(*state, view, paths[i]);
+            laps::ImportChosenLapFile(*state, paths[i]);
             laps::SortAllLaps(*state);
         }
         st.ResumeTiming();
-        laps::ImportChosenLapFile(*state, view, paths[before]);
+        laps::ImportChosenLapFile(*state, paths[before]);
         laps::SortAllLaps(*state);
     }
 }

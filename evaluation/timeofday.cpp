@@ -150,7 +150,7 @@ double TimeOfDayReader::read(QStringView text)
 {
     const std::optional<qint32> ms = milliseconds(text);
     if (!ms)
-        throw platform::ConversionError(invalidTimeMessage(text));
+        throw platform::TimeTextError(invalidTimeMessage(text), text.toString());
     return DayFraction(*ms);
 }
 

@@ -12,17 +12,6 @@
 
 namespace laps {
 
-// What the import needs of the window (or of a batch run or a test).
-class ImportView {
-public:
-    virtual ~ImportView() = default;
-    // Shows the open dialog starting in startFolder; the chosen full path, or nothing if cancelled.
-    virtual std::optional<QString> chooseLapFile(const QString &startFolder) = 0;
-    virtual void appendLoadedFile(const QString &fileName) = 0;
-    virtual void showLapTotal(qint32 totalLaps) = 0;
-    virtual void replaceListing(const QStringList &lines) = 0;
-};
-
 // Reads a participant number field: leading blanks, an optional sign, then decimal digits or
 // "$", "x", "X", "0x", "0X" and hexadecimal digits, up to the end of the field. Anything else
 // fails with platform::ConversionError "''%s'' ist kein gültiger Integer-Wert".
@@ -36,24 +25,42 @@ struct LapLineFields {
 };
 LapLineFields SplitLapLine(QStringView line);
 
-// Imports one lap file chosen through view. The file is taken whole or not at all: every
-// line's number is checked before anything is recorded, so a bad line or an unreadable file
-// leaves the table, TotalLaps and the window as they were.
-void ImportLapFile(LapState &state, ImportView &view, const QString &programFolder);
-
 // A lap file read, cut into lines and with every participant number checked; it touches no
-// state, so it can be made ahead of time. Fails as the import does.
+// state, so it can be made ahead of time. A bad number fails with its message and the file and
+// line as the error's position; an unreadable file with the open error.
 struct PreparedLapFile {
     QString path;
     TextLines lines;
-    std::vector<qint16> numbers; // one per line
+    std::vector<qint16> numbers;   // one per line
+    std::uint64_t contentHash = 0; // of the decoded text, to recognise the same content again
 };
 PreparedLapFile PrepareLapFile(const QString &path);
 
-// Lists the file, counts its lines and records every one of them; returns the number of lines.
-qsizetype RecordLapFile(LapState &state, ImportView &view, const PreparedLapFile &file);
+// Records every line of the file and notes the file in state.ImportedFiles; nothing is sorted.
+// Returns the number of lines taken. The file is taken whole or not at all.
+qint32 RecordLapFile(LapState &state, const PreparedLapFile &file);
 
-// The import of an already chosen file, without the dialog; returns the number of lines.
-qsizetype ImportChosenLapFile(LapState &state, ImportView &view, const QString &path);
+// Prepares, records and sorts one file: what "Datei hinzufügen" does after the dialog. Returns
+// the number of lines taken; state.TotalLaps holds the new total. On an error nothing changes.
+qint32 ImportChosenLapFile(LapState &state, const QString &path);
+
+// The index in state.ImportedFiles of a file with this path or this content, if any.
+std::optional<std::size_t> FindImportedFile(const LapState &state, const PreparedLapFile &file);
+
+// Takes the records of state.ImportedFiles[index] out again: the table, TotalLaps and the list
+// of files are then what importing the other files in their order would have given. Needs
+// KeepRecordsForRemoval. Evaluation results (CountedLaps) are left for the next evaluation.
+void RemoveLapFile(LapState &state, std::size_t index);
+
+// The first record, in import order, whose time text is exactly `text`: the file and line.
+// Needs KeepRecordsForRemoval; nothing when no record has it.
+std::optional<platform::TextPosition> LocateLapTimeText(const LapState &state, QStringView text);
+
+// The same, found by reading the files again (for a state that keeps no records). Files that
+// cannot be read any more are passed over.
+std::optional<platform::TextPosition> LocateLapTimeText(const QStringList &paths, QStringView text);
+
+// Back to the state at start: no laps, no files, no counts; the settings stay.
+void ClearLaps(LapState &state);
 
 } // namespace laps

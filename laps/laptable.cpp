@@ -220,8 +220,8 @@ int LapTextStore::compare(LapEntry a, LapEntry b) const
 void LapTextStore::sort(std::vector<LapEntry> &list, std::size_t sortedCount) const
 {
     if (std::all_of(list.begin(), list.end(), isPacked)) {
-        // Integer order is collation order here; texts that differ only in case may end up
-        // in either order, as with any unstable sort.
+        // Integer order is collation order here, and a total order: texts that differ only in
+        // case differ in the lowest bit.
         const auto middle = list.begin() + std::ptrdiff_t(sortedCount);
         std::sort(middle, list.end());
         std::inplace_merge(list.begin(), middle, list.end());
@@ -232,7 +232,13 @@ void LapTextStore::sort(std::vector<LapEntry> &list, std::size_t sortedCount) co
     keyed.reserve(list.size());
     for (LapEntry e : list)
         keyed.emplace_back(sortKey(e), e);
-    std::sort(keyed.begin(), keyed.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    // Texts with equal keys (differing in case only) are ordered by their code units, so the
+    // order depends on the texts alone and not on the order in which files were imported.
+    std::sort(keyed.begin(), keyed.end(), [this](const auto &x, const auto &y) {
+        if (x.first != y.first)
+            return x.first < y.first;
+        return x.second != y.second && text(x.second).view() < text(y.second).view();
+    });
     for (std::size_t i = 0; i < list.size(); ++i)
         list[i] = keyed[i].second;
 }
@@ -240,17 +246,20 @@ void LapTextStore::sort(std::vector<LapEntry> &list, std::size_t sortedCount) co
 LapState::LapState(const platform::Collator &collator) : texts_(collator)
 {}
 
-void RecordLap(LapState &state, int number, QStringView timeText, QStringView mark)
+std::pair<LapEntry, LapEntry> RecordLap(LapState &state, int number, QStringView timeText, QStringView mark)
 {
     ParticipantSlot &slot = state.ParticipantTable[number];
     ++slot.LapCount;
     LapTextStore &store = state.texts();
-    slot.LapTimes.push_back(store.store(timeText));
+    const LapEntry time = store.store(timeText);
+    slot.LapTimes.push_back(time);
     QVarLengthArray<QChar, 16> marked;
     marked.append(timeText.data(), timeText.size());
     marked.append(u'_');
     marked.append(mark.data(), mark.size());
-    slot.MarkedLapTimes.push_back(store.store(QStringView(marked.data(), marked.size())));
+    const LapEntry markedTime = store.store(QStringView(marked.data(), marked.size()));
+    slot.MarkedLapTimes.push_back(markedTime);
+    return {time, markedTime};
 }
 
 void SortAllLaps(LapState &state)
@@ -264,16 +273,6 @@ void SortAllLaps(LapState &state)
         }
         slot.sortedCount = slot.LapTimes.size();
     }
-}
-
-int CompareLapTexts(const platform::Collator &collator, QStringView a, QStringView b)
-{
-    return collator.compare(a, b);
-}
-
-int CompareLapTexts(QStringView a, QStringView b)
-{
-    return CompareLapTexts(platform::Collator::user(), a, b);
 }
 
 } // namespace laps

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace laps {
@@ -132,7 +133,20 @@ private:
     std::array<T, MaxParticipants> items_{};
 };
 
-// The whole program state: created empty, only ever added to or overwritten.
+// One imported lap file, as the state remembers it: enough to recognise it again and to take
+// its records out again.
+struct ImportedLapFile {
+    QString path;
+    std::uint64_t contentHash = 0; // of the decoded text
+    qint32 lines = 0;
+    // One per line, in file order; empty when the state does not keep records for removal.
+    std::vector<qint16> numbers;
+    std::vector<LapEntry> lapTimes;
+    std::vector<LapEntry> markedLapTimes;
+};
+
+// The whole program state. The window adds files and may take them out again; the batch tool
+// only adds.
 class LapState {
 public:
     explicit LapState(const platform::Collator &collator = platform::Collator::user());
@@ -144,6 +158,10 @@ public:
     qint32 TotalLaps = 0;
     qint32 MinLapSeconds = 180;
     qint32 ColumnsPerLine = 9;
+    // Every imported file in import order.
+    std::vector<ImportedLapFile> ImportedFiles;
+    // Off where no file is ever removed (the batch tool): saves some 18 bytes per lap.
+    bool KeepRecordsForRemoval = true;
 
     LapTextStore &texts() { return texts_; }
     const LapTextStore &texts() const { return texts_; }
@@ -154,13 +172,12 @@ private:
 };
 
 // Appends one lap record; number must lie in 1..MaxParticipants. Nothing is sorted here.
-void RecordLap(LapState &state, int number, QStringView timeText, QStringView mark);
+// Returns the two entries recorded (lap time, marked lap time).
+std::pair<LapEntry, LapEntry> RecordLap(LapState &state, int number, QStringView timeText, QStringView mark);
 
-// Sorts both lists of every participant ascending under CompareLapTexts.
+// Sorts both lists of every participant ascending in the user's locale collation, letter case
+// ignored. Only the laps added since the last sort are sorted and merged in; the order comes from
+// the entries' sort keys, never from comparing texts one pair at a time.
 void SortAllLaps(LapState &state);
-
-// The user's locale collation with letter case ignored.
-int CompareLapTexts(QStringView a, QStringView b);
-int CompareLapTexts(const platform::Collator &collator, QStringView a, QStringView b);
 
 } // namespace laps

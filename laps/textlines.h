@@ -33,6 +33,8 @@ public:
         return QStringView(text_).mid(qsizetype(s.start), qsizetype(s.length));
     }
     QStringList toStringList() const;
+    // The whole decoded text, line breaks included.
+    QStringView text() const { return text_; }
 
 private:
     QString text_;

@@ -231,6 +231,11 @@ StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName, const W
 
 void StagedFile::commit()
 {
+    commit([](int fd) { return ::fsync(fd); });
+}
+
+void StagedFile::commit(const SyncStep &syncFolder)
+{
     if (pending_.temp.empty())
         return;
     if (::rename(pending_.temp.c_str(), target_.c_str()) != 0)
@@ -238,16 +243,13 @@ void StagedFile::commit()
     pending_.temp.clear();
     pending_.placeholder.clear();
 
-    // Makes the rename itself durable. A folder that cannot be opened for reading cannot be
-    // synced and keeps the file system's default; file systems without directory sync say EINVAL.
-    // A failure is reported although the new file is in place: it might not survive a crash.
+    // Makes the rename itself durable, where the folder can be opened and synced. Whatever
+    // happens here, the target already holds the new text: reporting a failure now would make
+    // the user believe the old file were still there.
     const int folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
-        const int syncResult = ::fsync(folder);
-        const int syncError = errno;
+        syncFolder(folder);
         ::close(folder); // read only: nothing to lose
-        if (syncResult != 0 && syncError != EINVAL)
-            failWrite();
     }
 }
 

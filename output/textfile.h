@@ -44,8 +44,12 @@ public:
     ~StagedFile();
     StagedFile(const StagedFile &) = delete;
     StagedFile &operator=(const StagedFile &) = delete;
-    // Throws platform::StreamWriteError when the rename or its sync fails.
+    // Throws platform::StreamWriteError when the rename fails. Once the file is in the target's
+    // place the save has succeeded: a failure to sync the folder afterwards is not reported.
     void commit();
+    // The same with the folder's sync replaceable (fsync(2)'s contract), so tests can fail it.
+    using SyncStep = std::function<int(int fd)>;
+    void commit(const SyncStep &syncFolder);
 
 private:
     // A member, so it also cleans up when the constructor throws.

@@ -1,10 +1,10 @@
 #include "platform/codepage.h"
+#include "platform/errors.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
 #include <memory>
-#include <stdexcept>
 
 namespace platform {
 
@@ -30,13 +30,13 @@ ConverterPtr openWindows1252()
     UErrorCode status = U_ZERO_ERROR;
     ConverterPtr converter(ucnv_open("windows-1252", &status));
     if (U_FAILURE(status))
-        throw std::runtime_error("ICU converter windows-1252 unavailable");
+        throw AppError(QStringLiteral("Der Zeichensatz Windows-1252 kann nicht geladen werden (ICU)"));
     // Best-fit mappings where ICU has them, "?" for the rest.
     ucnv_setFallback(converter.get(), true);
     status = U_ZERO_ERROR;
     ucnv_setFromUCallBack(converter.get(), substituteQuestionMark, nullptr, nullptr, nullptr, &status);
     if (U_FAILURE(status))
-        throw std::runtime_error("ICU converter windows-1252 unavailable");
+        throw AppError(QStringLiteral("Der Zeichensatz Windows-1252 kann nicht geladen werden (ICU)"));
     return converter;
 }
 } // namespace
@@ -81,7 +81,7 @@ QString decodeAnsi(QByteArrayView bytes)
     ucnv_toUnicode(converter.get(), &target, target + text.size(), &source, source + bytes.size(), nullptr, true,
                    &status);
     if (U_FAILURE(status))
-        throw std::runtime_error("Windows-1252 conversion failed");
+        throw AppError(QStringLiteral("Text in Windows-1252 kann nicht gelesen werden (ICU)"));
     text.truncate(target - reinterpret_cast<UChar *>(text.data()));
     return text;
 }
@@ -100,7 +100,7 @@ QByteArray encodeAnsi(QStringView text)
     ucnv_fromUnicode(converter.get(), &target, target + out.size(), &source, source + text.size(), nullptr, true,
                      &status);
     if (U_FAILURE(status))
-        throw std::runtime_error("Windows-1252 conversion failed");
+        throw AppError(QStringLiteral("Text kann nicht in Windows-1252 geschrieben werden (ICU)"));
     out.truncate(target - out.data());
     return out;
 }

@@ -1,9 +1,9 @@
 #include "platform/collation.h"
+#include "platform/errors.h"
 
 #include <unicode/ucol.h>
 
 #include <QtGlobal>
-#include <stdexcept>
 
 namespace platform {
 
@@ -29,7 +29,7 @@ Collator::Collator(const QByteArray &localeId) : localeId_(localeId.isEmpty() ? 
         localeId_ = "root";
         collator_ = ucol_open("", &status);
         if (U_FAILURE(status))
-            throw std::runtime_error("ICU collator unavailable");
+            throw AppError(QStringLiteral("Die Sortierregeln der Sprache können nicht geladen werden (ICU)"));
     }
     ucol_setStrength(collator_, UCOL_SECONDARY);
     status = U_ZERO_ERROR;

@@ -38,6 +38,17 @@ public:
     using AppError::AppError;
 };
 
+// A lap time text that is not a valid time of day; carries the text so that the record it
+// came from can be found.
+class TimeTextError : public ConversionError {
+public:
+    TimeTextError(QString message, QString text) : ConversionError(std::move(message)), text_(std::move(text)) {}
+    const QString &text() const noexcept { return text_; }
+
+private:
+    QString text_;
+};
+
 // A file that cannot be opened for reading.
 class FileOpenError : public AppError {
 public:

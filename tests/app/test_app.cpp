@@ -1,7 +1,10 @@
+#include "app/appwindow.h"
 #include "app/errordisplay.h"
 #include "app/filedialogs.h"
 #include "app/mainwindow.h"
 #include "app/spinedit.h"
+#include "app/translations.h"
+#include "laps/laptable.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +13,7 @@
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,10 +44,20 @@ struct FakePrompt final : FilePrompt {
     // Cancels when unset.
     std::function<std::optional<QString>(const Call &)> respond;
 
+    // Several files at once when set; otherwise the open dialog answers through respond.
+    std::optional<QStringList> many;
+
     std::optional<QString> ask(Mode mode, const QString &folder, const QString &offeredName) override
     {
         calls.append({mode, folder, offeredName});
         return respond ? respond(calls.back()) : std::nullopt;
+    }
+    std::optional<QStringList> askFiles(const QString &folder, const QString &offeredName) override
+    {
+        if (!many)
+            return FilePrompt::askFiles(folder, offeredName);
+        calls.append({Mode::Open, folder, offeredName});
+        return std::exchange(many, std::nullopt);
     }
 };
 
@@ -60,10 +74,30 @@ std::optional<QString> acceptOffered(const FakePrompt::Call &call)
 struct FakeErrors final : app::ErrorDisplay {
     QStringList shown;
     QStringList details;
+    QStringList warnings; // message, then detail
     void showError(const QString &message, const QString &detail) override
     {
         shown.append(message);
         details.append(detail);
+    }
+    void showWarning(const QString &message, const QString &detail) override { warnings << message << detail; }
+};
+
+// Answers every question as `answer` says and records it; chooses item `choice`.
+struct FakeQuestions final : app::QuestionPrompt {
+    QStringList asked;
+    bool answer = true;
+    std::optional<int> choice;
+    QStringList offeredItems;
+    bool confirm(const QString &question) override
+    {
+        asked.append(question);
+        return answer;
+    }
+    std::optional<int> chooseItem(const QString &, const QString &, const QStringList &items) override
+    {
+        offeredItems = items;
+        return choice;
     }
 };
 
@@ -71,7 +105,8 @@ struct FakeErrors final : app::ErrorDisplay {
 struct Window {
     FakePrompt prompt;
     FakeErrors errors;
-    TForm1 form{{&prompt, &errors}};
+    FakeQuestions questions;
+    TForm1 form{{&prompt, &errors, &questions}};
 
     bool show()
     {
@@ -171,6 +206,15 @@ private Q_SLOTS:
     void errorBoxContent();
     void messageBoxShowsPlainTextError();
     void realFileDialogConfiguration();
+    void removeFileGivesStateOfOtherImports_data();
+    void removeFileGivesStateOfOtherImports();
+    void removeAndRestartKeepSettings();
+    void badTimeWarnsAndIsFound();
+    void alreadyImportedAsksFirst();
+    void replaceAsksFirst();
+    void severalFilesAtOnce();
+    void menuBarAroundClientArea();
+    void germanQtTexts();
 };
 
 void TestApp::startState()
@@ -238,7 +282,7 @@ void TestApp::layout_data()
     QTest::newRow("Runden") << u"Runden"_s << QRect(164, 446, 9, 18) << QRect(164, 546, 9, 18) << 16 << true;
     QTest::newRow("Label3") << u"Label3"_s << QRect(221, 445, 144, 18) << QRect(221, 545, 144, 18) << 16 << true;
     QTest::newRow("Label4") << u"Label4"_s << QRect(433, 446, 70, 18) << QRect(433, 546, 70, 18) << 16 << true;
-    QTest::newRow("Label5") << u"Label5"_s << QRect(360, 166, 130, 18) << QRect(360, 266, 130, 18) << 16 << true;
+    QTest::newRow("Label5") << u"Label5"_s << QRect(360, 166, 130, 18) << QRect(360, 166, 130, 18) << 16 << true;
     QTest::newRow("LoadedFiles") << u"LoadedFiles"_s << QRect(8, 74, 305, 89) << QRect(8, 74, 305, 89) << 11 << false;
     QTest::newRow("Add") << u"Add"_s << QRect(8, 168, 289, 25) << QRect(8, 168, 289, 25) << 16 << false;
     QTest::newRow("Ergebnis") << u"Ergebnis"_s << QRect(-2, 200, 639, 237) << QRect(-2, 200, 739, 337) << 11 << false;
@@ -248,7 +292,7 @@ void TestApp::layout_data()
                                     << false;
     QTest::newRow("Zusammenfassung") << u"Zusammenfassung"_s << QRect(344, 135, 225, 25) << QRect(344, 135, 225, 25)
                                      << 16 << false;
-    QTest::newRow("Spaltenzahl") << u"Spaltenzahl"_s << QRect(496, 166, 51, 28) << QRect(496, 266, 51, 28) << 16
+    QTest::newRow("Spaltenzahl") << u"Spaltenzahl"_s << QRect(496, 166, 51, 28) << QRect(496, 166, 51, 28) << 16
                                  << false;
 }
 
@@ -292,7 +336,13 @@ void TestApp::layout()
     w.form.resize(745, 574);
     QTRY_COMPARE(w.form.size(), QSize(745, 574));
     check(grown);
-    // Nothing covers a control, also where Label5 and Spaltenzahl have moved over Ergebnis.
+    // Shrinking stops at the designed size, where nothing overlaps.
+    w.form.resize(300, 200);
+    QTRY_COMPARE(w.form.size(), QSize(TForm1::DesignedClientWidth, TForm1::DesignedClientHeight));
+    check(designed);
+    w.form.resize(745, 574);
+    QTRY_COMPARE(w.form.size(), QSize(745, 574));
+    // Nothing covers a control.
     // (The title lies inside the frame by design.)
     if (name != u"Bevel1") {
         QWidget *hit = w.form.childAt(control->geometry().center());
@@ -524,6 +574,8 @@ void TestApp::importThroughDialog()
     QTest::mouseClick(f.Add, Qt::LeftButton);
     QCOMPARE(w.prompt.calls[1].offered, path);
     QCOMPARE(w.prompt.calls[1].folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(w.questions.asked.size(), 1);
+    QVERIFY(w.questions.asked[0].contains(u"station1.txt ist bereits eingelesen"_s));
     QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt\nstation1.txt"_s);
     QCOMPARE(f.Runden->text(), u"6"_s);
     const QStringList doubled = {u"0007 12:04:10_B 12:04:10_B"_s,
@@ -547,15 +599,22 @@ void TestApp::failedImportChangesNothing_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("bytes"); // empty: the file does not exist
     QTest::addColumn<QString>("message");  // %1: the file's full path
+    QTest::addColumn<QString>("detail");
 
     QTest::newRow("bad number in the last line")
         << u"bad.txt"_s << QByteArray("0001   10:00:00   A\r\nab12   10:05:00   B\r\n")
-        << u"''ab12'' ist kein gültiger Integer-Wert"_s;
+        << u"''ab12'' ist kein gültiger Integer-Wert"_s << u"Datei bad.txt, Zeile 2"_s;
     QTest::newRow("number outside the table")
         << u"big.txt"_s << QByteArray("0001   10:00:00   A\r\n3001   10:05:00   B\r\n")
-        << u"''3001'' ist keine gültige Teilnehmernummer"_s;
+        << u"''3001'' ist keine gültige Teilnehmernummer"_s << u"Datei big.txt, Zeile 2"_s;
+    QTest::newRow("empty line after LF CR")
+        << u"empty.txt"_s << QByteArray("0001   10:00:00   A\n\r0001   10:05:00   B\r\n")
+        << u"'''' ist kein gültiger Integer-Wert"_s << u"Datei empty.txt, Zeile 2"_s;
+    QTest::newRow("number outside the table, CR line ends")
+        << u"big2.txt"_s << QByteArray("0001   10:00:00   A\r0001   10:01:00   A\r3001   10:05:00   B\r")
+        << u"''3001'' ist keine gültige Teilnehmernummer"_s << u"Datei big2.txt, Zeile 3"_s;
     QTest::newRow("missing file") << u"missing.txt"_s << QByteArray()
-                                  << u"Datei %1 kann nicht geöffnet werden. No such file or directory"_s;
+                                  << u"Datei %1 kann nicht geöffnet werden. No such file or directory"_s << QString();
 }
 
 void TestApp::failedImportChangesNothing()
@@ -563,6 +622,7 @@ void TestApp::failedImportChangesNothing()
     QFETCH(QString, fileName);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
+    QFETCH(QString, detail);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -577,6 +637,7 @@ void TestApp::failedImportChangesNothing()
     w.prompt.respond = choose(failing);
     QTest::mouseClick(f.Add, Qt::LeftButton);
     QCOMPARE(w.errors.shown, QStringList{message.contains(u"%1") ? message.arg(failing) : message});
+    QCOMPARE(w.errors.details, QStringList{detail});
     QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt"_s);
     QCOMPARE(f.Runden->text(), u"3"_s);
     QCOMPARE(f.state().TotalLaps, 3);
@@ -631,9 +692,13 @@ void TestApp::saveCommandsShareDialogMemory()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
     QCOMPARE(f.SaveDialog1.fileName(), listingName);
 
-    // The summary offers the name chosen for the listing and replaces that file.
+    // The summary offers the name chosen for the listing and replaces that file, after a
+    // question.
     w.prompt.respond = acceptOffered;
     QTest::mouseClick(f.Zusammenfassung, Qt::LeftButton);
+    // (The listing's second save, above, replaced its first after the same question.)
+    const QString replace = u"Datei \"%1\" existiert bereits. Ersetzen?"_s.arg(listingName + u".txt"_s);
+    QCOMPARE(w.questions.asked, (QStringList{replace, replace}));
     QCOMPARE(w.prompt.calls.size(), 6);
     QCOMPARE(w.prompt.calls[5].offered, listingName);
     QVERIFY(readFile(listingName + u".txt"_s).startsWith("Bei folgenden Teilnehmern"));
@@ -898,6 +963,285 @@ void TestApp::realFileDialogConfiguration()
     QCOMPARE(open.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(open.directory, QDir(dir.path()).absolutePath());
     QCOMPARE(opened, std::optional<QString>());
+}
+
+namespace {
+
+// Three station files that share participants, identical records, texts that differ in case
+// only, and texts outside the packed alphabet.
+const QList<QPair<QString, QByteArray>> threeStations = {
+    {u"station1.txt"_s, "0001   10:00:00   A\r\n0002   10:05:00   B\r\n0001   10:03:00   a\r\n"},
+    {u"station2.txt"_s, "0001   10:00:00   A\r\n0001   10:03:00   A\r\n0003   11:00:0\xE4   x\r\n"},
+    {u"station3.txt"_s, "0002   10:05:00   b\r\n0001   10:00:0A   C\r\n0003   11:00:0\xC4   y\r\n"},
+};
+
+// Everything the window shows and the evaluation reads, in one list.
+QStringList windowDump(TForm1 &f)
+{
+    QStringList out{f.LoadedFiles->toPlainText(), f.Runden->text(), f.Ergebnis->toPlainText(),
+                    QString::number(f.state().TotalLaps)};
+    out += f.listing();
+    for (int n = 1; n <= laps::MaxParticipants; ++n) {
+        const laps::ParticipantSlot &slot = f.state().ParticipantTable[n];
+        if (slot.LapCount == 0 && slot.LapTimes.empty())
+            continue;
+        QString line = u"%1: %2 |"_s.arg(n).arg(slot.LapCount);
+        for (const laps::LapEntry e : slot.LapTimes)
+            line += u' ' + f.state().text(e).toString();
+        out.append(line);
+    }
+    return out;
+}
+
+} // namespace
+
+void TestApp::removeFileGivesStateOfOtherImports_data()
+{
+    QTest::addColumn<int>("removed");
+    QTest::newRow("first") << 0;
+    QTest::newRow("second") << 1;
+    QTest::newRow("third") << 2;
+}
+
+void TestApp::removeFileGivesStateOfOtherImports()
+{
+    QFETCH(int, removed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList paths;
+    for (const auto &[name, bytes] : threeStations)
+        paths.append(writeFile(dir, name, bytes));
+
+    Window all;
+    Window others;
+    for (int i = 0; i < paths.size(); ++i) {
+        all.prompt.respond = choose(paths[i]);
+        all.form.AddClick();
+        if (i != removed) {
+            others.prompt.respond = choose(paths[i]);
+            others.form.AddClick();
+        }
+    }
+    QSignalSpy changed(&all.form, &TForm1::lapsChanged);
+    all.form.removeImportedFile(std::size_t(removed));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(windowDump(all.form), windowDump(others.form));
+    QVERIFY(all.errors.shown.isEmpty());
+
+    // The rest can go too, down to the start state.
+    while (!all.form.state().ImportedFiles.empty())
+        all.form.removeImportedFile(0);
+    Window fresh;
+    QCOMPARE(windowDump(all.form), windowDump(fresh.form));
+}
+
+void TestApp::removeAndRestartKeepSettings()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Window w;
+    QVERIFY(w.show());
+    TForm1 &f = w.form;
+    for (const auto &[name, bytes] : threeStations) {
+        w.prompt.respond = choose(writeFile(dir, name, bytes));
+        QTest::mouseClick(f.Add, Qt::LeftButton);
+    }
+    f.Mindestzeit->setValue(60);
+    f.Spaltenzahl->setValue(4);
+    w.prompt.respond = choose(dir.filePath(u"runden"_s));
+    QTest::mouseClick(f.AllesSpeichern, Qt::LeftButton);
+
+    // "Datei entfernen" offers every imported file; cancelling it changes nothing.
+    const QStringList before = windowDump(f);
+    f.RemoveFileClick();
+    QCOMPARE(
+        w.questions.offeredItems,
+        (QStringList{u"1. %1"_s.arg(dir.filePath(u"station1.txt"_s)), u"2. %1"_s.arg(dir.filePath(u"station2.txt"_s)),
+                     u"3. %1"_s.arg(dir.filePath(u"station3.txt"_s))}));
+    QCOMPARE(windowDump(f), before);
+    w.questions.choice = 1;
+    f.RemoveFileClick();
+    QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt\nstation3.txt"_s);
+    QCOMPARE(f.Runden->text(), u"6"_s);
+
+    // "Neu beginnen" asks; "Nein" keeps everything.
+    w.questions.answer = false;
+    f.RestartClick();
+    QCOMPARE(w.questions.asked.size(), 1);
+    QCOMPARE(f.state().TotalLaps, 6);
+    w.questions.answer = true;
+    f.RestartClick();
+    Window fresh;
+    QCOMPARE(windowDump(f), windowDump(fresh.form));
+    QCOMPARE(f.state().MinLapSeconds, 60);
+    QCOMPARE(f.state().ColumnsPerLine, 4);
+    QCOMPARE(f.Mindestzeit->text(), u"60"_s);
+    QCOMPARE(f.SaveDialog1.fileName(), dir.filePath(u"runden"_s));
+    QVERIFY(w.errors.shown.isEmpty());
+}
+
+void TestApp::badTimeWarnsAndIsFound()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Window w;
+    TForm1 &f = w.form;
+    w.prompt.respond = choose(writeFile(dir, u"station1.txt"_s, smallLapFile));
+    f.AddClick();
+    QVERIFY(w.errors.warnings.isEmpty());
+
+    // Two bad texts; the one of a runner with a single lap is never read and not counted.
+    const QString bad = writeFile(dir, u"station3.txt"_s,
+                                  "0050   13:00:00   A\r\n0050   13:0500    A\r\n0042   24:00:00   B\r\n"
+                                  "0099   xx:yy:zz   C\r\n");
+    w.prompt.respond = choose(bad);
+    f.AddClick();
+    QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt\nstation3.txt"_s);
+    QCOMPARE(w.errors.warnings,
+             (QStringList{u"Die Datei station3.txt ist eingelesen, enthält aber 2 ungültige Zeitangaben. Damit kann "
+                          u"keine Zusammenfassung erstellt werden. Die erste: ''13:0500 '' ist keine gültige "
+                          u"Zeitangabe."_s,
+                          u"Datei station3.txt, Zeile 2. \"Datei entfernen\" im Menü \"Datei\" nimmt die Datei "
+                          u"wieder heraus."_s}));
+
+    // The summary names the first record, in import order, that holds the text it stopped on.
+    w.prompt.respond = choose(dir.filePath(u"zusammenfassung"_s));
+    f.ZusammenfassungClick();
+    // Participants are evaluated in ascending order, so 42's text stops it first.
+    QCOMPARE(w.errors.shown, QStringList{u"''24:00:00'' ist keine gültige Zeitangabe"_s});
+    QCOMPARE(w.errors.details, QStringList{u"Datei station3.txt, Zeile 3"_s});
+
+    // Taking the file out again makes the summary work.
+    f.removeImportedFile(1);
+    f.ZusammenfassungClick();
+    QCOMPARE(w.errors.shown.size(), 1);
+    QVERIFY(readFile(dir.filePath(u"zusammenfassung.txt"_s)).startsWith("Bei folgenden Teilnehmern"));
+}
+
+void TestApp::alreadyImportedAsksFirst()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString first = writeFile(dir, u"station1.txt"_s, smallLapFile);
+    const QString copy = writeFile(dir, u"kopie.txt"_s, smallLapFile);
+    Window w;
+    TForm1 &f = w.form;
+    w.prompt.respond = choose(first);
+    f.AddClick();
+    QVERIFY(w.questions.asked.isEmpty());
+
+    // "Nein" (the default) reads nothing, for the same path and for the same content.
+    w.questions.answer = false;
+    for (const QString &path : {first, copy}) {
+        w.prompt.respond = choose(path);
+        f.AddClick();
+    }
+    QCOMPARE(w.questions.asked,
+             (QStringList{u"Die Datei station1.txt ist bereits eingelesen. Ein zweites Einlesen verdoppelt ihre "
+                          u"Runden. Trotzdem einlesen?"_s,
+                          u"Die Datei kopie.txt hat denselben Inhalt wie die bereits eingelesene Datei station1.txt. "
+                          u"Ein zweites Einlesen verdoppelt ihre Runden. Trotzdem einlesen?"_s}));
+    QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt"_s);
+    QCOMPARE(f.state().TotalLaps, 3);
+
+    w.questions.answer = true;
+    f.AddClick();
+    QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt\nkopie.txt"_s);
+    QCOMPARE(f.state().TotalLaps, 6);
+    QVERIFY(w.errors.shown.isEmpty());
+}
+
+void TestApp::replaceAsksFirst()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = writeFile(dir, u"runden.txt"_s, "alt\r\n");
+    Window w;
+    TForm1 &f = w.form;
+    w.prompt.respond = choose(writeFile(dir, u"station1.txt"_s, smallLapFile));
+    f.AddClick();
+
+    // Offered under the name without ".txt", it still replaces runden.txt: the question
+    // names the completed file.
+    w.questions.answer = false;
+    w.prompt.respond = choose(dir.filePath(u"runden"_s));
+    f.AllesSpeichernClick();
+    f.ZusammenfassungClick();
+    const QString question = u"Datei \"%1\" existiert bereits. Ersetzen?"_s.arg(target);
+    QCOMPARE(w.questions.asked, (QStringList{question, question}));
+    QCOMPARE(readFile(target), QByteArray("alt\r\n"));
+
+    w.questions.answer = true;
+    f.AllesSpeichernClick();
+    QCOMPARE(readFile(target), crlfLines(smallListing));
+    // A new file is written without a question.
+    w.prompt.respond = choose(dir.filePath(u"neu.txt"_s));
+    f.ZusammenfassungClick();
+    QCOMPARE(w.questions.asked.size(), 3);
+    QVERIFY(readFile(dir.filePath(u"neu.txt"_s)).startsWith("Bei folgenden Teilnehmern"));
+}
+
+void TestApp::severalFilesAtOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList paths{writeFile(dir, u"b.txt"_s, "0001   10:00:00   A\r\n"),
+                            writeFile(dir, u"kaputt.txt"_s, "0001   10:00:00   A\r\nx      10:01:00   A\r\n"),
+                            dir.filePath(u"fehlt.txt"_s), writeFile(dir, u"a.txt"_s, "0002   10:00:00   A\r\n")};
+    Window w;
+    TForm1 &f = w.form;
+    w.prompt.many = paths;
+    f.AddClick();
+    // In the order chosen, each whole or not at all, one box per refused file.
+    QCOMPARE(f.LoadedFiles->toPlainText(), u"b.txt\na.txt"_s);
+    QCOMPARE(f.state().TotalLaps, 2);
+    QCOMPARE(w.errors.shown.size(), 2);
+    QCOMPARE(w.errors.details, (QStringList{u"Datei kaputt.txt, Zeile 2"_s, QString()}));
+    QCOMPARE(f.OpenDialog1.fileName(), paths.front());
+}
+
+void TestApp::menuBarAroundClientArea()
+{
+    FakePrompt prompt;
+    FakeErrors errors;
+    FakeQuestions questions;
+    app::AppWindow window({&prompt, &errors, &questions});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The described client area at its designed size, below the menu bar.
+    QCOMPARE(window.form().size(), QSize(TForm1::DesignedClientWidth, TForm1::DesignedClientHeight));
+    QCOMPARE(window.form().Add->geometry(), QRect(8, 168, 289, 25));
+    QVERIFY(window.form().geometry().top() >= window.menuBar()->geometry().bottom());
+    QCOMPARE(window.windowTitle(), u"Auswertung Sponsorenlauf"_s);
+
+    QStringList menus;
+    for (QAction *menu : window.menuBar()->actions())
+        menus.append(menu->text());
+    QCOMPARE(menus, (QStringList{u"&Datei"_s, u"&Auswertung"_s, u"&Hilfe"_s}));
+    QCOMPARE(window.action(u"Datei hinzufügen…"_s)->shortcut(), QKeySequence(u"Ctrl+O"_s));
+    QCOMPARE(window.action(u"Beenden"_s)->shortcut(), QKeySequence(u"Ctrl+Q"_s));
+
+    // An entry that repeats a button runs the button's command.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    prompt.respond = choose(writeFile(dir, u"station1.txt"_s, smallLapFile));
+    window.action(u"Datei hinzufügen…"_s)->trigger();
+    QCOMPARE(window.form().LoadedFiles->toPlainText(), u"station1.txt"_s);
+    prompt.respond = choose(dir.filePath(u"zusammenfassung"_s));
+    window.action(u"Zusammenfassung speichern…"_s)->trigger();
+    QVERIFY(readFile(dir.filePath(u"zusammenfassung.txt"_s)).startsWith("Bei folgenden Teilnehmern"));
+    questions.choice = 0;
+    window.action(u"Datei entfernen…"_s)->trigger();
+    QCOMPARE(window.form().LoadedFiles->toPlainText(), QString());
+    QVERIFY(errors.shown.isEmpty());
+}
+
+void TestApp::germanQtTexts()
+{
+    QVERIFY(app::InstallGermanQtTexts(*QCoreApplication::instance()));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), u"Öffnen"_s);
+    QMessageBox box(QMessageBox::Question, u"t"_s, u"q"_s, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), u"Nein"_s);
 }
 
 QTEST_MAIN(TestApp)

@@ -43,6 +43,14 @@ cmp "$work/stdout" "$data/expected-listing.txt" || fail "listing on standard out
 expect_status 1 $? "bad line"
 grep -qx "''00x1'' ist kein gültiger Integer-Wert." "$work/err" || fail "bad line message: $(cat "$work/err")"
 [ -e "$work/l2" ] || [ -e "$work/s2" ] && fail "bad line left an output file"
+grep -qx "  in $data/bad-line.txt, Zeile 2" "$work/err" || fail "bad line position: $(cat "$work/err")"
+
+# A bad time text: the message, then the first record in import order that holds it.
+printf '0001   10:00:00   A\r\n0001   10:0500    B\r\n' >"$work/time.txt"
+"$tool" "$data/station1.txt" "$work/time.txt" >/dev/null 2>"$work/err"
+expect_status 1 $? "bad time"
+[ "$(cat "$work/err")" = "''10:0500 '' ist keine gültige Zeitangabe.
+  in $work/time.txt, Zeile 2" ] || fail "bad time message: $(cat "$work/err")"
 
 # A missing lap file names the path.
 "$tool" --summary "$work/s3" "$data/missing.txt" 2>"$work/err"

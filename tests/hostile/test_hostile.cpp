@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowimport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -43,27 +44,9 @@ using testsupport::snapshot;
 
 namespace {
 
-// Stands in for the window: keeps what the import shows.
-struct FakeView : ImportView {
-    std::optional<QString> next;
-    QStringList loadedFiles;
-    qint32 shownTotal = -1;
-    QStringList listing;
-    int listingUpdates = 0;
-
-    std::optional<QString> chooseLapFile(const QString &) override { return std::exchange(next, std::nullopt); }
-    void appendLoadedFile(const QString &fileName) override { loadedFiles.append(fileName); }
-    void showLapTotal(qint32 total) override { shownTotal = total; }
-    void replaceListing(const QStringList &lines) override
-    {
-        listing = lines;
-        ++listingUpdates;
-    }
-};
-
 // Everything a refused import must leave alone: the table entry by entry (unsorted tails
 // included), the counts, the lap total and what the window shows.
-QStringList dump(const LapState &state, const FakeView &view)
+QStringList dump(const LapState &state, const testsupport::WindowImport &view)
 {
     QStringList out;
     out << QStringLiteral("TotalLaps %1").arg(state.TotalLaps) << QStringLiteral("shown %1").arg(view.shownTotal)
@@ -107,10 +90,9 @@ QByteArray utf16le(const QString &text)
 const QByteArray kGoodFile("0001   09:00:00   A\r\n0002   09:05:00   B\r\n0001   09:04:00   C\r\n");
 const QStringList kGoodListing{QStringLiteral("0001 09:00:00_A 09:04:00_C"), QStringLiteral("0002 09:05:00_B")};
 
-void importGood(LapState &state, FakeView &view, const QTemporaryDir &dir)
+void importGood(LapState &state, testsupport::WindowImport &view, const QTemporaryDir &dir)
 {
-    view.next = writeFile(dir.filePath(QStringLiteral("good.txt")), kGoodFile);
-    ImportLapFile(state, view, QString());
+    view.import(state, writeFile(dir.filePath(QStringLiteral("good.txt")), kGoodFile));
     evaluation::CountValidLaps(state, platform::RegionalSettings());
 }
 
@@ -277,14 +259,13 @@ void TestHostile::bigFileInBoundedMemory()
     const QString result = inChild([&]() -> QString {
         platform::keepFreedMemory(); // as the window and the batch tool do at start
         auto state = std::make_unique<LapState>();
-        FakeView view;
+        testsupport::WindowImport view;
         importGood(*state, view, dir);
         const QStringList before = dump(*state, view);
         if (!resetPeak())
             return QStringLiteral("cannot reset the memory peak");
         const qint64 start = statusBytes("VmRSS");
-        view.next = path;
-        const QString error = errorOf([&] { ImportLapFile(*state, view, QString()); });
+        const QString error = errorOf([&] { view.import(*state, path); });
         const qint64 growth = statusBytes("VmHWM") - start;
 
         QString got;
@@ -376,18 +357,18 @@ void TestHostile::hostileFileKeepsState()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     LapState state;
-    FakeView view;
+    testsupport::WindowImport view;
     importGood(state, view, dir);
     QCOMPARE(view.listing, kGoodListing);
     const QStringList before = dump(state, view);
 
-    view.next = writeFile(dir.filePath(QStringLiteral("feindlich.txt")), bytes);
-    const QString error = errorOf([&] { ImportLapFile(state, view, QString()); });
+    const QString error =
+        errorOf([&] { view.import(state, writeFile(dir.filePath(QStringLiteral("feindlich.txt")), bytes)); });
     if (!message.isEmpty()) {
         QCOMPARE(error, message);
         QCOMPARE(dump(state, view), before);
         // Nothing half recorded turns up when the next import sorts and lists.
-        ImportLapFile(state, view, QString());
+        view.show(state);
         QCOMPARE(view.listing, kGoodListing);
         QCOMPARE(view.loadedFiles, QStringList{QStringLiteral("good.txt")});
         return;

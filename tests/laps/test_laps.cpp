@@ -3,6 +3,7 @@
 #include "laps/laptable.h"
 #include "laps/textlines.h"
 #include "platform/errors.h"
+#include "tests/support/windowimport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,29 +20,6 @@ const platform::Collator &rootCollator()
     static const platform::Collator collator{QByteArray("root")};
     return collator;
 }
-
-// Stands in for the window: records what the import shows.
-struct FakeView : ImportView {
-    std::optional<QString> next;
-    QString lastStartFolder;
-    QStringList loadedFiles;
-    qint32 shownTotal = -1;
-    QStringList listing;
-    int listingUpdates = 0;
-
-    std::optional<QString> chooseLapFile(const QString &startFolder) override
-    {
-        lastStartFolder = startFolder;
-        return std::exchange(next, std::nullopt);
-    }
-    void appendLoadedFile(const QString &fileName) override { loadedFiles.append(fileName); }
-    void showLapTotal(qint32 total) override { shownTotal = total; }
-    void replaceListing(const QStringList &lines) override
-    {
-        listing = lines;
-        ++listingUpdates;
-    }
-};
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
@@ -84,7 +62,6 @@ private Q_SLOTS:
     void listing();
     void importRecordsSortsAndLists();
     void importEncodingsGiveSameRecords();
-    void importCancelledRebuildsListing();
     void importEmptyFile();
     void importSameFileTwice();
     void importRefusesWholeFile_data();
@@ -423,10 +400,9 @@ void TestLaps::listing()
     QFETCH(QStringList, lines);
     QFETCH(QStringList, listing);
     QTemporaryDir dir;
-    FakeView view;
-    view.next = writeFile(dir, QStringLiteral("runde.txt"), lines.join(QStringLiteral("\r\n")).toLatin1());
+    testsupport::WindowImport view;
     LapState state(rootCollator());
-    ImportLapFile(state, view, QStringLiteral("/opt/prog"));
+    view.import(state, writeFile(dir, QStringLiteral("runde.txt"), lines.join(QStringLiteral("\r\n")).toLatin1()));
     QCOMPARE(view.listing, listing);
     QCOMPARE(BuildLapListing(state), listing);
 }
@@ -434,12 +410,11 @@ void TestLaps::listing()
 void TestLaps::importRecordsSortsAndLists()
 {
     QTemporaryDir dir;
-    FakeView view;
+    testsupport::WindowImport view;
     LapState state(rootCollator());
-    view.next = writeFile(dir, QStringLiteral("station1.txt"),
-                          "0002   10:05:00   A\r\n0001   10:00:00   A\r\n0002   10:01:00   B\r\n");
-    ImportLapFile(state, view, QStringLiteral("/opt/prog"));
-    QCOMPARE(view.lastStartFolder, QStringLiteral("/opt/prog"));
+    view.import(state,
+                writeFile(dir, QStringLiteral("station1.txt"),
+                          "0002   10:05:00   A\r\n0001   10:00:00   A\r\n0002   10:01:00   B\r\n"));
     QCOMPARE(view.loadedFiles, QStringList{QStringLiteral("station1.txt")});
     QCOMPARE(state.TotalLaps, 3);
     QCOMPARE(view.shownTotal, 3);
@@ -448,8 +423,7 @@ void TestLaps::importRecordsSortsAndLists()
              (QStringList{QStringLiteral("0001 10:00:00_A"), QStringLiteral("0002 10:01:00_B 10:05:00_A")}));
 
     // A second file interleaves with the first, whatever the order of reading.
-    view.next = writeFile(dir, QStringLiteral("station2.txt"), "0001   09:59:00   C\n0002   10:03:00   C");
-    ImportLapFile(state, view, QStringLiteral("/opt/prog"));
+    view.import(state, writeFile(dir, QStringLiteral("station2.txt"), "0001   09:59:00   C\n0002   10:03:00   C"));
     QCOMPARE(view.loadedFiles, (QStringList{QStringLiteral("station1.txt"), QStringLiteral("station2.txt")}));
     QCOMPARE(state.TotalLaps, 5);
     QCOMPARE(view.listing,
@@ -470,10 +444,9 @@ void TestLaps::importEncodingsGiveSameRecords()
     QTemporaryDir dir;
     QStringList expected;
     for (const QByteArray &bytes : {text.toLatin1(), QByteArray("\xEF\xBB\xBF") + text.toUtf8(), utf16le, utf16be}) {
-        FakeView view;
+        testsupport::WindowImport view;
         LapState state(rootCollator());
-        view.next = writeFile(dir, QStringLiteral("f.txt"), bytes);
-        ImportLapFile(state, view, QString());
+        view.import(state, writeFile(dir, QStringLiteral("f.txt"), bytes));
         QCOMPARE(state.TotalLaps, 2);
         if (expected.isEmpty())
             expected = view.listing;
@@ -482,28 +455,12 @@ void TestLaps::importEncodingsGiveSameRecords()
     QCOMPARE(expected, (QStringList{QStringLiteral("0001 10:00:00_A"), QStringLiteral("0002 10:01:00_\u00C4")}));
 }
 
-void TestLaps::importCancelledRebuildsListing()
-{
-    QTemporaryDir dir;
-    FakeView view;
-    LapState state(rootCollator());
-    view.next = writeFile(dir, QStringLiteral("a.txt"), "0001   10:00:00   A\n");
-    ImportLapFile(state, view, QString());
-    const QStringList before = view.listing;
-    ImportLapFile(state, view, QString()); // dialog cancelled
-    QCOMPARE(view.listingUpdates, 2);
-    QCOMPARE(view.listing, before);
-    QCOMPARE(view.loadedFiles.size(), 1);
-    QCOMPARE(state.TotalLaps, 1);
-}
-
 void TestLaps::importEmptyFile()
 {
     QTemporaryDir dir;
-    FakeView view;
+    testsupport::WindowImport view;
     LapState state(rootCollator());
-    view.next = writeFile(dir, QStringLiteral("leer.txt"), QByteArray());
-    ImportLapFile(state, view, QString());
+    view.import(state, writeFile(dir, QStringLiteral("leer.txt"), QByteArray()));
     QCOMPARE(view.loadedFiles, QStringList{QStringLiteral("leer.txt")});
     QCOMPARE(state.TotalLaps, 0);
     QCOMPARE(view.shownTotal, 0);
@@ -513,12 +470,11 @@ void TestLaps::importEmptyFile()
 void TestLaps::importSameFileTwice()
 {
     QTemporaryDir dir;
-    FakeView view;
+    testsupport::WindowImport view;
     LapState state(rootCollator());
     const QString path = writeFile(dir, QStringLiteral("a.txt"), "0001   10:00:00   A\r\n0001   10:05:00   B\r\n");
     for (int i = 0; i < 2; ++i) {
-        view.next = path;
-        ImportLapFile(state, view, QString());
+        view.import(state, path);
     }
     QCOMPARE(view.loadedFiles, (QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt")}));
     QCOMPARE(state.TotalLaps, 4);
@@ -551,16 +507,14 @@ void TestLaps::importRefusesWholeFile()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    FakeView view;
+    testsupport::WindowImport view;
     LapState state(rootCollator());
-    view.next = writeFile(dir, QStringLiteral("good.txt"), "0001   10:00:00   A\n");
-    ImportLapFile(state, view, QString());
+    view.import(state, writeFile(dir, QStringLiteral("good.txt"), "0001   10:00:00   A\n"));
     const QStringList listing = view.listing;
     const int updates = view.listingUpdates;
 
-    view.next = writeFile(dir, QStringLiteral("bad.txt"), bytes);
     try {
-        ImportLapFile(state, view, QString());
+        view.import(state, writeFile(dir, QStringLiteral("bad.txt"), bytes));
         QFAIL("no error");
     } catch (const platform::ConversionError &e) {
         QCOMPARE(e.message(), message);
@@ -574,19 +528,18 @@ void TestLaps::importRefusesWholeFile()
         QCOMPARE(state.ParticipantTable[n].LapCount, 0);
     QCOMPARE(state.ParticipantTable[1].LapCount, 1);
     // Nothing of the refused file turns up at the next import either.
-    ImportLapFile(state, view, QString());
+    view.show(state);
     QCOMPARE(view.listing, listing);
 }
 
 void TestLaps::importMissingFile()
 {
     QTemporaryDir dir;
-    FakeView view;
+    testsupport::WindowImport view;
     LapState state(rootCollator());
     const QString path = dir.filePath(QStringLiteral("fehlt.txt"));
-    view.next = path;
     try {
-        ImportLapFile(state, view, QString());
+        view.import(state, path);
         QFAIL("no error");
     } catch (const platform::FileOpenError &e) {
         QCOMPARE(
@@ -602,17 +555,15 @@ void TestLaps::importMissingFile()
         QFile f(huge);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(MaxLapFileBytes + 1));
     }
-    view.next = huge;
     try {
-        ImportLapFile(state, view, QString());
+        view.import(state, huge);
         QFAIL("no error");
     } catch (const platform::FileOpenError &e) {
         QCOMPARE(e.message(),
                  QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(huge, platform::systemErrorText(EFBIG)));
     }
     // A folder cannot be read as a lap file either.
-    view.next = dir.path();
-    QVERIFY_THROWS_EXCEPTION(platform::FileOpenError, ImportLapFile(state, view, QString()));
+    QVERIFY_THROWS_EXCEPTION(platform::FileOpenError, view.import(state, dir.path()));
     QCOMPARE(state.TotalLaps, 0);
 }
 

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void refusesWithoutPermission();
     void writeFailureKeepsPreviousFile_data();
     void writeFailureKeepsPreviousFile();
+    void folderSyncFailureAfterRenameIsSuccess();
 };
 
 void TestOutput::completeTxtFileName_data()
@@ -527,6 +528,24 @@ void TestOutput::csvBytes()
     QFETCH(QByteArray, bytes);
     QCOMPARE(output::EncodeCsv({row}), QByteArray("\xEF\xBB\xBF") + bytes);
     QCOMPARE(output::EncodeCsv({}), QByteArray("\xEF\xBB\xBF"));
+}
+
+void TestOutput::folderSyncFailureAfterRenameIsSuccess()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"runden.txt"_s);
+    writeFixture(path, "alt\r\n");
+    output::StagedTextFile staged({u"neu"_s}, path);
+    int syncs = 0;
+    staged.commit([&syncs](int) {
+        ++syncs;
+        errno = EIO;
+        return -1;
+    });
+    QCOMPARE(syncs, 1);
+    QCOMPARE(readAll(path), QByteArray("neu\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"runden.txt"_s});
 }
 
 QTEST_GUILESS_MAIN(TestOutput)
