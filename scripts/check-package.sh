@@ -61,8 +61,8 @@ done
 [ "$(sed -n 's/^Icon=//p' "$desktop")" = "$app_id" ] || fail "desktop entry Icon is not $app_id"
 
 # No run path of the build may leak into the installed programs, and every library they need must
-# come from the system, from a package the Debian package depends on.
-# /lib is a link to /usr/lib, and a library may be registered under either name.
+# come from the system, from a package the Debian package depends on. /lib is a link to /usr/lib,
+# and dpkg knows a library under the name its package ships it as.
 package_of() { dpkg -S "$1" 2>/dev/null | head -n 1 | cut -d: -f1 || true; }
 depends="$(dpkg-deb -f "$deb" Depends)"
 depends_names="$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')"
@@ -88,7 +88,7 @@ for program in sponsorenlauf sponsorenlauf-batch; do
     done
 done
 
-# The installed programs, with nothing of the build folder on any path.
+# The installed programs run without LD_LIBRARY_PATH, so only the system's libraries can serve them.
 batch_version="$(env -u LD_LIBRARY_PATH "$usr/bin/sponsorenlauf-batch" --version)" || fail "sponsorenlauf-batch --version failed"
 [ "$batch_version" = "sponsorenlauf-batch $version" ] || fail "sponsorenlauf-batch --version printed '$batch_version'"
 
@@ -103,7 +103,7 @@ status=0
 manual="$usr/share/man/man1/sponsorenlauf-batch.1.gz"
 warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)" || fail "man cannot render $manual"
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
-"$usr/bin/sponsorenlauf-batch" --help | grep -oE '^ +--[a-z0-9-]+' | tr -d ' ' >"$work/help-options"
+{ "$usr/bin/sponsorenlauf-batch" --help | grep -oE '^ +--[a-z0-9-]+' | tr -d ' ' || true; } >"$work/help-options"
 zcat "$manual" | awk '
     /^\.SH / { in_options = ($2 == "OPTIONEN") }
     in_options && after_tp { gsub(/\\-/, "-"); if (match($0, /--[a-z0-9-]+/)) print substr($0, RSTART, RLENGTH) }
