@@ -3,11 +3,23 @@
 #include "platform/memory.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     platform::keepFreedMemory();
     QApplication application(argc, argv);
+    // Where QSettings keeps what the user chose: ~/.config/sponsorenlauf/sponsorenlauf.conf.
+    QCoreApplication::setOrganizationName(QStringLiteral("sponsorenlauf"));
+    QCoreApplication::setApplicationName(QStringLiteral("sponsorenlauf"));
+    // Wayland desktops find the menu entry, and with it the icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(SPONSORENLAUF_APP_ID));
+    QIcon icon;
+    const QDir icons(QStringLiteral(":/icons"));
+    for (const QString &name : icons.entryList(QDir::Files))
+        icon.addFile(icons.filePath(name));
+    QApplication::setWindowIcon(icon);
     // Without the translations the program still works, with Qt's English dialog texts.
     app::InstallGermanQtTexts(application);
     app::AppWindow window;

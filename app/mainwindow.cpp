@@ -213,6 +213,8 @@ void TForm1::FormCreate()
 
 void TForm1::AddClick()
 {
+    // A cancelled dialog changes nothing: every import sorts and lists what it took, so nothing
+    // is left to sort.
     QStringList paths;
     handle([this, &paths] {
         OpenDialog1.setInitialDir(QCoreApplication::applicationDirPath());

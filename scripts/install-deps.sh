@@ -8,7 +8,7 @@ packages=(
     qt6-translations-l10n qt6-charts-dev
     libxlsxwriter-dev
     poppler-utils
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file binutils man-db
     clang-format
     libbenchmark-dev
     fonts-liberation2
