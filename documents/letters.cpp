@@ -28,7 +28,7 @@ constexpr double kInfoTop = 50;
 constexpr double kBodyTop = 98.46;
 constexpr double kFollowTop = 25;
 constexpr double kBodyBottom = 272;
-constexpr double kCellPad = 1.6;
+constexpr double kCellPad = 2;
 constexpr double kRowPad = 1.3;
 constexpr double kBodyPoints = 10.5;
 

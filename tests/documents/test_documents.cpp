@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -299,6 +300,35 @@ private Q_SLOTS:
             }
         }
         QVERIFY(words > 100);
+    }
+
+    // Sponsor and address lie in the window of a DL envelope (DIN 5008 form B: 20 mm from the
+    // left, 45 mm from the top, 85 x 45 mm), however many lines the address has.
+    void addressInEnvelopeWindow_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("short address") << 1 << QStringList{u"Oma"_s, u"Ilse"_s, u"Lindenweg"_s, u"12345"_s};
+        QTest::newRow("address of CR LF lines") << 2 << QStringList{u"Oma"_s, u"Gerda"_s, u"Bach"_s, u"54321"_s};
+        QTest::newRow("address too long for the window at full size")
+            << 6
+            << QStringList{u"Förderverein"_s, u"Bergmann-Schwarzenberger"_s, u"Obergeschoss,"_s, u"Musterallee"_s,
+                           u"Musterstadt-Nord"_s};
+    }
+    void addressInEnvelopeWindow()
+    {
+        REQUIRE_POPPLER();
+        QFETCH(int, page);
+        QFETCH(QStringList, words);
+        const QList<BoxedPage> boxed = boxes(letters_);
+        QVERIFY(page <= boxed.size());
+        const QRectF window(20 * kPointsPerMm, 45 * kPointsPerMm, 85 * kPointsPerMm, 45 * kPointsPerMm);
+        for (const QString &wanted : words) {
+            const auto found = std::find_if(boxed[page - 1].words.begin(), boxed[page - 1].words.end(),
+                                            [&](const Word &word) { return word.text == wanted; });
+            QVERIFY2(found != boxed[page - 1].words.end(), qPrintable(wanted));
+            QVERIFY2(window.contains(found->box), qPrintable(wanted + u" outside the window"_s));
+        }
     }
 
     // The long names themselves are all there (wrapped, but no letter lost).
