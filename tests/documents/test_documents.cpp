@@ -388,6 +388,30 @@ private Q_SLOTS:
         }
     }
 
+    // Without the font the documents are refused, not set in whatever fontconfig offers
+    // instead; the sample program stands in for the batch tool, and writes nothing then.
+    void missingFontIsAnError()
+    {
+        QTemporaryDir dir;
+        QFile config(dir.filePath(u"fonts.conf"_s));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        const QByteArray noFonts = "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + QFile::encodeName(dir.path())
+            + "/cache</cachedir></fontconfig>\n";
+        QCOMPARE(config.write(noFonts), noFonts.size());
+        config.close();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"FONTCONFIG_FILE"_s, config.fileName());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(RENDER_SAMPLES), {dir.filePath(u"u.pdf"_s), dir.filePath(u"b.pdf"_s)});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                 u"Die Schrift \"Liberation Sans\" ist nicht installiert (Paket fonts-liberation2)."_s);
+        QVERIFY(!QFile::exists(dir.filePath(u"u.pdf"_s)));
+        QVERIFY(!QFile::exists(dir.filePath(u"b.pdf"_s)));
+    }
+
     void nothingToRender()
     {
         const std::vector<documents::CertificateEntry> noLaps{{5, u"Lea"_s, u"Becker"_s, {}, 0, std::nullopt}};

@@ -1,13 +1,25 @@
 // Runs without an application object, as the batch tool does.
 #include "documents/headless.h"
+#include "platform/errors.h"
 #include "samples.h"
 
+#include <QRegularExpression>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 class TestHeadless : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A program that forgot the application object gets an error, not an abort.
+    void withoutApplicationIsAnError()
+    {
+        QVERIFY(!QCoreApplication::instance());
+        QVERIFY_THROWS_EXCEPTION(platform::AppError,
+                                 documents::RenderCertificates(samples::Certificates(), samples::Texts()));
+    }
+
     // A platform inherited from a desktop session must not matter: xcb without a display would
     // abort the program.
     void rendersWithoutDisplay()
@@ -15,6 +27,9 @@ private Q_SLOTS:
         qputenv("QT_QPA_PLATFORM", "xcb");
         qunsetenv("DISPLAY");
         qunsetenv("WAYLAND_DISPLAY");
+        // Outside a desktop session; the platform's complaint about it stays off standard error.
+        qunsetenv("XDG_RUNTIME_DIR");
+        QTest::failOnWarning(QRegularExpression(u"XDG_RUNTIME_DIR"_s));
         QVERIFY(!QCoreApplication::instance());
         {
             const documents::HeadlessGui gui;
