@@ -1,0 +1,424 @@
+#include "documents/certificates.h"
+#include "documents/documenttexts.h"
+#include "documents/letters.h"
+#include "documents/money.h"
+#include "platform/errors.h"
+#include "samples.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kPointsPerMm = 72 / 25.4;
+
+// The standard output of a poppler tool run on the PDF, or an empty text when it fails.
+QString poppler(const QString &tool, const QStringList &options, const QByteArray &pdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"document.pdf"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return {};
+    file.close();
+    QProcess process;
+    // pdffonts only lists; the text tools write to standard output when told "-".
+    process.start(tool, options + QStringList{path} + (tool == u"pdffonts" ? QStringList{} : QStringList{u"-"_s}));
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The pages' text as pdftotext lays it out; every page ends with a form feed.
+QStringList pages(const QByteArray &pdf)
+{
+    QStringList texts = poppler(u"pdftotext"_s, {u"-layout"_s}, pdf).split(u'\f');
+    texts.removeLast();
+    return texts;
+}
+
+// Every line of a page, blanks at both ends and runs of blanks inside reduced to one.
+QStringList simplifiedLines(const QString &page)
+{
+    QStringList lines;
+    for (const QString &line : page.split(u'\n'))
+        if (const QString simple = line.simplified(); !simple.isEmpty())
+            lines.append(simple);
+    return lines;
+}
+
+struct Word {
+    QString text;
+    int page = 0;
+    QRectF box; // points
+};
+
+struct BoxedPage {
+    QSizeF size;
+    QList<Word> words;
+};
+
+QList<BoxedPage> boxes(const QByteArray &pdf)
+{
+    QList<BoxedPage> result;
+    QXmlStreamReader xml(poppler(u"pdftotext"_s, {u"-bbox"_s}, pdf));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto attributes = xml.attributes();
+        auto number = [&](const char *name) { return attributes.value(QLatin1StringView(name)).toDouble(); };
+        if (xml.name() == u"page") {
+            result.append({QSizeF(number("width"), number("height")), {}});
+        } else if (xml.name() == u"word" && !result.isEmpty()) {
+            const QRectF box(QPointF(number("xMin"), number("yMin")), QPointF(number("xMax"), number("yMax")));
+            result.last().words.append({xml.readElementText(), int(result.size()), box});
+        }
+    }
+    return result;
+}
+
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()
+        && !QStandardPaths::findExecutable(u"pdffonts"_s).isEmpty();
+}
+
+} // namespace
+
+#define REQUIRE_POPPLER()                                                                                              \
+    do {                                                                                                               \
+        if (!havePoppler())                                                                                            \
+            QSKIP("pdftotext and pdffonts (poppler-utils) read the documents back");                                   \
+    } while (false)
+
+class TestDocuments : public QObject {
+    Q_OBJECT
+
+    QByteArray certificates_;
+    QByteArray letters_;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        certificates_ = documents::RenderCertificates(samples::Certificates(), samples::Texts());
+        letters_ = documents::RenderSponsorLetters(samples::Letters(), samples::Texts());
+    }
+
+    void money_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << u"0,00 €"_s;
+        QTest::newRow("cents only") << qint64(7) << u"0,07 €"_s;
+        QTest::newRow("ten cents") << qint64(1250) << u"12,50 €"_s;
+        QTest::newRow("below a thousand") << qint64(99999) << u"999,99 €"_s;
+        QTest::newRow("one thousand") << qint64(100000) << u"1.000,00 €"_s;
+        QTest::newRow("a million") << qint64(100000000) << u"1.000.000,00 €"_s;
+        QTest::newRow("negative") << qint64(-123456) << u"-1.234,56 €"_s;
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << u"92.233.720.368.547.758,07 €"_s;
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << u"-92.233.720.368.547.758,08 €"_s;
+    }
+    void money()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, text);
+        QCOMPARE(documents::FormatEuro(cents), text);
+    }
+
+    void germanDate_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("umlaut month") << QDate(2026, 3, 1) << u"1. März 2026"_s;
+        QTest::newRow("two-digit day") << QDate(2026, 12, 24) << u"24. Dezember 2026"_s;
+    }
+    void germanDate()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        QCOMPARE(documents::GermanDate(date), text);
+    }
+
+    // Each document's lines on each page, compared whole after blanks are simplified: the
+    // layout puts the count, the name and the amount each on a line of its own.
+    void pageContents_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("absent");
+        const QString title = u"Sponsorenlauf 2026 der Goethe-Schule"_s;
+        const QString date = u"12. Juni 2026"_s;
+
+        QTest::newRow("certificate, lowest number first") << u"certificates"_s << 1
+                                                          << QStringList{u"URKUNDE"_s,
+                                                                         title,
+                                                                         u"Jonas Müller"_s,
+                                                                         u"Startnummer 3 · Klasse 6a"_s,
+                                                                         u"1"_s,
+                                                                         u"gelaufene Runde"_s,
+                                                                         u"Erlaufene Spenden: 1.500,00 €"_s,
+                                                                         date,
+                                                                         u"Datum Unterschrift"_s}
+                                                          << QStringList{};
+        QTest::newRow("certificate without a name")
+            << u"certificates"_s << 2
+            << QStringList{u"Startnummer 7"_s, u"17"_s, u"gelaufene Runden"_s, u"Erlaufene Spenden: 0,00 €"_s}
+            << QStringList{u"Klasse"_s};
+        QTest::newRow("certificate after a runner without laps")
+            << u"certificates"_s << 3
+            << QStringList{u"Anna Schmidt"_s, u"Startnummer 12 · Klasse 5b"_s, u"23"_s, u"Erlaufene Spenden: 46,00 €"_s}
+            << QStringList{u"Becker"_s};
+        QTest::newRow("certificate without sponsors")
+            << u"certificates"_s << 5 << QStringList{u"Startnummer 2999 · Klasse 7c"_s, u"4"_s}
+            << QStringList{u"Spenden"_s, u"€"_s};
+
+        QTest::newRow("letter to the first Oma")
+            << u"letters"_s << 1
+            << QStringList{title,
+                           u"Datum"_s,
+                           date,
+                           u"Oma"_s,
+                           u"Ilse Schmidt"_s,
+                           u"Lindenweg 3"_s,
+                           u"12345 Musterstadt"_s,
+                           u"Abrechnung Ihrer Zusagen – "_s + title,
+                           u"Teilnehmer Runden je Runde Festbetrag Höchstbetrag Betrag"_s,
+                           u"Anna Schmidt (Nr. 12) 23 2,00 € – – 46,00 €"_s,
+                           u"Jonas Müller (Nr. 3) 1 1.000,00 € 500,00 € 1.500,00 € 1.500,00 €"_s,
+                           u"Gesamtbetrag 1.546,00 €"_s,
+                           u"IBAN DE02 1203 0000 0000 2020 51, Verwendungszweck \"Sponsorenlauf\"."_s,
+                           u"Mit freundlichen Grüßen"_s}
+            << QStringList{u"Seite"_s, u"Gerda"_s};
+        QTest::newRow("letter to the second Oma") << u"letters"_s << 2
+                                                  << QStringList{u"Oma"_s,
+                                                                 u"Gerda Müller"_s,
+                                                                 u"Am Bach 7"_s,
+                                                                 u"54321 Beispielhausen"_s,
+                                                                 u"Nr. 7 17 – 10,00 € – 10,00 €"_s,
+                                                                 u"Gesamtbetrag 10,00 €"_s}
+                                                  << QStringList{u"Ilse"_s};
+        QTest::newRow("long letter, first page")
+            << u"letters"_s << 3
+            << QStringList{u"Bäckerei Krümel GmbH"_s, u"Hauptstraße 1"_s,
+                           u"Teilnehmer Runden je Runde Festbetrag Höchstbetrag Betrag"_s,
+                           u"Läufer 1 (Nr. 1) 1 0,50 € – – 0,50 €"_s, u"Seite 1 von 3"_s}
+            << QStringList{u"Gesamtbetrag"_s, u"Mit freundlichen Grüßen"_s};
+        QTest::newRow("long letter, table continued")
+            << u"letters"_s << 4
+            << QStringList{u"Bäckerei Krümel GmbH"_s, u"Teilnehmer Runden je Runde Festbetrag Höchstbetrag Betrag"_s,
+                           u"Seite 2 von 3"_s}
+            << QStringList{u"Datum"_s, u"Guten Tag,"_s};
+        QTest::newRow("long letter, last page")
+            << u"letters"_s << 5
+            << QStringList{u"Teilnehmer Runden je Runde Festbetrag Höchstbetrag Betrag"_s,
+                           u"Läufer 60 (Nr. 60) 60 0,50 € – – 30,00 €"_s, u"Gesamtbetrag 915,00 €"_s,
+                           u"Mit freundlichen Grüßen"_s, u"Seite 3 von 3"_s}
+            << QStringList{};
+        QTest::newRow("letter with a long address")
+            << u"letters"_s << 6
+            << QStringList{u"z. Hd. Frau Prof. Dr. Eleonore Bergmann-Schwarzenberger"_s, u"Vorstand"_s,
+                           u"Hinterhaus, 3. Obergeschoss, links"_s, u"12345 Musterstadt-Nord"_s,
+                           u"Gesamtbetrag 1.000.000,00 €"_s}
+            << QStringList{u"Seite"_s};
+    }
+    void pageContents()
+    {
+        REQUIRE_POPPLER();
+        QFETCH(QString, document);
+        QFETCH(int, page);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, absent);
+        const QStringList texts = pages(document == u"letters" ? letters_ : certificates_);
+        QVERIFY(page <= texts.size());
+        const QStringList found = simplifiedLines(texts[page - 1]);
+        for (const QString &line : lines)
+            QVERIFY2(found.contains(line), qPrintable(u"missing line \""_s + line + u"\" in:\n"_s + found.join(u'\n')));
+        for (const QString &text : absent)
+            QVERIFY2(!texts[page - 1].contains(text), qPrintable(u"unexpected \""_s + text + u'"'));
+    }
+
+    void pageCounts()
+    {
+        REQUIRE_POPPLER();
+        QCOMPARE(pages(certificates_).size(), 5);
+        QCOMPARE(pages(letters_).size(), 6);
+    }
+
+    // Every pledge of the long letter is listed once, in order, across its three pages.
+    void continuedTableListsEveryPledgeOnce()
+    {
+        REQUIRE_POPPLER();
+        const QStringList texts = pages(letters_);
+        const QString letter = texts.mid(2, 3).join(u'\n');
+        static const QRegularExpression row(u"Läufer (\\d+) \\(Nr\\. (\\d+)\\)"_s);
+        QList<int> numbers;
+        for (auto match = row.globalMatch(letter); match.hasNext();)
+            numbers.append(match.next().captured(1).toInt());
+        QList<int> expected;
+        for (int n = 1; n <= samples::kBakeryPledges; ++n)
+            expected.append(n);
+        QCOMPARE(numbers, expected);
+    }
+
+    // Words of long names and addresses are wrapped or shrunk, never pushed off the page or
+    // over the frame of a certificate.
+    void textStaysInsideMargins_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<double>("marginMm");
+        QTest::newRow("certificates, inside the frame") << u"certificates"_s << 15.0;
+        QTest::newRow("letters") << u"letters"_s << 10.0;
+    }
+    void textStaysInsideMargins()
+    {
+        REQUIRE_POPPLER();
+        QFETCH(QString, document);
+        QFETCH(double, marginMm);
+        const QList<BoxedPage> boxed = boxes(document == u"letters" ? letters_ : certificates_);
+        QVERIFY(!boxed.isEmpty());
+        const double margin = marginMm * kPointsPerMm;
+        int words = 0;
+        for (const BoxedPage &page : boxed) {
+            QCOMPARE(qRound(page.size.width() / kPointsPerMm), 210);
+            QCOMPARE(qRound(page.size.height() / kPointsPerMm), 297);
+            const QRectF inside(margin, margin, page.size.width() - 2 * margin, page.size.height() - 2 * margin);
+            for (const Word &word : page.words) {
+                ++words;
+                QVERIFY2(inside.contains(word.box),
+                         qPrintable(u"\"%1\" on page %2 leaves the margins"_s.arg(word.text).arg(word.page)));
+            }
+        }
+        QVERIFY(words > 100);
+    }
+
+    // Sponsor and address lie in the window of a DL envelope (DIN 5008 form B: 20 mm from the
+    // left, 45 mm from the top, 85 x 45 mm), however many lines the address has.
+    void addressInEnvelopeWindow_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("short address") << 1 << QStringList{u"Oma"_s, u"Ilse"_s, u"Lindenweg"_s, u"12345"_s};
+        QTest::newRow("address of CR LF lines") << 2 << QStringList{u"Oma"_s, u"Gerda"_s, u"Bach"_s, u"54321"_s};
+        QTest::newRow("address too long for the window at full size")
+            << 6
+            << QStringList{u"Förderverein"_s, u"Bergmann-Schwarzenberger"_s, u"Obergeschoss,"_s, u"Musterallee"_s,
+                           u"Musterstadt-Nord"_s};
+    }
+    void addressInEnvelopeWindow()
+    {
+        REQUIRE_POPPLER();
+        QFETCH(int, page);
+        QFETCH(QStringList, words);
+        const QList<BoxedPage> boxed = boxes(letters_);
+        QVERIFY(page <= boxed.size());
+        const QRectF window(20 * kPointsPerMm, 45 * kPointsPerMm, 85 * kPointsPerMm, 45 * kPointsPerMm);
+        for (const QString &wanted : words) {
+            const auto found = std::find_if(boxed[page - 1].words.begin(), boxed[page - 1].words.end(),
+                                            [&](const Word &word) { return word.text == wanted; });
+            QVERIFY2(found != boxed[page - 1].words.end(), qPrintable(wanted));
+            QVERIFY2(window.contains(found->box), qPrintable(wanted + u" outside the window"_s));
+        }
+    }
+
+    // The long names themselves are all there (wrapped, but no letter lost).
+    void longNamesComplete_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("certificate, name of many words")
+            << u"certificates"_s << 4
+            << u"Maximiliane-Josephine Alexandra Konstantina von und zu "
+               u"Hohenzollern-Sigmaringen-Oberlausitz-Niederrhein-Westfalen"_s;
+        QTest::newRow("certificate, one word wider than the page")
+            << u"certificates"_s << 5
+            << u"Donaudampfschifffahrtselektrizitätenhauptbetriebswerkbauunterbeamtengesellschaft"_s;
+        QTest::newRow("certificate, long class")
+            << u"certificates"_s << 4 << u"Klasse Arbeitsgemeinschaft Leichtathletik und Ausdauerlauf der Oberstufe"_s;
+        QTest::newRow("letter, long sponsor")
+            << u"letters"_s << 6
+            << u"Förderverein der Freundinnen und Freunde des Goethe-Gymnasiums Musterstadt-Nord e. V."_s;
+    }
+    void longNamesComplete()
+    {
+        REQUIRE_POPPLER();
+        QFETCH(QString, document);
+        QFETCH(int, page);
+        QFETCH(QString, text);
+        const QList<BoxedPage> boxed = boxes(document == u"letters" ? letters_ : certificates_);
+        QVERIFY(page <= boxed.size());
+        QString joined;
+        for (const Word &word : boxed[page - 1].words)
+            joined += word.text;
+        QString wanted = text;
+        wanted.remove(u' ');
+        QVERIFY2(joined.contains(wanted), qPrintable(joined));
+    }
+
+    // The font is embedded and used throughout: no substitute appears in the font list.
+    void fontsEmbedded_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::newRow("certificates") << u"certificates"_s;
+        QTest::newRow("letters") << u"letters"_s;
+    }
+    void fontsEmbedded()
+    {
+        REQUIRE_POPPLER();
+        QFETCH(QString, document);
+        const QString list = poppler(u"pdffonts"_s, {}, document == u"letters" ? letters_ : certificates_);
+        QStringList fonts = list.split(u'\n', Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!fonts.isEmpty());
+        for (const QString &font : fonts) {
+            const QStringList columns = font.simplified().split(u' ');
+            QVERIFY2(columns.value(0).contains(u"+LiberationSans") || columns.value(0).startsWith(u"LiberationSans"),
+                     qPrintable(font));
+            QVERIFY2(font.contains(u" yes "), qPrintable(u"not embedded: "_s + font));
+        }
+    }
+
+    // Without the font the documents are refused, not set in whatever fontconfig offers
+    // instead; the sample program stands in for the batch tool, and writes nothing then.
+    void missingFontIsAnError()
+    {
+        QTemporaryDir dir;
+        QFile config(dir.filePath(u"fonts.conf"_s));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        const QByteArray noFonts = "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + QFile::encodeName(dir.path())
+            + "/cache</cachedir></fontconfig>\n";
+        QCOMPARE(config.write(noFonts), noFonts.size());
+        config.close();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"FONTCONFIG_FILE"_s, config.fileName());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(RENDER_SAMPLES), {dir.filePath(u"u.pdf"_s), dir.filePath(u"b.pdf"_s)});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                 u"Die Schrift \"Liberation Sans\" ist nicht installiert (Paket fonts-liberation2)."_s);
+        QVERIFY(!QFile::exists(dir.filePath(u"u.pdf"_s)));
+        QVERIFY(!QFile::exists(dir.filePath(u"b.pdf"_s)));
+    }
+
+    void nothingToRender()
+    {
+        const std::vector<documents::CertificateEntry> noLaps{{5, u"Lea"_s, u"Becker"_s, {}, 0, std::nullopt}};
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, documents::RenderCertificates(noLaps, samples::Texts()));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, documents::RenderSponsorLetters({}, samples::Texts()));
+    }
+};
+
+QTEST_MAIN(TestDocuments)
+#include "test_documents.moc"
