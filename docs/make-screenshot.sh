@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png: the window after importing two small lap files through the real
-# open dialog, driven by the keyboard under Xvfb. Needs xvfb-run, xdotool and imagemagick
+# open dialog, driven by the keyboard under Xvfb; and docs/open-dialog.png, that dialog. Needs xvfb-run, xdotool and imagemagick
 # (the last two only for this script). Run from anywhere after building build/app/sponsorenlauf;
 # another build folder can be given as the first argument.
 set -euo pipefail
@@ -22,9 +22,14 @@ cat >"$work/drive.sh" <<DRIVE
 set -euo pipefail
 "$program" & app=\$!
 sleep 2
+shot="$root/docs/open-dialog.png"
 for file in "$work/station1.txt" "$work/station2.txt"; do
     xdotool key space      # "Datei hinzufügen" has the focus at start
     sleep 1.5
+    if [ -n "\$shot" ]; then
+        import -window root "\$shot"
+        shot=
+    fi
     xdotool type --delay 20 "\$file"
     xdotool key Return
     sleep 1
