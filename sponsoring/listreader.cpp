@@ -93,17 +93,6 @@ qsizetype ListTable::column(QStringView name) const
     return -1;
 }
 
-ListTable ParseListText(const QString &text)
-{
-    std::vector<ListRecord> records;
-    ListTable table = ReadListRecords(text, [&records](const ListTable &, const ListRecord *record) {
-        if (record)
-            records.push_back(*record);
-    });
-    table.records = std::move(records);
-    return table;
-}
-
 namespace detail {
 
 ListScanner::ListScanner(const QString &text) : text_(text)

@@ -23,27 +23,25 @@ struct ListRecord {
     QString field(qsizetype column) const { return column >= 0 && column < fields.size() ? fields[column] : QString(); }
 };
 
-// A spreadsheet's export cut into fields. The header is the first line holding more than
-// blanks, ";", TAB and ","; its first physical line decides the separator (";", else TAB,
-// else ","). Quoting follows RFC 4180; blanks (space, and TAB unless it separates) around a
-// field outside quotes are dropped; a line break inside quotes becomes LF. Records whose
-// fields are all empty are left out.
+// The header of a spreadsheet's export; ReadListRecords hands on the records after it. The
+// header is the first line holding more than blanks, ";", TAB and ","; its first physical line
+// decides the separator (";", else TAB, else ","). Quoting follows RFC 4180; blanks (space, and TAB unless it
+// separates) around a field outside quotes are dropped; a line break inside quotes becomes LF. Records whose fields are
+// all empty are left out.
 struct ListTable {
     qint64 headerLine = 0; // 0: the text has no header
     QStringList header;
-    std::vector<ListRecord> records;
 
     // The first header name equal to name under case folding, surrounding blanks ignored;
     // -1 when there is none.
     qsizetype column(QStringView name) const;
 };
 
-// Throws platform::AppError, positioned at the record's first line, for a quote not closed
-// before the end of the text or text after a closing quote. The path is left for the caller.
-ListTable ParseListText(const QString &text);
-
-// Calls take(record) for every record in order while reading, so a caller that checks fields
-// as they come reports the error of the earliest line. Returns the header part of the table.
+// Calls take(table, nullptr) once the header is read, then take(table, &record) for every
+// record in order while reading, so a caller that checks fields as they come reports the error
+// of the earliest line; never called when the text has no header. Throws platform::AppError,
+// positioned at the record's first line (the path left empty for the caller), for a quote not
+// closed before the end of the text or text after a closing quote.
 template <typename Take>
 ListTable ReadListRecords(const QString &text, Take &&take);
 
