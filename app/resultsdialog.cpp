@@ -178,8 +178,12 @@ ResultsDialog::~ResultsDialog() = default;
 
 void ResultsDialog::setSettlement(const sponsoring::Settlement &settlement)
 {
+    const bool first = model_->rowCount() == 0;
     model_->setRows(settlement.participants);
-    table_->resizeColumnsToContents();
+    // Measuring thousands of rows costs more than the rest of a refresh; widths fitted once
+    // stay good when only the counts change.
+    if (first)
+        table_->resizeColumnsToContents();
     updateTotals();
 }
 

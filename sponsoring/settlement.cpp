@@ -86,7 +86,7 @@ Settlement Settle(const ParticipantList &participants, const SponsorList &sponso
     for (const Pledge &pledge : sponsors.pledges) {
         const auto slot = std::size_t(pledge.number);
         PledgeResult row;
-        row.pledge = &pledge;
+        row.pledge = pledge;
         if (const Participant *p = listed[slot]) {
             row.name = p->name;
             row.firstName = p->firstName;
@@ -183,7 +183,7 @@ std::vector<QStringList> PledgeTableRows(const Settlement &settlement)
                     QStringLiteral("Runden"), QStringLiteral("Betrag je Runde"), QStringLiteral("Festbetrag"),
                     QStringLiteral("Höchstbetrag"), QStringLiteral("Betrag")});
     for (const PledgeResult &r : settlement.pledges) {
-        const Pledge &p = *r.pledge;
+        const Pledge &p = r.pledge;
         rows.push_back({p.sponsor, number(p.number), r.name, r.firstName, number(r.counted), FormatCents(p.perLap),
                         FormatCents(p.fixed), p.cap ? FormatCents(*p.cap) : QString(), FormatCents(r.amount)});
     }

@@ -40,8 +40,8 @@ struct ParticipantResult {
 };
 
 struct PledgeResult {
-    const Pledge *pledge = nullptr; // into the SponsorList given to Settle
-    QString name;                   // of the participant, empty when not in the Teilnehmerliste
+    Pledge pledge;
+    QString name; // of the participant, empty when not in the Teilnehmerliste
     QString firstName;
     qint32 counted = 0;
     Cents amount = 0;
@@ -72,7 +72,7 @@ struct Settlement {
 
 // Each pledge: per-lap amount times counted laps plus the fixed amount, capped at the
 // Höchstbetrag where there is one; a participant's amount is the sum of their pledges.
-// The sponsor list must outlive the result. Throws platform::ConversionError when a sum leaves
+// Throws platform::ConversionError when a sum leaves
 // the range of whole cents, which no real event comes near.
 Settlement Settle(const ParticipantList &participants, const SponsorList &sponsors, const LapCounts &counts,
                   const platform::Collator &collator = platform::Collator::user());

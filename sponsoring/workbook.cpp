@@ -169,7 +169,7 @@ void writeSheets(lxw_workbook *book, const Settlement &settlement)
                          {QStringLiteral("Betrag"), Cell::Amount}},
                         bold, euro, hundredths);
     for (const PledgeResult &r : settlement.pledges) {
-        const Pledge &p = *r.pledge;
+        const Pledge &p = r.pledge;
         pledges.row({text(p.sponsor), num(p.number), text(r.name), text(r.firstName), num(r.counted), num(p.perLap),
                      num(p.fixed), Value{QString(), p.cap.value_or(0), p.cap.has_value()}, num(r.amount)});
     }
