@@ -250,7 +250,9 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         endProgress();
         printText(err, platform::errorDisplayText(e.message()) + u'\n');
         if (e.position())
-            printText(err, QStringLiteral("  in %1, Zeile %2\n").arg(e.position()->path).arg(e.position()->line));
+            printText(
+                err,
+                QStringLiteral("  in %1, Zeile %2\n").arg(e.position()->path, QString::number(e.position()->line)));
         return ExitFailed;
     } catch (const std::exception &e) {
         endProgress();

@@ -48,8 +48,7 @@ int parseNumber(const QString &text, const QString &path, qint64 line)
     }
     if (!ok || number < 1)
         failValue(QStringLiteral("''%1'' ist keine gültige Teilnehmernummer (1 bis %2).")
-                      .arg(text)
-                      .arg(laps::MaxParticipants),
+                      .arg(text, QString::number(laps::MaxParticipants)),
                   path, line);
     return number;
 }
@@ -109,8 +108,7 @@ ParticipantList ReadParticipantList(QByteArrayView bytes, const QString &path)
             p.number = parseNumber(record->field(nr), path, record->line);
             if (const auto it = seen.constFind(p.number); it != seen.cend())
                 failValue(QStringLiteral("Die Teilnehmernummer ''%1'' steht schon in Zeile %2.")
-                              .arg(record->field(nr))
-                              .arg(*it),
+                              .arg(record->field(nr), QString::number(*it)),
                           path, record->line);
             seen.insert(p.number, record->line);
             p.name = record->field(name);

@@ -277,6 +277,8 @@ private Q_SLOTS:
                                      << u"Zeile 2: ''0'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
         QTest::newRow("number above range")
             << utf8("Nr\n3001\n") << u"Zeile 2: ''3001'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
+        QTest::newRow("number holding a placeholder")
+            << utf8("Nr\n%2\n") << u"Zeile 2: ''%2'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
         QTest::newRow("number with sign")
             << utf8("Nr\n+5\n") << u"Zeile 2: ''+5'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
         QTest::newRow("empty number beside a name")
