@@ -61,14 +61,17 @@ QString UsageText()
                           "  --columns N          Einträge je Zeile der Zusammenfassung, 1 bis 20 (Vorgabe 9)\n"
                           "  --listing DATEI      Rundendaten in DATEI schreiben, \"-\" für die Standardausgabe\n"
                           "  --summary DATEI      Zusammenfassung in DATEI schreiben, \"-\" für die Standardausgabe\n"
+                          "%1"
                           "  --help               diese Hilfe ausgeben\n"
                           "  --version            die Version ausgeben\n"
                           "\n"
-                          "Ohne --listing und --summary geht die Zusammenfassung auf die Standardausgabe.\n"
+                          "Ohne --listing, --summary, --settlement-csv und --settlement geht die\n"
+                          "Zusammenfassung auf die Standardausgabe.\n"
                           "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\").\n"
                           "Bei einem Fehler wird keine Ausgabedatei geschrieben.\n"
                           "\n"
-                          "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf.\n");
+                          "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf.\n")
+        .arg(SettlementUsageText());
 }
 
 Options ParseArguments(const QStringList &arguments)
@@ -101,7 +104,7 @@ Options ParseArguments(const QStringList &arguments)
         }
         const bool known = name == QStringLiteral("--min-lap-seconds") || name == QStringLiteral("--columns")
             || name == QStringLiteral("--listing") || name == QStringLiteral("--summary");
-        if (!known)
+        if (!known && !IsSettlementOption(name))
             throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
         QString value;
         if (inlineValue) {
@@ -111,7 +114,9 @@ Options ParseArguments(const QStringList &arguments)
                 throw UsageError{QStringLiteral("Die Option %1 braucht einen Wert").arg(name)};
             value = arguments[++i];
         }
-        if (name == QStringLiteral("--min-lap-seconds"))
+        if (IsSettlementOption(name))
+            TakeSettlementOption(name, value, options.settlement);
+        else if (name == QStringLiteral("--min-lap-seconds"))
             options.minLapSeconds = parseSetting(name, value, 1, 600);
         else if (name == QStringLiteral("--columns"))
             options.columns = parseSetting(name, value, 1, 20);
@@ -122,12 +127,13 @@ Options ParseArguments(const QStringList &arguments)
     }
     if (!options.help && !options.version && options.lapFiles.isEmpty())
         throw UsageError{QStringLiteral("Keine Rundendatei angegeben")};
-    if (options.listing.isEmpty() && options.summary.isEmpty())
+    if (options.listing.isEmpty() && options.summary.isEmpty() && !options.settlement.anyOutput())
         options.summary = QStringLiteral("-");
     return options;
 }
 
-Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress)
+Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress,
+                         const std::function<void()> &afterImport)
 {
     auto state = std::make_unique<laps::LapState>();
     state->MinLapSeconds = minLapSeconds;
@@ -153,6 +159,8 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
         if (progress)
             progress(++done, records);
     }
+    if (afterImport)
+        afterImport();
     Results results;
     // The listing only reads the lap lists and the evaluation only writes CountedLaps, so the
     // two can run side by side.
@@ -169,6 +177,7 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
     results.summary = evaluation::BuildSummaryReport(*state);
     results.listing = listing.get();
     results.totalLaps = state->TotalLaps;
+    results.counts = sponsoring::LapCountsOf(*state);
     return results;
 }
 
@@ -213,7 +222,9 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
     };
 
     try {
-        const Results results = EvaluateLapFiles(options.lapFiles, options.minLapSeconds, options.columns, progress);
+        SettlementLists lists;
+        const Results results = EvaluateLapFiles(options.lapFiles, options.minLapSeconds, options.columns, progress,
+                                                 [&] { lists = ReadSettlementLists(options.settlement); });
         endProgress();
 
         // Every file is staged before any replaces its target, so a failure leaves no output.
@@ -224,18 +235,23 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         };
         stage(options.listing, results.listing);
         stage(options.summary, results.summary);
+        const auto settlementFiles = StageSettlementOutputs(options.settlement, lists, results.counts);
         if (options.listing == QStringLiteral("-"))
             writeToStream(out, results.listing);
         if (options.summary == QStringLiteral("-"))
             writeToStream(out, results.summary);
         for (auto &file : staged)
             file->commit();
+        for (auto &file : settlementFiles)
+            file->commit();
         return ExitOk;
     } catch (const platform::AppError &e) {
         endProgress();
         printText(err, platform::errorDisplayText(e.message()) + u'\n');
-        if (const std::optional<platform::TextPosition> &where = e.position())
-            printText(err, QStringLiteral("  in %1, Zeile %2\n").arg(where->path).arg(where->line));
+        if (e.position())
+            printText(
+                err,
+                QStringLiteral("  in %1, Zeile %2\n").arg(e.position()->path, QString::number(e.position()->line)));
         return ExitFailed;
     } catch (const std::exception &e) {
         endProgress();

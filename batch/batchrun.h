@@ -1,5 +1,8 @@
 #pragma once
 
+#include "batch/settlementoptions.h"
+#include "sponsoring/settlement.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +21,7 @@ struct Options {
     QString listing; // empty: not written; "-": standard output
     QString summary;
     QStringList lapFiles;
+    SettlementOptions settlement;
     bool help = false;
     bool version = false;
 };
@@ -36,6 +40,7 @@ struct Results {
     QStringList listing;
     QStringList summary;
     qint32 totalLaps = 0;
+    sponsoring::LapCounts counts; // recorded and counted laps, for the settlement
 };
 
 // Called after each imported file with the files and records taken so far.
@@ -43,7 +48,10 @@ using Progress = std::function<void(int filesDone, qint64 records)>;
 
 // Imports the files in order, each whole or not at all, then lists, evaluates and builds the
 // summary, as the window's commands do. Throws platform::AppError on the first failure.
-Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress = {});
+// afterImport runs once every file is imported and before the evaluation, so that what it
+// checks (the lists) fails after the lap files and before the evaluation.
+Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress = {},
+                         const std::function<void()> &afterImport = {});
 
 // The whole run: options, evaluation, outputs. Messages go to err, standard-output results to
 // out. Returns the exit status.

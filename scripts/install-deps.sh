@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libgl-dev libicu-dev
     qt6-translations-l10n qt6-charts-dev
     libxlsxwriter-dev
-    poppler-utils
+    poppler-utils unzip
     desktop-file-utils appstream dpkg-dev file binutils man-db
     clang-format
     libbenchmark-dev

@@ -18,7 +18,7 @@ out=$("$tool" --version); expect_status 0 $? "--version"
 
 # --help exits 0 and names every option.
 help=$("$tool" --help); expect_status 0 $? "--help"
-for option in --min-lap-seconds --columns --listing --summary --help --version; do
+for option in --min-lap-seconds --columns --listing --summary --participants --sponsors --settlement-csv --settlement --help --version; do
     grep -q -- "$option" <<<"$help" || fail "--help does not name $option"
 done
 
@@ -74,6 +74,40 @@ for args in "--columns 0" "--columns 21" "--min-lap-seconds 601" "--min-lap-seco
 done
 "$tool" 2>/dev/null
 expect_status 2 $? "no lap file"
+
+# The settlement of the hand-made event: the three tables byte for byte, the workbook beside
+# them, and nothing on standard output.
+money="$data/../sponsoring"
+mkdir "$work/csv"
+"$tool" --participants "$money/teilnehmerliste.csv" --sponsors "$money/sponsorenliste.csv" \
+    --settlement-csv "$work/csv" --settlement "$work/abrechnung.xlsx" "$money/laps.txt" >"$work/stdout" 2>"$work/err"
+expect_status 0 $? "settlement"
+for table in teilnehmer sponsoren klassen; do
+    cmp "$work/csv/$table.csv" "$money/expected-$table.csv" || fail "$table.csv differs"
+done
+[ "$(head -c 2 "$work/abrechnung.xlsx")" = "PK" ] || fail "the workbook is not a zip archive"
+[ -s "$work/stdout" ] && fail "settlement wrote the summary to standard output"
+[ -s "$work/err" ] && fail "settlement wrote to standard error: $(cat "$work/err")"
+
+# A wrong list refuses the run with its file and line, even when no settlement is asked for.
+printf 'Nr;Sponsor;Betrag je Runde\r\n1;Korn;12,345\r\n' >"$work/bad-sponsors.csv"
+printf 'Nr;Name\r\n1;a\r\n1;b\r\n' >"$work/bad-participants.csv"
+"$tool" --sponsors "$work/bad-sponsors.csv" --summary "$work/s6" "$money/laps.txt" 2>"$work/err"
+expect_status 1 $? "bad sponsor list"
+[ "$(cat "$work/err")" = "''12,345'' ist kein gültiger Betrag.
+  in $work/bad-sponsors.csv, Zeile 2" ] || fail "bad sponsor list message: $(cat "$work/err")"
+[ -e "$work/s6" ] && fail "bad sponsor list left an output file"
+# The lap files are checked first, then the Teilnehmerliste, then the Sponsorenliste.
+"$tool" --participants "$work/bad-participants.csv" --sponsors "$work/bad-sponsors.csv" --settlement-csv "$work/csv" \
+    "$money/laps.txt" 2>"$work/err"
+grep -q "^  in $work/bad-participants.csv, Zeile 3$" "$work/err" || fail "participant list not checked first: $(cat "$work/err")"
+"$tool" --participants "$work/bad-participants.csv" "$data/bad-line.txt" 2>"$work/err"
+grep -q "ist kein gültiger Integer-Wert" "$work/err" || fail "lap file not checked before the lists: $(cat "$work/err")"
+# A settlement folder that does not exist is a create error, and nothing is written.
+"$tool" --settlement-csv "$work/no-folder" --settlement "$work/a2.xlsx" "$money/laps.txt" 2>"$work/err"
+expect_status 1 $? "missing settlement folder"
+grep -q "^Datei \"$work/no-folder/teilnehmer.csv\" kann nicht erstellt werden. " "$work/err" || fail "missing folder message: $(cat "$work/err")"
+[ -e "$work/a2.xlsx" ] && fail "workbook written although the folder is missing"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failure(s)"

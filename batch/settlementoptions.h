@@ -1,0 +1,48 @@
+#pragma once
+
+#include "sponsoring/lists.h"
+#include "sponsoring/settlement.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace output {
+class StagedFile;
+}
+
+namespace batch {
+
+// The lists and the settlement outputs of the command line; empty: not given.
+struct SettlementOptions {
+    QString participants;
+    QString sponsors;
+    QString csvFolder;
+    QString workbook;
+    bool anyOutput() const { return !csvFolder.isEmpty() || !workbook.isEmpty(); }
+};
+
+bool IsSettlementOption(const QString &name);
+
+// Stores the value of an option IsSettlementOption accepts; throws UsageError for an empty one.
+void TakeSettlementOption(const QString &name, const QString &value, SettlementOptions &options);
+
+// The lines of --help for these options.
+QString SettlementUsageText();
+
+struct SettlementLists {
+    sponsoring::ParticipantList participants;
+    sponsoring::SponsorList sponsors;
+};
+
+// Reads the Teilnehmerliste, then the Sponsorenliste, whichever is given, whatever outputs are
+// asked for; a list not given is empty. Errors carry the path as given.
+SettlementLists ReadSettlementLists(const SettlementOptions &options);
+
+// Settles and stages every settlement output asked for; nothing when none is asked for.
+std::vector<std::unique_ptr<output::StagedFile>> StageSettlementOutputs(const SettlementOptions &options,
+                                                                        const SettlementLists &lists,
+                                                                        const sponsoring::LapCounts &counts);
+
+} // namespace batch

@@ -1,0 +1,544 @@
+#include "output/textfile.h"
+#include "platform/collation.h"
+#include "platform/errors.h"
+#include "sponsoring/listreader.h"
+#include "sponsoring/lists.h"
+#include "sponsoring/money.h"
+#include "sponsoring/settlement.h"
+#include "sponsoring/workbook.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+using namespace sponsoring;
+
+namespace {
+
+QString dataPath(const QString &name)
+{
+    return QStringLiteral(SPONSORING_DATA "/") + name;
+}
+
+// "Zeile N: message" for an error, so a table row names both.
+QString describe(const platform::AppError &e)
+{
+    const qint64 line = e.position() ? e.position()->line : -1;
+    return u"Zeile %1: %2"_s.arg(line).arg(e.message());
+}
+
+QString summary(const ParticipantList &list)
+{
+    QStringList out;
+    for (const Participant &p : list.participants)
+        out.append(u"%1|%2|%3|%4@%5"_s.arg(p.number).arg(p.name, p.firstName, p.className).arg(p.line));
+    return out.join(u" / ");
+}
+
+QString summary(const SponsorList &list)
+{
+    QStringList out;
+    for (const Pledge &p : list.pledges) {
+        QString address = p.address;
+        address.replace(u'\n', u"\\n"_s);
+        out.append(u"%1|%2|%3|%4|%5|%6@%7"_s.arg(p.number)
+                       .arg(p.sponsor, FormatCents(p.perLap), FormatCents(p.fixed),
+                            p.cap ? FormatCents(*p.cap) : u"-"_s, address)
+                       .arg(p.line));
+    }
+    return out.join(u" / ");
+}
+
+template <typename Read>
+QString readOrError(Read read)
+{
+    try {
+        return read();
+    } catch (const platform::AppError &e) {
+        return describe(e);
+    }
+}
+
+QByteArray utf8(const char *text)
+{
+    return QByteArray(text);
+}
+
+QByteArray utf16le(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+LapCounts fixtureCounts()
+{
+    LapCounts counts;
+    const struct {
+        int number, recorded, counted;
+    } laps[] = {{1, 10, 8}, {2, 6, 6}, {3, 8, 6}, {4, 6, 6}, {6, 3, 2}, {7, 5, 5}, {8, 5, 5}};
+    for (const auto &l : laps) {
+        counts.recorded[l.number] = l.recorded;
+        counts.counted[l.number] = l.counted;
+    }
+    return counts;
+}
+
+// The cells of one sheet of an .xlsx: reference -> "n:value" for a number, "s:text" for a
+// shared string, with the cell's style index after "#".
+using Cells = QMap<QString, QString>;
+
+QByteArray unzipMember(const QString &archive, const QString &member)
+{
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, archive, member});
+    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
+        return {};
+    return unzip.readAllStandardOutput();
+}
+
+QStringList sharedStrings(const QByteArray &xml)
+{
+    QStringList strings;
+    QXmlStreamReader reader(xml);
+    QString current;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == u"si")
+            current.clear();
+        else if (reader.isStartElement() && reader.name() == u"t")
+            current += reader.readElementText();
+        else if (reader.isEndElement() && reader.name() == u"si")
+            strings.append(current);
+    }
+    return strings;
+}
+
+Cells sheetCells(const QByteArray &xml, const QStringList &strings)
+{
+    Cells cells;
+    QXmlStreamReader reader(xml);
+    QString ref, type, style;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == u"c") {
+            ref = reader.attributes().value(u"r"_s).toString();
+            type = reader.attributes().value(u"t"_s).toString();
+            style = reader.attributes().value(u"s"_s).toString();
+            cells.insert(ref, u"empty#"_s + style);
+        } else if (reader.isStartElement() && reader.name() == u"v") {
+            const QString v = reader.readElementText();
+            cells.insert(ref, (type == u"s" ? u"s:"_s + strings.value(v.toInt()) : u"n:"_s + v) + u'#' + style);
+        } else if (reader.isStartElement() && reader.name() == u"pane") {
+            cells.insert(u"pane"_s,
+                         reader.attributes().value(u"ySplit"_s).toString() + u'/'
+                             + reader.attributes().value(u"state"_s).toString());
+        }
+    }
+    return cells;
+}
+
+} // namespace
+
+class TestSponsoring : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void amount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("cents"); // -1: refused
+        QTest::newRow("whole") << u"12"_s << qint64(1200);
+        QTest::newRow("comma two") << u"12,50"_s << qint64(1250);
+        QTest::newRow("point one") << u"7.5"_s << qint64(750);
+        QTest::newRow("leading zeros") << u"007,05"_s << qint64(705);
+        QTest::newRow("euro sign") << u"12,50 €"_s << qint64(1250);
+        QTest::newRow("euro sign tight") << u"3€"_s << qint64(300);
+        QTest::newRow("EUR and blanks") << u"3 EUR \t"_s << qint64(300);
+        QTest::newRow("zero") << u"0"_s << qint64(0);
+        QTest::newRow("limit") << u"1000000,00"_s << qint64(100000000);
+        QTest::newRow("over limit by a cent") << u"1000000,01"_s << qint64(-1);
+        QTest::newRow("long digit run") << u"99999999999999999999999"_s << qint64(-1);
+        QTest::newRow("three decimals") << u"12,345"_s << qint64(-1);
+        QTest::newRow("separator without decimals") << u"12,"_s << qint64(-1);
+        QTest::newRow("no integer part") << u",50"_s << qint64(-1);
+        QTest::newRow("sign") << u"-1"_s << qint64(-1);
+        QTest::newRow("plus") << u"+1"_s << qint64(-1);
+        QTest::newRow("grouping") << u"1.000,00"_s << qint64(-1);
+        QTest::newRow("eur lower case") << u"3 eur"_s << qint64(-1);
+        QTest::newRow("symbol first") << u"€3"_s << qint64(-1);
+        QTest::newRow("two symbols") << u"3 € €"_s << qint64(-1);
+        QTest::newRow("leading blank") << u" 3"_s << qint64(-1);
+        QTest::newRow("arabic-indic digit") << u"\u0663"_s << qint64(-1);
+    }
+    void amount()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, cents);
+        const std::optional<Cents> parsed = ParseAmount(text);
+        QCOMPARE(parsed.value_or(-1), cents);
+    }
+
+    void hundredths_data()
+    {
+        QTest::addColumn<qint64>("numerator");
+        QTest::addColumn<qint64>("denominator");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("exact") << qint64(38) << qint64(10) << u"3,80"_s;
+        QTest::newRow("half goes up") << qint64(1) << qint64(8) << u"0,13"_s;
+        QTest::newRow("three eighths") << qint64(3) << qint64(8) << u"0,38"_s;
+        QTest::newRow("below half") << qint64(1) << qint64(3) << u"0,33"_s;
+        QTest::newRow("above half") << qint64(14) << qint64(3) << u"4,67"_s;
+        QTest::newRow("zero") << qint64(0) << qint64(7) << u"0,00"_s;
+        QTest::newRow("large") << qint64(123456789) << qint64(1) << u"123456789,00"_s;
+    }
+    void hundredths()
+    {
+        QFETCH(qint64, numerator);
+        QFETCH(qint64, denominator);
+        QFETCH(QString, text);
+        QCOMPARE(FormatCents(RoundedHundredths(numerator, denominator)), text);
+    }
+
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBFWei\xC3\x9F") << u"Weiß"_s;
+        QTest::newRow("utf-8 mark, invalid byte") << QByteArray("\xEF\xBB\xBF"
+                                                                "a\xFFz")
+                                                  << u"a\uFFFDz"_s;
+        QTest::newRow("valid utf-8 without mark") << QByteArray("Gr\xC3\xB6\xC3\x9F"
+                                                                "e")
+                                                  << u"Größe"_s;
+        QTest::newRow("windows-1252") << QByteArray("Gr\xF6\xDF"
+                                                    "e \x80")
+                                      << u"Größe €"_s;
+        QTest::newRow("windows-1252 unassigned")
+            << QByteArray("a\x81\x8D\x8F\x90\x9Dz") << u"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDz"_s;
+        QTest::newRow("encoded surrogate is not utf-8") << QByteArray("\xED\xA0\x80") << u"\u00ED\u00A0\u20AC"_s;
+        QTest::newRow("utf-16 le") << QByteArray("\xFF\xFEN\0r\0", 6) << u"Nr"_s;
+        QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0N\0r", 6) << u"Nr"_s;
+        QTest::newRow("utf-16 odd last byte") << QByteArray("\xFF\xFEN\0r", 5) << u"N\uFFFD"_s;
+        QTest::newRow("utf-16 lone surrogate") << QByteArray("\xFF\xFE\x00\xD8x\0", 6) << u"\uFFFDx"_s;
+        QTest::newRow("utf-16 pair kept") << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << u"\U0001F600"_s;
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(DecodeListBytes(bytes), text);
+    }
+
+    void participantList_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("semicolons, CR LF") << utf8("Nr;Name;Vorname;Klasse\r\n1;Berg;Anna;5a\r\n2;Klein;Ben;5b\r\n")
+                                           << u"1|Berg|Anna|5a@2 / 2|Klein|Ben|5b@3"_s;
+        QTest::newRow("commas, LF, no final break") << utf8("Nr,Name\n7,Roth") << u"7|Roth||@2"_s;
+        QTest::newRow("tab separates, CR") << utf8("Nr\tName\r 5\t Stein \r") << u"5|Stein||@2"_s;
+        QTest::newRow("tab is a blank beside semicolons") << utf8("Nr;Name\n\t3\t;\tVogel\t\n") << u"3|Vogel||@2"_s;
+        QTest::newRow("header after blank and separator lines")
+            << utf8("\n ;;; \n,\t,\nNr;Name\n4;Zorn\n") << u"4|Zorn||@5"_s;
+        QTest::newRow("header names ignore case and blanks")
+            << utf8("  nR ; \" NAME \";KLASSE\n1;Berg;5a\n") << u"1|Berg||5a@2"_s;
+        QTest::newRow("header case folding beyond ascii")
+            << utf8("NR;Name;VORNAME;KLASSE\n1;B;\xC3\x96;c\n") << u"1|B|Ö|c@2"_s;
+        QTest::newRow("first matching column wins") << utf8("Nr;Name;name\n1;erste;zweite\n") << u"1|erste||@2"_s;
+        QTest::newRow("other columns ignored, short row")
+            << utf8("Geburtstag;Nr;Name;Vorname;Klasse\n1.1.;8\n") << u"8|||@2"_s;
+        QTest::newRow("quoted fields") << utf8("Nr;Name\n\"1\";\"Schmidt; \"\"Dr.\"\"\"\n2; \"  Roth \" \n")
+                                       << u"1|Schmidt; \"Dr.\"||@2 / 2|  Roth ||@3"_s;
+        QTest::newRow("line break in quotes counts as a line")
+            << utf8("Nr;Name\n1;\"zwei\r\nZeilen\"\n2;x\n") << u"1|zwei\nZeilen||@2 / 2|x||@4"_s;
+        QTest::newRow("empty records skipped") << utf8("Nr;Name\n;;\n\"\";\"\"\n\n1;a\n") << u"1|a||@5"_s;
+        QTest::newRow("leading zeros") << utf8("Nr\n0042\n") << u"42|||@2"_s;
+        QTest::newRow("utf-16 with tabs") << utf16le(u"Nr\tName\r\n3000\tWeiß\r\n"_s) << u"3000|Weiß||@2"_s;
+        QTest::newRow("header only") << utf8("Nr;Name\r\n") << QString();
+
+        QTest::newRow("empty file lacks Nr") << QByteArray() << u"Zeile 1: Die Spalte ''Nr'' fehlt."_s;
+        QTest::newRow("only separators lack Nr") << utf8(";;\n;\n") << u"Zeile 1: Die Spalte ''Nr'' fehlt."_s;
+        QTest::newRow("missing Nr at the header's line")
+            << utf8("\n\nNummer;Name\n1;a\n") << u"Zeile 3: Die Spalte ''Nr'' fehlt."_s;
+        QTest::newRow("number with a letter")
+            << utf8("Nr;Name\n1;a\n12a;b\n") << u"Zeile 3: ''12a'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
+        QTest::newRow("number zero") << utf8("Nr\n0\n")
+                                     << u"Zeile 2: ''0'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
+        QTest::newRow("number above range")
+            << utf8("Nr\n3001\n") << u"Zeile 2: ''3001'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
+        QTest::newRow("number holding a placeholder")
+            << utf8("Nr\n%2\n") << u"Zeile 2: ''%2'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
+        QTest::newRow("number with sign")
+            << utf8("Nr\n+5\n") << u"Zeile 2: ''+5'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
+        QTest::newRow("empty number beside a name")
+            << utf8("Nr;Name\n;Berg\n") << u"Zeile 2: '''' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
+        QTest::newRow("duplicate at its second line")
+            << utf8("Nr;Name\n7;a\n\n007;b\n") << u"Zeile 4: Die Teilnehmernummer ''007'' steht schon in Zeile 2."_s;
+        QTest::newRow("line after a multi-line field")
+            << utf8("Nr;Name\n1;\"a\nb\nc\"\nx;d\n")
+            << u"Zeile 5: ''x'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
+        QTest::newRow("unclosed quote at the record's line")
+            << utf8("Nr;Name\n1;a\n2;\"b\n\n")
+            << u"Zeile 3: Ein Anführungszeichen wird bis zum Ende der Datei nicht geschlossen."_s;
+        QTest::newRow("text after a closing quote")
+            << utf8("Nr;Name\n1;\"a\" b;c\n")
+            << u"Zeile 2: ''b'' steht nach dem schließenden Anführungszeichen eines Feldes."_s;
+        QTest::newRow("earlier line wins over a later quote error")
+            << utf8("Nr;Name\nx;a\n2;\"b\n") << u"Zeile 2: ''x'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
+    }
+    void participantList()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        const QString path = u"liste.csv"_s;
+        QString got;
+        try {
+            got = summary(ReadParticipantList(bytes, path));
+        } catch (const platform::AppError &e) {
+            QVERIFY(e.position());
+            QCOMPARE(e.position()->path, path);
+            got = describe(e);
+        }
+        QCOMPARE(got, expected);
+    }
+
+    void sponsorList_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("all columns") << utf8("Nr;Sponsor;Betrag je Runde;Festbetrag;H\xC3\xB6"
+                                             "chstbetrag;Anschrift\n"
+                                             "1;Korn;0,50;2;10 \xE2\x82\xAC;\"Weg 1\r\n12345 Ort\"\n")
+                                     << u"1|Korn|0,50|2,00|10,00|Weg 1\\n12345 Ort@2"_s;
+        QTest::newRow("only the required columns") << utf8("Sponsor;Nr\nOpa;3\n") << u"3|Opa|0,00|0,00|-|@2"_s;
+        QTest::newRow("cap of zero is a cap") << utf8("Nr;Sponsor;Höchstbetrag\n3;a;0\n") << u"3|a|0,00|0,00|0,00|@2"_s;
+        QTest::newRow("upper case umlaut header") << utf8("NR;SPONSOR;H\xC3\x96"
+                                                          "CHSTBETRAG\n3;a;5\n")
+                                                  << u"3|a|0,00|0,00|5,00|@2"_s;
+        QTest::newRow("one sponsor, many runners, one runner many sponsors")
+            << utf8("Nr;Sponsor;Betrag je Runde\n1;a;1\n2;a;1\n1;b;2\n")
+            << u"1|a|1,00|0,00|-|@2 / 2|a|1,00|0,00|-|@3 / 1|b|2,00|0,00|-|@4"_s;
+
+        QTest::newRow("missing Sponsor column")
+            << utf8("\nNr;Betrag je Runde\n1;2\n") << u"Zeile 2: Die Spalte ''Sponsor'' fehlt."_s;
+        QTest::newRow("Nr checked before Sponsor column")
+            << utf8("Sponsor;Betrag\n") << u"Zeile 1: Die Spalte ''Nr'' fehlt."_s;
+        QTest::newRow("empty sponsor") << utf8("Nr;Sponsor\n1;\n") << u"Zeile 2: Der Sponsor fehlt."_s;
+        QTest::newRow("sponsor of quoted blanks") << utf8("Nr;Sponsor\n1;\"  \"\n") << u"Zeile 2: Der Sponsor fehlt."_s;
+        QTest::newRow("three decimals") << utf8("Nr;Sponsor;Betrag je Runde\n1;a;1\n\n1;b;12,345\n")
+                                        << u"Zeile 4: ''12,345'' ist kein gültiger Betrag."_s;
+        QTest::newRow("bad fixed amount")
+            << utf8("Nr;Sponsor;Festbetrag\n1;a;5 eur\n") << u"Zeile 2: ''5 eur'' ist kein gültiger Betrag."_s;
+        QTest::newRow("bad cap") << utf8("Nr;Sponsor;Höchstbetrag\n1;a;-3\n")
+                                 << u"Zeile 2: ''-3'' ist kein gültiger Betrag."_s;
+        QTest::newRow("cap over the limit")
+            << utf8("Nr;Sponsor;Höchstbetrag\n1;a;2000000\n") << u"Zeile 2: ''2000000'' ist kein gültiger Betrag."_s;
+        QTest::newRow("Nr before Sponsor in a row")
+            << utf8("Nr;Sponsor;Betrag je Runde\n0;;x\n")
+            << u"Zeile 2: ''0'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
+        QTest::newRow("Sponsor before amounts")
+            << utf8("Nr;Sponsor;Betrag je Runde\n1;;x\n") << u"Zeile 2: Der Sponsor fehlt."_s;
+        QTest::newRow("amounts in column order")
+            << utf8("Höchstbetrag;Festbetrag;Betrag je Runde;Nr;Sponsor\nc;b;a;1;s\n")
+            << u"Zeile 2: ''a'' ist kein gültiger Betrag."_s;
+        QTest::newRow("fixed before cap")
+            << utf8("Höchstbetrag;Festbetrag;Nr;Sponsor\nc;b;1;s\n") << u"Zeile 2: ''b'' ist kein gültiger Betrag."_s;
+    }
+    void sponsorList()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QCOMPARE(readOrError([&] { return summary(ReadSponsorList(bytes, u"s.csv"_s)); }), expected);
+    }
+
+    // Files as spreadsheet programs write them: UTF-8 with a mark and ';', Windows-1252 with ';'
+    // and the euro sign as one byte, UTF-16 with TAB and a quoted address over two lines.
+    void spreadsheetExports()
+    {
+        QCOMPARE(summary(LoadParticipantList(dataPath(u"exports/teilnehmer-utf8.csv"_s))),
+                 u"1|Müller|Jürgen|5a@2 / 2|Schmidt; Dr.|Ömer|5b@3 / 3|O'Neil|Zoë|@5"_s);
+        QCOMPARE(summary(LoadSponsorList(dataPath(u"exports/sponsoren-ansi.csv"_s))),
+                 u"1|Bäckerei Groß|0,50|0,00|25,00|@2 / 2|Sparkasse|0,00|50,00|-|@3 / "
+                 "3|Möbel \"Krämer\"|1,20|5,00|-|@5"_s);
+        QCOMPARE(summary(LoadSponsorList(dataPath(u"exports/sponsoren-unicode.txt"_s))),
+                 u"1|Familie Łukasz|1,00|0,00|-|Gartenweg 3\\n04109 Leipzig@2 / "
+                 "2|Verein \"Laufen\"|0,75|10,00|30,00|@4"_s);
+    }
+
+    void missingFile()
+    {
+        QVERIFY_THROWS_EXCEPTION(platform::FileOpenError, LoadParticipantList(dataPath(u"no-such-list.csv"_s)));
+        QVERIFY_THROWS_EXCEPTION(platform::FileOpenError, LoadSponsorList(dataPath(u"no-such-list.csv"_s)));
+    }
+
+    void loadedText_data()
+    {
+        QTest::addColumn<int>("participants"); // -1: no list loaded
+        QTest::addColumn<int>("pledges");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("both") << 412 << 980 << u"412 Teilnehmer, 980 Zusagen"_s;
+        QTest::newRow("one pledge") << 1 << 1 << u"1 Teilnehmer, 1 Zusage"_s;
+        QTest::newRow("empty lists") << 0 << 0 << u"0 Teilnehmer, 0 Zusagen"_s;
+        QTest::newRow("no sponsor list") << 3 << -1 << u"3 Teilnehmer, keine Sponsorenliste"_s;
+        QTest::newRow("no participant list") << -1 << 2 << u"keine Teilnehmerliste, 2 Zusagen"_s;
+        QTest::newRow("nothing") << -1 << -1 << u"Keine Listen geladen"_s;
+    }
+    void loadedText()
+    {
+        QFETCH(int, participants);
+        QFETCH(int, pledges);
+        QFETCH(QString, text);
+        std::optional<ParticipantList> p;
+        std::optional<SponsorList> s;
+        if (participants >= 0)
+            p = ParticipantList{{}, std::vector<Participant>(std::size_t(participants))};
+        if (pledges >= 0)
+            s = SponsorList{{}, std::vector<Pledge>(std::size_t(pledges))};
+        QCOMPARE(LoadedListsText(p, s), text);
+    }
+
+    // The hand-made event: caps reached and not, fixed amounts, a runner without laps, pledges
+    // for numbers outside the Teilnehmerliste, ties between classes.
+    void settlementFiles()
+    {
+        const ParticipantList participants = LoadParticipantList(dataPath(u"teilnehmerliste.csv"_s));
+        const SponsorList sponsors = LoadSponsorList(dataPath(u"sponsorenliste.csv"_s));
+        const platform::Collator root("root");
+        const Settlement settlement = Settle(participants, sponsors, fixtureCounts(), root);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        auto staged = StageSettlementCsv(settlement, folder.path());
+        for (auto &file : staged)
+            file->commit();
+        for (const QString &name : {u"teilnehmer.csv"_s, u"sponsoren.csv"_s, u"klassen.csv"_s})
+            QCOMPARE(testsupport::readAll(folder.filePath(name)),
+                     testsupport::readAll(dataPath(u"expected-"_s + name)));
+        QCOMPARE(settlement.total().amount, Cents(6700));
+        QCOMPARE(settlement.uncountedLaps, qint64(5));
+    }
+
+    void emptySettlement()
+    {
+        const Settlement settlement = Settle({}, {}, LapCounts{});
+        const std::vector<NamedBytes> files = EncodeSettlementCsv(settlement);
+        QCOMPARE(files.size(), std::size_t(3));
+        QCOMPARE(files[0].bytes,
+                 "\xEF\xBB\xBFNr;Name;Vorname;Klasse;Runden gez\xC3\xA4hlt;Runden nicht gez\xC3\xA4hlt;Betrag\r\n"_ba);
+        QCOMPARE(files[1].bytes,
+                 "\xEF\xBB\xBFSponsor;Nr;Name;Vorname;Runden;Betrag je Runde;Festbetrag;H\xC3\xB6"
+                 "chstbetrag;Betrag\r\n"_ba);
+        QCOMPARE(files[2].bytes,
+                 "\xEF\xBB\xBFKlasse;Teilnehmer;Runden;Runden je Teilnehmer;Betrag\r\nGesamt;0;0;0,00;0,00\r\n"_ba);
+    }
+
+    void staleFolderIsCreateError()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const Settlement settlement = Settle({}, {}, LapCounts{});
+        QVERIFY_THROWS_EXCEPTION(platform::FileCreateError,
+                                 StageSettlementCsv(settlement, folder.filePath(u"missing"_s)));
+        QCOMPARE(testsupport::snapshot(folder.path()), QStringList());
+    }
+
+    void sumOutOfRange()
+    {
+        SponsorList sponsors;
+        Pledge big;
+        big.number = 1;
+        big.sponsor = u"a"_s;
+        big.perLap = MaxListAmount;
+        sponsors.pledges.assign(100000, big);
+        LapCounts counts;
+        counts.recorded[1] = counts.counted[1] = std::numeric_limits<qint32>::max();
+        QVERIFY_THROWS_EXCEPTION(platform::ConversionError, Settle({}, sponsors, counts));
+    }
+
+    void workbook_data()
+    {
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("value"); // without the style
+        QTest::newRow("participant header") << 1 << u"E1"_s << u"s:Runden gezählt"_s;
+        QTest::newRow("participant number") << 1 << u"A2"_s << u"n:1"_s;
+        QTest::newRow("participant name") << 1 << u"B6"_s << u"s:Weiß"_s;
+        QTest::newRow("participant uncounted") << 1 << u"F4"_s << u"n:2"_s;
+        QTest::newRow("participant amount") << 1 << u"G2"_s << u"n:22"_s;
+        QTest::newRow("participant without name has no cell") << 1 << u"B7"_s << QString();
+        QTest::newRow("pledge sponsor with quotes") << 2 << u"A9"_s << u"s:Firma \"Schnell\""_s;
+        QTest::newRow("pledge per lap") << 2 << u"F2"_s << u"n:0.5"_s;
+        QTest::newRow("pledge cap") << 2 << u"H4"_s << u"n:10"_s;
+        QTest::newRow("pledge without cap is empty") << 2 << u"H2"_s << QString();
+        QTest::newRow("pledge amount") << 2 << u"I9"_s << u"n:2"_s;
+        QTest::newRow("class order") << 3 << u"A2"_s << u"s:eltern"_s;
+        QTest::newRow("class per participant") << 3 << u"D6"_s << u"n:4.67"_s;
+        QTest::newRow("total label") << 3 << u"A8"_s << u"s:Gesamt"_s;
+        QTest::newRow("total amount") << 3 << u"E8"_s << u"n:67"_s;
+    }
+    void workbook()
+    {
+        QFETCH(int, sheet);
+        QFETCH(QString, cell);
+        QFETCH(QString, value);
+        const QString archive = workbookPath();
+        QVERIFY(!archive.isEmpty());
+        const QStringList strings = sharedStrings(unzipMember(archive, u"xl/sharedStrings.xml"_s));
+        const Cells cells = sheetCells(unzipMember(archive, u"xl/worksheets/sheet%1.xml"_s.arg(sheet)), strings);
+        QCOMPARE(cells.value(cell).section(u'#', 0, 0), value);
+    }
+
+    // Sheet names, the frozen bold header, and the number formats behind the styles.
+    void workbookLayout()
+    {
+        const QString archive = workbookPath();
+        QVERIFY(!archive.isEmpty());
+        const QByteArray book = unzipMember(archive, u"xl/workbook.xml"_s);
+        QVERIFY(book.indexOf("name=\"Teilnehmer\"") < book.indexOf("name=\"Sponsoren\""));
+        QVERIFY(book.indexOf("name=\"Sponsoren\"") < book.indexOf("name=\"Klassen\""));
+        const QByteArray styles = unzipMember(archive, u"xl/styles.xml"_s);
+        QVERIFY(styles.contains("<b/>"));
+        QVERIFY(styles.contains("\xE2\x82\xAC"));
+        const QStringList strings = sharedStrings(unzipMember(archive, u"xl/sharedStrings.xml"_s));
+        for (int sheet = 1; sheet <= 3; ++sheet) {
+            const QByteArray xml = unzipMember(archive, u"xl/worksheets/sheet%1.xml"_s.arg(sheet));
+            const Cells cells = sheetCells(xml, strings);
+            QCOMPARE(cells.value(u"pane"_s), u"1/frozen"_s);
+            QVERIFY(xml.contains("<cols>"));
+            const QString header = cells.value(u"A1"_s).section(u'#', 1);
+            const QString body = cells.value(u"A2"_s).section(u'#', 1);
+            QVERIFY2(!header.isEmpty() && header != body, qPrintable(header));
+        }
+        // An amount cell and a count cell carry different styles: the euro format and none.
+        const Cells participants = sheetCells(unzipMember(archive, u"xl/worksheets/sheet1.xml"_s), strings);
+        QVERIFY(participants.value(u"G2"_s).section(u'#', 1) != participants.value(u"E2"_s).section(u'#', 1));
+    }
+
+private:
+    QString workbookPath()
+    {
+        if (workbookFolder_.isValid() && QFile::exists(workbookFolder_.filePath(u"a.xlsx"_s)))
+            return workbookFolder_.filePath(u"a.xlsx"_s);
+        const ParticipantList participants = LoadParticipantList(dataPath(u"teilnehmerliste.csv"_s));
+        sponsors_ = LoadSponsorList(dataPath(u"sponsorenliste.csv"_s));
+        const Settlement settlement = Settle(participants, sponsors_, fixtureCounts(), platform::Collator("root"));
+        StageSettlementWorkbook(settlement, workbookFolder_.filePath(u"a.xlsx"_s))->commit();
+        return workbookFolder_.filePath(u"a.xlsx"_s);
+    }
+    QTemporaryDir workbookFolder_;
+    SponsorList sponsors_;
+};
+
+QTEST_GUILESS_MAIN(TestSponsoring)
+#include "test_sponsoring.moc"
