@@ -1,9 +1,11 @@
 #include "batch/batchrun.h"
 
+#include "evaluation/laprule.h"
 #include "evaluation/lapvalidation.h"
 #include "evaluation/summaryreport.h"
 #include "laps/lapimport.h"
 #include "laps/laplisting.h"
+#include "output/protocolcsv.h"
 #include "output/textfile.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
@@ -49,9 +51,8 @@ void printText(std::FILE *stream, const QString &text)
 }
 
 // Standard output gets the same bytes as a saved file.
-void writeToStream(std::FILE *out, const QStringList &lines)
+void writeToStream(std::FILE *out, const QByteArray &bytes)
 {
-    const QByteArray bytes = output::EncodeTextLines(lines);
     if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) != std::size_t(bytes.size())
         || std::fflush(out) != 0)
         throw platform::StreamWriteError(QStringLiteral("Stream-Schreibfehler"));
@@ -61,24 +62,30 @@ void writeToStream(std::FILE *out, const QStringList &lines)
 
 QString UsageText()
 {
-    return QStringLiteral("Aufruf: sponsorenlauf-batch [Optionen] RUNDENDATEI...\n"
-                          "\n"
-                          "Wertet Rundendateien ohne Fenster aus: liest jede Datei wie \"Datei hinzufügen\"\n"
-                          "und schreibt Rundendaten und Zusammenfassung wie die beiden Speicherbefehle.\n"
-                          "\n"
-                          "Optionen:\n"
-                          "  --min-lap-seconds N  minimale Rundenzeit in Sekunden, 1 bis 600 (Vorgabe 180)\n"
-                          "  --columns N          Einträge je Zeile der Zusammenfassung, 1 bis 20 (Vorgabe 9)\n"
-                          "  --listing DATEI      Rundendaten in DATEI schreiben, \"-\" für die Standardausgabe\n"
-                          "  --summary DATEI      Zusammenfassung in DATEI schreiben, \"-\" für die Standardausgabe\n"
-                          "  --help               diese Hilfe ausgeben\n"
-                          "  --version            die Version ausgeben\n"
-                          "\n"
-                          "Ohne --listing und --summary geht die Zusammenfassung auf die Standardausgabe.\n"
-                          "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\").\n"
-                          "Bei einem Fehler wird keine Ausgabedatei geschrieben.\n"
-                          "\n"
-                          "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf.\n");
+    return QStringLiteral(
+        "Aufruf: sponsorenlauf-batch [Optionen] RUNDENDATEI...\n"
+        "\n"
+        "Wertet Rundendateien ohne Fenster aus: liest jede Datei wie \"Datei hinzufügen\"\n"
+        "und schreibt Rundendaten und Zusammenfassung wie die beiden Speicherbefehle.\n"
+        "\n"
+        "Optionen:\n"
+        "  --min-lap-seconds N  minimale Rundenzeit in Sekunden, 1 bis 600 (Vorgabe 180)\n"
+        "  --columns N          Einträge je Zeile der Zusammenfassung, 1 bis 20 (Vorgabe 9)\n"
+        "  --listing DATEI      Rundendaten in DATEI schreiben, \"-\" für die Standardausgabe\n"
+        "  --summary DATEI      Zusammenfassung in DATEI schreiben, \"-\" für die Standardausgabe\n"
+        "  --protocol DATEI     Rundenprotokoll in DATEI schreiben, \"-\" für die Standardausgabe:\n"
+        "                       jeder Durchgang mit Abstand zum vorigen und ob er gezählt wurde\n"
+        "                       (UTF-8 mit Byte-Order-Mark, Felder durch \";\" getrennt)\n"
+        "  --help               diese Hilfe ausgeben\n"
+        "  --version            die Version ausgeben\n"
+        "\n"
+        "Ohne --listing, --summary und --protocol geht die Zusammenfassung auf die Standardausgabe.\n"
+        "Mehrere Ausgaben auf \"-\" folgen in dieser Reihenfolge aufeinander: Rundendaten,\n"
+        "Zusammenfassung, Rundenprotokoll. Nur Zusammenfassung und Rundenprotokoll lesen die Uhrzeiten.\n"
+        "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\").\n"
+        "Bei einem Fehler wird keine Ausgabedatei geschrieben.\n"
+        "\n"
+        "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf.\n");
 }
 
 Options ParseArguments(const QStringList &arguments)
@@ -110,7 +117,8 @@ Options ParseArguments(const QStringList &arguments)
             continue;
         }
         const bool known = name == QStringLiteral("--min-lap-seconds") || name == QStringLiteral("--columns")
-            || name == QStringLiteral("--listing") || name == QStringLiteral("--summary");
+            || name == QStringLiteral("--listing") || name == QStringLiteral("--summary")
+            || name == QStringLiteral("--protocol");
         if (!known)
             throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
         QString value;
@@ -127,17 +135,37 @@ Options ParseArguments(const QStringList &arguments)
             options.columns = parseSetting(name, value, 1, 20);
         else if (value.isEmpty())
             throw UsageError{QStringLiteral("Die Option %1 braucht einen Dateinamen").arg(name)};
+        else if (name == QStringLiteral("--listing"))
+            options.listing = value;
+        else if (name == QStringLiteral("--summary"))
+            options.summary = value;
         else
-            (name == QStringLiteral("--listing") ? options.listing : options.summary) = value;
+            options.protocol = value;
     }
     if (!options.help && !options.version && options.lapFiles.isEmpty())
         throw UsageError{QStringLiteral("Keine Rundendatei angegeben")};
-    if (options.listing.isEmpty() && options.summary.isEmpty())
+    if (options.listing.isEmpty() && options.summary.isEmpty() && options.protocol.isEmpty())
         options.summary = QStringLiteral("-");
     return options;
 }
 
-Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress)
+QByteArray BuildLapProtocol(const laps::LapState &state, const platform::RegionalSettings &regional)
+{
+    output::LapProtocolWriter writer;
+    writer.reserve(state.TotalLaps);
+    evaluation::LapRule rule(state, regional);
+    for (int n = 1; n <= laps::MaxParticipants; ++n) {
+        const laps::ParticipantSlot &slot = state.ParticipantTable[n];
+        rule.decide(n, state.MinLapSeconds, [&](qint32 a, const evaluation::LapVerdict &verdict) {
+            writer.append(n, state.text(slot.LapTimes[std::size_t(a)]).view(),
+                          verdict.hasGap ? std::optional<qint32>(verdict.gapMs) : std::nullopt, verdict.counted);
+        });
+    }
+    return writer.take();
+}
+
+Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress,
+                         Wanted wanted)
 {
     auto state = std::make_unique<laps::LapState>();
     state->MinLapSeconds = minLapSeconds;
@@ -163,13 +191,26 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
             progress(++done, records);
     }
     Results results;
+    results.totalLaps = state->TotalLaps;
+    if (!wanted.summary && !wanted.protocol) {
+        if (wanted.listing)
+            results.listing = laps::BuildLapListing(*state);
+        return results;
+    }
     // The listing only reads the lap lists and the evaluation only writes CountedLaps, so the
     // two can run side by side.
-    auto listing = std::async(std::launch::async, [&state] { return laps::BuildLapListing(*state); });
-    evaluation::CountValidLaps(*state, platform::RegionalSettings::fromSystem());
-    results.summary = evaluation::BuildSummaryReport(*state);
-    results.listing = listing.get();
-    results.totalLaps = state->TotalLaps;
+    std::future<QStringList> listing;
+    if (wanted.listing)
+        listing = std::async(std::launch::async, [&state] { return laps::BuildLapListing(*state); });
+    const platform::RegionalSettings regional = platform::RegionalSettings::fromSystem();
+    if (wanted.summary) {
+        evaluation::CountValidLaps(*state, regional);
+        results.summary = evaluation::BuildSummaryReport(*state);
+    }
+    if (wanted.protocol)
+        results.protocol = BuildLapProtocol(*state, regional);
+    if (listing.valid())
+        results.listing = listing.get();
     return results;
 }
 
@@ -214,21 +255,29 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
     };
 
     try {
-        const Results results = EvaluateLapFiles(options.lapFiles, options.minLapSeconds, options.columns, progress);
+        Wanted wanted;
+        wanted.listing = !options.listing.isEmpty();
+        wanted.summary = !options.summary.isEmpty();
+        wanted.protocol = !options.protocol.isEmpty();
+        const Results results =
+            EvaluateLapFiles(options.lapFiles, options.minLapSeconds, options.columns, progress, wanted);
         endProgress();
 
         // Every file is staged before any replaces its target, so a failure leaves no output.
-        std::vector<std::unique_ptr<output::StagedTextFile>> staged;
-        const auto stage = [&](const QString &name, const QStringList &lines) {
-            if (!name.isEmpty() && name != QStringLiteral("-"))
-                staged.push_back(std::make_unique<output::StagedTextFile>(lines, name));
+        const std::pair<const QString *, QByteArray> outputs[] = {
+            {&options.listing, wanted.listing ? output::EncodeTextLines(results.listing) : QByteArray()},
+            {&options.summary, wanted.summary ? output::EncodeTextLines(results.summary) : QByteArray()},
+            {&options.protocol, results.protocol},
         };
-        stage(options.listing, results.listing);
-        stage(options.summary, results.summary);
-        if (options.listing == QStringLiteral("-"))
-            writeToStream(out, results.listing);
-        if (options.summary == QStringLiteral("-"))
-            writeToStream(out, results.summary);
+        std::vector<std::unique_ptr<output::StagedFile>> staged;
+        for (const auto &[name, bytes] : outputs) {
+            if (!name->isEmpty() && *name != QStringLiteral("-"))
+                staged.push_back(std::make_unique<output::StagedFile>(bytes, *name));
+        }
+        for (const auto &[name, bytes] : outputs) {
+            if (*name == QStringLiteral("-"))
+                writeToStream(out, bytes);
+        }
         for (auto &file : staged)
             file->commit();
         return ExitOk;

@@ -148,10 +148,15 @@ std::optional<qint32> TimeOfDayReader::milliseconds(QStringView text)
 
 double TimeOfDayReader::read(QStringView text)
 {
+    return DayFraction(readMilliseconds(text));
+}
+
+qint32 TimeOfDayReader::readMilliseconds(QStringView text)
+{
     const std::optional<qint32> ms = milliseconds(text);
     if (!ms)
         throw platform::ConversionError(invalidTimeMessage(text));
-    return DayFraction(*ms);
+    return *ms;
 }
 
 double ParseTimeOfDay(QStringView text, const platform::RegionalSettings &regional, const platform::Collator &collator)

@@ -27,6 +27,8 @@ public:
     std::optional<qint32> milliseconds(QStringView text);
     // The time as a day fraction (DayFraction); platform::ConversionError when it is not valid.
     double read(QStringView text);
+    // Milliseconds since midnight; the same error as read() when the text is not valid.
+    qint32 readMilliseconds(QStringView text);
 
 private:
     struct KeyHash {
