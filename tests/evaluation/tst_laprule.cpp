@@ -5,8 +5,8 @@
 #include "platform/collation.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
+#include "tests/support/testevents.h"
 
-#include <QRandomGenerator>
 #include <QTest>
 
 #include <functional>
@@ -31,42 +31,6 @@ QString conversionMessage(const std::function<void()> &action)
         return error.message();
     }
     return QStringLiteral("<no error>");
-}
-
-QString clockText(qint64 ms, bool leadingZero, bool millis)
-{
-    ms %= 86'400'000;
-    const qint64 h = ms / 3'600'000;
-    QString text = leadingZero ? QString::number(h).rightJustified(2, u'0') : QString::number(h);
-    text +=
-        QStringLiteral(":%1:%2").arg((ms / 60'000) % 60, 2, 10, QChar(u'0')).arg((ms / 1000) % 60, 2, 10, QChar(u'0'));
-    if (millis)
-        text += QStringLiteral(".%1").arg(ms % 1000);
-    return text;
-}
-
-// An event whose gaps hit every case: double reads, gaps of exactly a few whole minima, real
-// laps, texts without leading zero (list order against the times), milliseconds, midnight.
-std::unique_ptr<laps::LapState> generatedEvent(quint32 seed, int participants)
-{
-    QRandomGenerator random(seed);
-    auto state = std::make_unique<laps::LapState>(germanCollator());
-    for (int n = 1; n <= participants; ++n) {
-        const int count = random.bounded(0, 40);
-        qint64 ms = random.bounded(0, 86'400) * qint64(1000) + (n % 7 == 0 ? 86'000'000 : 0);
-        for (int i = 0; i < count; ++i) {
-            const int kind = random.bounded(0, 10);
-            if (kind == 0)
-                ms += random.bounded(0, 6000); // a double read
-            else if (kind <= 3)
-                ms += qint64(QList<int>{1, 60, 120, 180, 300, 600}[random.bounded(0, 6)]) * 1000;
-            else
-                ms += random.bounded(100, 500) * qint64(1000) + (kind == 9 ? random.bounded(0, 1000) : 0);
-            laps::RecordLap(*state, n, clockText(ms, kind != 5, kind == 9 || kind == 0), u"A");
-        }
-    }
-    laps::SortAllLaps(*state);
-    return state;
 }
 
 std::unique_ptr<laps::LapState> participantWith(const QStringList &times)
@@ -157,7 +121,7 @@ void TestLapRule::countsMatchCountValidLaps()
     QFETCH(quint32, seed);
     QFETCH(int, min);
 
-    auto state = generatedEvent(seed, 300);
+    auto state = testsupport::generatedEvent(seed, 300, germanCollator());
     state->MinLapSeconds = min;
     const laps::ByParticipant<qint32> counted = CountLaps(*state, min, platform::RegionalSettings());
     CountValidLaps(*state, platform::RegionalSettings());
@@ -172,7 +136,7 @@ void TestLapRule::countsMatchCountValidLaps()
 
 void TestLapRule::figuresMatchCountValidLapsForEveryMinimum()
 {
-    auto state = generatedEvent(7, 120);
+    auto state = testsupport::generatedEvent(7, 120, germanCollator());
     const GapStatistics statistics(*state, platform::RegionalSettings());
     qint64 laps = 0;
     for (int n = 1; n <= laps::MaxParticipants; ++n)
@@ -253,10 +217,10 @@ void TestLapRule::suggestion()
 
     auto state = std::make_unique<laps::LapState>(germanCollator());
     qint64 ms = 1000;
-    laps::RecordLap(*state, 1, clockText(ms, true, false), u"A");
+    laps::RecordLap(*state, 1, testsupport::clockText(ms), u"A");
     for (int gap : gaps) {
         ms += gap * 1000;
-        laps::RecordLap(*state, 1, clockText(ms, true, false), u"A");
+        laps::RecordLap(*state, 1, testsupport::clockText(ms), u"A");
     }
     laps::SortAllLaps(*state);
     const GapStatistics statistics(*state, platform::RegionalSettings());
