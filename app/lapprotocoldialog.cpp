@@ -145,11 +145,11 @@ void LapProtocolDialog::showParticipant(int number)
     rows_.clear();
     RunHandler(errors_, [this] {
         std::vector<Row> rows;
-        const laps::ParticipantSlot &slot = state_.ParticipantTable[number_];
         evaluation::LapRule rule(state_, platform::RegionalSettings::fromSystem());
-        rule.decide(number_, state_.MinLapSeconds, [&](qint32 a, const evaluation::LapVerdict &verdict) {
-            rows.push_back({state_.text(slot.LapTimes[std::size_t(a)]).toString(), verdict});
-        });
+        rule.decide(number_, state_.MinLapSeconds,
+                    [&](qint32, const evaluation::LapVerdict &verdict, QStringView text) {
+                        rows.push_back({text.toString(), verdict});
+                    });
         rows_ = std::move(rows);
     });
     fillTable();

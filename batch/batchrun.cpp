@@ -155,10 +155,9 @@ QByteArray BuildLapProtocol(const laps::LapState &state, const platform::Regiona
     writer.reserve(state.TotalLaps);
     evaluation::LapRule rule(state, regional);
     for (int n = 1; n <= laps::MaxParticipants; ++n) {
-        const laps::ParticipantSlot &slot = state.ParticipantTable[n];
-        rule.decide(n, state.MinLapSeconds, [&](qint32 a, const evaluation::LapVerdict &verdict) {
-            writer.append(n, state.text(slot.LapTimes[std::size_t(a)]).view(),
-                          verdict.hasGap ? std::optional<qint32>(verdict.gapMs) : std::nullopt, verdict.counted);
+        rule.decide(n, state.MinLapSeconds, [&](qint32, const evaluation::LapVerdict &verdict, QStringView text) {
+            writer.append(n, text, verdict.hasGap ? std::optional<qint32>(verdict.gapMs) : std::nullopt,
+                          verdict.counted);
         });
     }
     return writer.take();

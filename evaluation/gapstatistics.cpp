@@ -10,8 +10,9 @@ namespace {
 
 // The smallest minimum in 1..MaxMinimum under which the pair does not count, or MaxMinimum + 1.
 // Below the gap it counts and above it it does not; at exactly the gap the roundings decide.
-qint32 failingMinimum(qint32 gapMs, double earlier, double later)
+qint32 failingMinimum(qint32 earlier, qint32 later)
 {
+    const qint32 gapMs = later - earlier;
     constexpr qint32 Never = GapStatistics::MaxMinimum + 1;
     if (gapMs < 1000)
         return 1;
@@ -20,7 +21,7 @@ qint32 failingMinimum(qint32 gapMs, double earlier, double later)
         return Never;
     if (gapMs % 1000 != 0)
         return whole + 1;
-    return PairCounts(gapMs, earlier, later, whole) ? whole + 1 : whole;
+    return PairCounts(earlier, later, whole) ? whole + 1 : whole;
 }
 
 } // namespace
@@ -38,8 +39,9 @@ GapStatistics::GapStatistics(const laps::LapState &state, const platform::Region
         if (count < 2)
             continue;
         qint32 first = MaxMinimum + 1;
-        rule.forEachGap(n, [&](qint32, qint32 gapMs, double earlier, double later) {
-            const qint32 failing = failingMinimum(gapMs, earlier, later);
+        rule.forEachGap(n, [&](qint32, qint32 earlier, qint32 later, QStringView) {
+            const qint32 failing = failingMinimum(earlier, later);
+            const qint32 gapMs = later - earlier;
             ++pairsAt[std::size_t(failing)];
             first = std::min(first, failing);
             if (gapMs < 0)

@@ -6,58 +6,60 @@
 
 namespace evaluation {
 
-// Readings by lap entry: open addressing, as a race has far fewer distinct times than laps.
+// Times by lap entry for texts of unusual shape: open addressing, as a race has far fewer
+// distinct times than laps. Key and time share a slot, so a lookup touches one cache line.
 class LapRule::Cache {
 public:
     Cache(const platform::RegionalSettings &regional, const platform::Collator &collator) : reader_(regional, collator)
-    {}
-
-    Reading get(laps::LapEntry entry, const laps::LapState &state)
     {
-        if ((used_ + 1) * 2 > keys_.size())
+        grow();
+    }
+
+    qint32 get(laps::LapEntry entry, QStringView text)
+    {
+        if (const std::optional<qint32> ms = reader_.plainMilliseconds(text))
+            return *ms;
+        if ((used_ + 1) * 2 > slots_.size())
             grow();
-        const std::size_t i = slot(entry);
-        if (keys_[i] != entry) {
+        Slot &s = slots_[find(entry)];
+        if (s.key != entry) {
             // Read before the entry is taken in, so a failed read leaves no trace.
-            const qint32 ms = reader_.readMilliseconds(state.text(entry).view());
-            keys_[i] = entry;
-            values_[i] = Reading{ms, DayFraction(ms)};
+            s.ms = reader_.readMilliseconds(text);
+            s.key = entry;
             ++used_;
         }
-        return values_[i];
+        return s.ms;
     }
 
 private:
     // No entry has all bits set: a pooled entry keeps the bits between flag and id clear.
     static constexpr laps::LapEntry Free = ~laps::LapEntry(0);
+    struct Slot {
+        laps::LapEntry key = Free;
+        qint32 ms = 0;
+    };
 
-    std::size_t slot(laps::LapEntry entry) const
+    std::size_t find(laps::LapEntry entry) const
     {
-        const std::size_t mask = keys_.size() - 1;
+        const std::size_t mask = slots_.size() - 1;
         std::size_t i = std::size_t((entry * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-        while (keys_[i] != Free && keys_[i] != entry)
+        while (slots_[i].key != Free && slots_[i].key != entry)
             i = (i + 1) & mask;
         return i;
     }
 
     void grow()
     {
-        std::vector<laps::LapEntry> oldKeys(keys_.empty() ? 4096 : keys_.size() * 2, Free);
-        std::vector<Reading> oldValues(oldKeys.size());
-        oldKeys.swap(keys_);
-        oldValues.swap(values_);
-        for (std::size_t j = 0; j < oldKeys.size(); ++j) {
-            if (oldKeys[j] == Free)
-                continue;
-            const std::size_t i = slot(oldKeys[j]);
-            keys_[i] = oldKeys[j];
-            values_[i] = oldValues[j];
+        std::vector<Slot> old(slots_.empty() ? 4096 : slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot &s : old) {
+            if (s.key != Free)
+                slots_[find(s.key)] = s;
         }
     }
 
     TimeOfDayReader reader_;
-    std::vector<laps::LapEntry> keys_;
-    std::vector<Reading> values_;
+    std::vector<Slot> slots_;
     std::size_t used_ = 0;
 };
 
@@ -73,9 +75,9 @@ LapRule::LapRule(const laps::LapState &state, const platform::RegionalSettings &
 
 LapRule::~LapRule() = default;
 
-LapRule::Reading LapRule::reading(laps::LapEntry entry)
+qint32 LapRule::milliseconds(laps::LapEntry entry, QStringView text)
 {
-    return cache_->get(entry, state_);
+    return cache_->get(entry, text);
 }
 
 laps::ByParticipant<qint32> CountLaps(const laps::LapState &state, qint32 minLapSeconds,
@@ -86,7 +88,7 @@ laps::ByParticipant<qint32> CountLaps(const laps::LapState &state, qint32 minLap
     for (int n = 1; n <= laps::MaxParticipants; ++n) {
         qint32 &count = counted[n];
         rule.decide(n, minLapSeconds,
-                    [&count](qint32, const LapVerdict &verdict) { count += verdict.counted ? 1 : 0; });
+                    [&count](qint32, const LapVerdict &verdict, QStringView) { count += verdict.counted ? 1 : 0; });
     }
     return counted;
 }

@@ -13,7 +13,7 @@ void CountValidLaps(laps::LapState &state, const platform::RegionalSettings &reg
         // Written as it goes, so a failed read leaves the counts of the pairs decided before it.
         qint32 &counted = state.CountedLaps[n];
         counted = 0;
-        rule.decide(n, minLapSeconds, [&counted](qint32, const LapVerdict &verdict) {
+        rule.decide(n, minLapSeconds, [&counted](qint32, const LapVerdict &verdict, QStringView) {
             if (verdict.counted)
                 ++counted;
         });

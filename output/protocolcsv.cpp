@@ -4,8 +4,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace output {
@@ -56,44 +58,61 @@ QString FormatGapSeconds(qint32 gapMs)
     return QString::fromLatin1(buffer, qsizetype(end - buffer));
 }
 
-LapProtocolWriter::LapProtocolWriter() : bytes_(CsvByteOrderMark())
+LapProtocolWriter::LapProtocolWriter()
 {
+    QByteArray header = CsvByteOrderMark();
     AppendCsvRow(
-        bytes_,
+        header,
         {QStringLiteral("Nr"), QStringLiteral("Uhrzeit"), QStringLiteral("Abstand"), QStringLiteral("gezählt")});
+    std::memcpy(room(header.size()), header.constData(), std::size_t(header.size()));
+    used_ += header.size();
+}
+
+char *LapProtocolWriter::room(qsizetype more)
+{
+    if (used_ + more > bytes_.size())
+        bytes_.resize(std::max(used_ + more, 2 * bytes_.size() + 4096));
+    return bytes_.data() + used_;
 }
 
 void LapProtocolWriter::reserve(qsizetype rows)
 {
     // A usual row: "1234;12:34:56;123,456;nein\r\n".
-    bytes_.reserve(bytes_.size() + rows * 28);
+    room(rows * 28);
+}
+
+QByteArray LapProtocolWriter::take()
+{
+    bytes_.truncate(used_);
+    used_ = 0;
+    return std::move(bytes_);
 }
 
 void LapProtocolWriter::append(int number, QStringView time, std::optional<qint32> gapMs, bool counted)
 {
     if (!isPlain(time)) {
-        AppendCsvRow(bytes_,
+        QByteArray row;
+        AppendCsvRow(row,
                      {QString::number(number), time.toString(), gapMs ? FormatGapSeconds(*gapMs) : QString(),
                       counted ? QStringLiteral("ja") : QStringLiteral("nein")});
+        std::memcpy(room(row.size()), row.constData(), std::size_t(row.size()));
+        used_ += row.size();
         return;
     }
-    char buffer[64];
-    char *out = std::to_chars(buffer, buffer + 12, number).ptr;
+    // Number, gap and the rest take at most 12 + 16 + 9 bytes besides the text.
+    char *const start = room(time.size() + 40);
+    char *out = std::to_chars(start, start + 12, number).ptr;
     *out++ = ';';
-    bytes_.append(buffer, qsizetype(out - buffer));
-    const qsizetype at = bytes_.size();
-    bytes_.resize(at + time.size());
-    char *text = bytes_.data() + at;
     for (QChar c : time)
-        *text++ = char(c.unicode());
-    out = buffer;
+        *out++ = char(c.unicode());
     *out++ = ';';
     if (gapMs)
         out = writeGap(out, *gapMs);
-    *out++ = ';';
-    for (const char c : counted ? std::string_view("ja\r\n") : std::string_view("nein\r\n"))
-        *out++ = c;
-    bytes_.append(buffer, qsizetype(out - buffer));
+    static constexpr std::string_view ja(";ja\r\n");
+    static constexpr std::string_view nein(";nein\r\n");
+    const std::string_view end = counted ? ja : nein;
+    std::memcpy(out, end.data(), end.size());
+    used_ += qsizetype(out + end.size() - start);
 }
 
 } // namespace output

@@ -23,11 +23,16 @@ public:
     LapProtocolWriter();
     void reserve(qsizetype rows);
     void append(int number, QStringView time, std::optional<qint32> gapMs, bool counted);
-    const QByteArray &bytes() const { return bytes_; }
-    QByteArray take() { return std::move(bytes_); }
+    QByteArray bytes() const { return bytes_.first(used_); }
+    QByteArray take();
 
 private:
+    // Room for at least `more` bytes after the used ones.
+    char *room(qsizetype more);
+
+    // Grown ahead of use and written through a pointer; only the first used_ bytes count.
     QByteArray bytes_;
+    qsizetype used_ = 0;
 };
 
 } // namespace output

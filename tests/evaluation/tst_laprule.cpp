@@ -96,7 +96,7 @@ void TestLapRule::verdicts()
     LapRule rule(*state, platform::RegionalSettings());
     QStringList actual;
     qint32 expectedIndex = 0;
-    rule.decide(42, min, [&](qint32 index, const LapVerdict &v) {
+    rule.decide(42, min, [&](qint32 index, const LapVerdict &v, QStringView) {
         QCOMPARE(index, expectedIndex++);
         QString text = v.hasGap ? QString::number(v.gapMs) + u' ' : QString();
         text += v.counted ? u"ja"_s : u"nein"_s;
@@ -129,7 +129,7 @@ void TestLapRule::countsMatchCountValidLaps()
     LapRule rule(*state, platform::RegionalSettings());
     for (int n = 1; n <= laps::MaxParticipants; ++n) {
         QCOMPARE(counted[n], state->CountedLaps[n]);
-        rule.decide(n, min, [&](qint32, const LapVerdict &v) { borderline += v.borderline ? 1 : 0; });
+        rule.decide(n, min, [&](qint32, const LapVerdict &v, QStringView) { borderline += v.borderline ? 1 : 0; });
     }
     QVERIFY(borderline > 0); // the exact minimum is exercised
 }
