@@ -68,11 +68,19 @@ MinLapTimeDialog::MinLapTimeDialog(const laps::LapState &state, int currentSecon
     auto *secondsAxis = new QValueAxis;
     secondsAxis->setRange(0, MaxSeconds + AboveWidth);
     secondsAxis->setLabelFormat(QStringLiteral("%d"));
-    secondsAxis->setTickCount(7);
+    secondsAxis->setTickType(QValueAxis::TicksDynamic);
+    secondsAxis->setTickAnchor(0);
+    secondsAxis->setTickInterval(60);
     secondsAxis->setTitleText(
         QStringLiteral("Abstand zum vorigen Durchgang in s (rechts außen: %1 s und mehr)").arg(MaxSeconds));
     countAxis_ = new QValueAxis;
-    countAxis_->setRange(0, double(highest) * 1.05);
+    // Whole-number ticks of 1, 2 or 5 times a power of ten, about four of them.
+    qint64 step = 1;
+    for (int k = 0; step * 4 < highest; ++k)
+        step = k % 3 == 1 ? step / 2 * 5 : step * 2; // 1, 2, 5, 10, 20, 50, ...
+    const qint64 top = (highest / step + 1) * step;
+    countAxis_->setRange(0, double(top));
+    countAxis_->setTickCount(int(top / step) + 1);
     countAxis_->setLabelFormat(QStringLiteral("%d"));
     countAxis_->setTitleText(QStringLiteral("Anzahl"));
     chart->addAxis(secondsAxis, Qt::AlignBottom);
@@ -86,6 +94,16 @@ MinLapTimeDialog::MinLapTimeDialog(const laps::LapState &state, int currentSecon
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(560, 300);
     layout->addWidget(view, 1);
+    if (const qint64 negative = statistics_.negativeGaps(); negative > 0) {
+        // They never count, whatever the minimum; the figures below include them.
+        auto *note = new QLabel(QStringLiteral("Nicht dargestellt: %1 negative Abstände (die Reihenfolge der "
+                                               "Durchgänge läuft gegen die Uhrzeit); sie zählen nie.")
+                                    .arg(number(negative)),
+                                this);
+        note->setObjectName(QStringLiteral("negativeGaps"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
 
     auto *choose = new QHBoxLayout;
     auto *label = new QLabel(QStringLiteral("&Mindestrundenzeit:"), this);

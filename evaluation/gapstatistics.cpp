@@ -119,8 +119,8 @@ void GapStatistics::suggest()
     const qint32 upTo = bestFrom + bestLength; // the run covers gaps from bestFrom to below upTo
     suggestion_.seconds = std::clamp((bestFrom + upTo + 1) / 2, 1, MaxMinimum);
     suggestion_.explanation =
-        QStringLiteral("Vorgeschlagen wird die Mitte der breitesten Stelle unterhalb des Medians aller Abstände "
-                       "(%1 s), an der die wenigsten Abstände liegen: %2 je Sekunde von %3 s bis unter %4 s.")
+        QStringLiteral("Gefunden als Mitte der breitesten Stelle unterhalb des Medians aller Abstände (%1 s), "
+                       "an der die wenigsten Abstände liegen: %2 je Sekunde von %3 s bis unter %4 s.")
             .arg(median)
             .arg(fewest)
             .arg(bestFrom)

@@ -7,6 +7,7 @@
 #include "platform/regional.h"
 #include "tests/support/testevents.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <functional>
@@ -48,6 +49,7 @@ class TestLapRule : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void pairRuleIsTheGapTest();
     void verdicts_data();
     void verdicts();
     void countsMatchCountValidLaps_data();
@@ -59,6 +61,30 @@ private Q_SLOTS:
     void errorsAreTheSummarys_data();
     void errorsAreTheSummarys();
 };
+
+void TestLapRule::pairRuleIsTheGapTest()
+{
+    // The shortcut by milliseconds must decide every pair as the exact gap test does: pairs at,
+    // and a millisecond or a second around, the minimum, and random ones of any sign.
+    QRandomGenerator random(5);
+    int mismatches = 0;
+    QString first;
+    const auto check = [&](qint32 earlier, qint32 later, qint32 min) {
+        if (later < 0 || later >= MillisecondsPerDay)
+            return;
+        if (PairCounts(earlier, later, min) != GapCounts(DayFraction(earlier), DayFraction(later), min)
+            && mismatches++ == 0)
+            first = QStringLiteral("%1 ms -> %2 ms, min %3").arg(earlier).arg(later).arg(min);
+    };
+    for (int i = 0; i < 200'000; ++i) {
+        const qint32 min = random.bounded(1, 601);
+        const qint32 earlier = random.bounded(0, MillisecondsPerDay);
+        for (qint32 offset : {-1000, -1, 0, 1, 1000})
+            check(earlier, earlier + min * 1000 + offset, min);
+        check(earlier, random.bounded(0, MillisecondsPerDay), min);
+    }
+    QVERIFY2(mismatches == 0, qPrintable(QStringLiteral("%1 mismatches, first %2").arg(mismatches).arg(first)));
+}
 
 void TestLapRule::verdicts_data()
 {
@@ -199,8 +225,8 @@ void TestLapRule::suggestion_data()
         doubleReadsAndLaps << 2 << 300 << 301;
     QTest::newRow("double reads and laps")
         << doubleReadsAndLaps << 152
-        << u"Vorgeschlagen wird die Mitte der breitesten Stelle unterhalb des Medians aller Abstände (300 s), "
-           "an der die wenigsten Abstände liegen: 0 je Sekunde von 3 s bis unter 300 s."_s;
+        << u"Gefunden als Mitte der breitesten Stelle unterhalb des Medians aller Abstände (300 s), an der "
+           "die wenigsten Abstände liegen: 0 je Sekunde von 3 s bis unter 300 s."_s;
     QTest::newRow("no gaps") << QList<int>{} << 180
                              << u"Es gibt noch keine zwei Durchgänge eines Teilnehmers, daher wird die Vorgabe "
                                 "von 180 s vorgeschlagen."_s;
