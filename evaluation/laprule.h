@@ -41,8 +41,7 @@ inline bool PairCounts(qint32 earlierMs, qint32 laterMs, qint32 minLapSeconds)
 // Reads the lap texts of one state and decides its laps. A text of the usual shape is read
 // directly, any other once per rule object; reading is a pure function of the text and an
 // invalid text throws on its first read, so errors and their order are those of reading every
-// entry afresh. The state must not
-// change while the object is used.
+// entry afresh. The state must not change while the object is used.
 class LapRule {
 public:
     LapRule(const laps::LapState &state, const platform::RegionalSettings &regional,
