@@ -1,9 +1,11 @@
 #include "batch/batchrun.h"
 
+#include "evaluation/laprule.h"
 #include "evaluation/lapvalidation.h"
 #include "evaluation/summaryreport.h"
 #include "laps/lapimport.h"
 #include "laps/laplisting.h"
+#include "output/protocolcsv.h"
 #include "output/textfile.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
@@ -39,9 +41,8 @@ void printText(std::FILE *stream, const QString &text)
 }
 
 // Standard output gets the same bytes as a saved file.
-void writeToStream(std::FILE *out, const QStringList &lines)
+void writeToStream(std::FILE *out, const QByteArray &bytes)
 {
-    const QByteArray bytes = output::EncodeTextLines(lines);
     if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) != std::size_t(bytes.size())
         || std::fflush(out) != 0)
         throw platform::StreamWriteError(QStringLiteral("Stream-Schreibfehler"));
@@ -61,12 +62,17 @@ QString UsageText()
                           "  --columns N          Einträge je Zeile der Zusammenfassung, 1 bis 20 (Vorgabe 9)\n"
                           "  --listing DATEI      Rundendaten in DATEI schreiben, \"-\" für die Standardausgabe\n"
                           "  --summary DATEI      Zusammenfassung in DATEI schreiben, \"-\" für die Standardausgabe\n"
+                          "  --protocol DATEI     Rundenprotokoll in DATEI schreiben, \"-\" für die Standardausgabe:\n"
+                          "                       jeder Durchgang mit Abstand zum vorigen und ob er gezählt wurde\n"
+                          "                       (UTF-8 mit Byte-Order-Mark, Felder durch \";\" getrennt)\n"
                           "%1"
                           "  --help               diese Hilfe ausgeben\n"
                           "  --version            die Version ausgeben\n"
                           "\n"
-                          "Ohne --listing, --summary, --settlement-csv und --settlement geht die\n"
-                          "Zusammenfassung auf die Standardausgabe.\n"
+                          "Ohne jede Ausgabe-Option geht die Zusammenfassung auf die Standardausgabe.\n"
+                          "Mehrere Ausgaben auf \"-\" folgen in dieser Reihenfolge aufeinander: Rundendaten,\n"
+                          "Zusammenfassung, Rundenprotokoll. Nur Zusammenfassung, Rundenprotokoll und Abrechnung\n"
+                          "lesen die Uhrzeiten.\n"
                           "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\").\n"
                           "Bei einem Fehler wird keine Ausgabedatei geschrieben.\n"
                           "\n"
@@ -103,7 +109,8 @@ Options ParseArguments(const QStringList &arguments)
             continue;
         }
         const bool known = name == QStringLiteral("--min-lap-seconds") || name == QStringLiteral("--columns")
-            || name == QStringLiteral("--listing") || name == QStringLiteral("--summary");
+            || name == QStringLiteral("--listing") || name == QStringLiteral("--summary")
+            || name == QStringLiteral("--protocol");
         if (!known && !IsSettlementOption(name))
             throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
         QString value;
@@ -122,18 +129,37 @@ Options ParseArguments(const QStringList &arguments)
             options.columns = parseSetting(name, value, 1, 20);
         else if (value.isEmpty())
             throw UsageError{QStringLiteral("Die Option %1 braucht einen Dateinamen").arg(name)};
+        else if (name == QStringLiteral("--listing"))
+            options.listing = value;
+        else if (name == QStringLiteral("--summary"))
+            options.summary = value;
         else
-            (name == QStringLiteral("--listing") ? options.listing : options.summary) = value;
+            options.protocol = value;
     }
     if (!options.help && !options.version && options.lapFiles.isEmpty())
         throw UsageError{QStringLiteral("Keine Rundendatei angegeben")};
-    if (options.listing.isEmpty() && options.summary.isEmpty() && !options.settlement.anyOutput())
+    if (options.listing.isEmpty() && options.summary.isEmpty() && options.protocol.isEmpty()
+        && !options.settlement.anyOutput())
         options.summary = QStringLiteral("-");
     return options;
 }
 
+QByteArray BuildLapProtocol(const laps::LapState &state, const platform::RegionalSettings &regional)
+{
+    output::LapProtocolWriter writer;
+    writer.reserve(state.TotalLaps);
+    evaluation::LapRule rule(state, regional);
+    for (int n = 1; n <= laps::MaxParticipants; ++n) {
+        rule.decide(n, state.MinLapSeconds, [&](qint32, const evaluation::LapVerdict &verdict, QStringView text) {
+            writer.append(n, text, verdict.hasGap ? std::optional<qint32>(verdict.gapMs) : std::nullopt,
+                          verdict.counted);
+        });
+    }
+    return writer.take();
+}
+
 Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress,
-                         const std::function<void()> &afterImport)
+                         Wanted wanted, const std::function<void()> &afterImport)
 {
     auto state = std::make_unique<laps::LapState>();
     state->MinLapSeconds = minLapSeconds;
@@ -162,22 +188,37 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
     if (afterImport)
         afterImport();
     Results results;
+    results.totalLaps = state->TotalLaps;
+    if (!wanted.summary && !wanted.protocol && !wanted.counts) {
+        if (wanted.listing)
+            results.listing = laps::BuildLapListing(*state);
+        return results;
+    }
     // The listing only reads the lap lists and the evaluation only writes CountedLaps, so the
     // two can run side by side.
-    auto listing = std::async(std::launch::async, [&state] { return laps::BuildLapListing(*state); });
+    std::future<QStringList> listing;
+    if (wanted.listing)
+        listing = std::async(std::launch::async, [&state] { return laps::BuildLapListing(*state); });
+    const platform::RegionalSettings regional = platform::RegionalSettings::fromSystem();
     try {
-        evaluation::CountValidLaps(*state, platform::RegionalSettings::fromSystem());
+        if (wanted.summary || wanted.counts) {
+            evaluation::CountValidLaps(*state, regional);
+            results.counts = sponsoring::LapCountsOf(*state);
+        }
+        if (wanted.summary)
+            results.summary = evaluation::BuildSummaryReport(*state);
+        if (wanted.protocol)
+            results.protocol = BuildLapProtocol(*state, regional);
     } catch (platform::TimeTextError &error) {
         // Errors are rare, so the files are read once more to say where the text stands.
         if (std::optional<platform::TextPosition> where = laps::LocateLapTimeText(lapFiles, error.text()))
             error.setPosition(std::move(*where));
-        listing.wait();
+        if (listing.valid())
+            listing.wait();
         throw;
     }
-    results.summary = evaluation::BuildSummaryReport(*state);
-    results.listing = listing.get();
-    results.totalLaps = state->TotalLaps;
-    results.counts = sponsoring::LapCountsOf(*state);
+    if (listing.valid())
+        results.listing = listing.get();
     return results;
 }
 
@@ -222,24 +263,32 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
     };
 
     try {
+        Wanted wanted;
+        wanted.listing = !options.listing.isEmpty();
+        wanted.summary = !options.summary.isEmpty();
+        wanted.protocol = !options.protocol.isEmpty();
+        wanted.counts = options.settlement.anyOutput();
         SettlementLists lists;
         const Results results = EvaluateLapFiles(options.lapFiles, options.minLapSeconds, options.columns, progress,
-                                                 [&] { lists = ReadSettlementLists(options.settlement); });
+                                                 wanted, [&] { lists = ReadSettlementLists(options.settlement); });
         endProgress();
 
         // Every file is staged before any replaces its target, so a failure leaves no output.
-        std::vector<std::unique_ptr<output::StagedTextFile>> staged;
-        const auto stage = [&](const QString &name, const QStringList &lines) {
-            if (!name.isEmpty() && name != QStringLiteral("-"))
-                staged.push_back(std::make_unique<output::StagedTextFile>(lines, name));
+        const std::pair<const QString *, QByteArray> outputs[] = {
+            {&options.listing, wanted.listing ? output::EncodeTextLines(results.listing) : QByteArray()},
+            {&options.summary, wanted.summary ? output::EncodeTextLines(results.summary) : QByteArray()},
+            {&options.protocol, results.protocol},
         };
-        stage(options.listing, results.listing);
-        stage(options.summary, results.summary);
         const auto settlementFiles = StageSettlementOutputs(options.settlement, lists, results.counts);
-        if (options.listing == QStringLiteral("-"))
-            writeToStream(out, results.listing);
-        if (options.summary == QStringLiteral("-"))
-            writeToStream(out, results.summary);
+        std::vector<std::unique_ptr<output::StagedFile>> staged;
+        for (const auto &[name, bytes] : outputs) {
+            if (!name->isEmpty() && *name != QStringLiteral("-"))
+                staged.push_back(std::make_unique<output::StagedFile>(bytes, *name));
+        }
+        for (const auto &[name, bytes] : outputs) {
+            if (*name == QStringLiteral("-"))
+                writeToStream(out, bytes);
+        }
         for (auto &file : staged)
             file->commit();
         for (auto &file : settlementFiles)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "batch/settlementoptions.h"
+#include "laps/laptable.h"
+#include "platform/regional.h"
 #include "sponsoring/settlement.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +23,7 @@ struct Options {
     int columns = 9;
     QString listing; // empty: not written; "-": standard output
     QString summary;
+    QString protocol;
     QStringList lapFiles;
     SettlementOptions settlement;
     bool help = false;
@@ -36,9 +40,19 @@ Options ParseArguments(const QStringList &arguments);
 
 QString UsageText();
 
+// Which outputs a run makes. The evaluation runs only for the summary or the protocol, so a
+// listing alone is written whatever the lap time texts hold.
+struct Wanted {
+    bool listing = true;
+    bool summary = true;
+    bool protocol = false;
+    bool counts = false; // the counted laps, for the settlement
+};
+
 struct Results {
-    QStringList listing;
+    QStringList listing; // each empty when not wanted
     QStringList summary;
+    QByteArray protocol;
     qint32 totalLaps = 0;
     sponsoring::LapCounts counts; // recorded and counted laps, for the settlement
 };
@@ -46,12 +60,18 @@ struct Results {
 // Called after each imported file with the files and records taken so far.
 using Progress = std::function<void(int filesDone, qint64 records)>;
 
-// Imports the files in order, each whole or not at all, then lists, evaluates and builds the
-// summary, as the window's commands do. Throws platform::AppError on the first failure.
-// afterImport runs once every file is imported and before the evaluation, so that what it
-// checks (the lists) fails after the lap files and before the evaluation.
+// Imports the files in order, each whole or not at all, then builds what is wanted as the
+// window's commands do. Throws platform::AppError on the first failure. afterImport runs once
+// every file is imported and before the evaluation, so that what it checks (the lists) fails
+// after the lap files and before the evaluation.
 Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress = {},
-                         const std::function<void()> &afterImport = {});
+                         Wanted wanted = {}, const std::function<void()> &afterImport = {});
+
+// The lap protocol of every participant with laps, in ascending number: each LapTimes entry
+// with its gap to the previous one and whether it counts under state.MinLapSeconds, as a
+// table (output::LapProtocolWriter). An invalid time text raises the summary's
+// platform::ConversionError; only the texts the summary reads are read.
+QByteArray BuildLapProtocol(const laps::LapState &state, const platform::RegionalSettings &regional);
 
 // The whole run: options, evaluation, outputs. Messages go to err, standard-output results to
 // out. Returns the exit status.

@@ -1,9 +1,14 @@
 // Lap validation and summary report of a large event: 3000 participants x 200 laps.
+#include "batch/batchrun.h"
+#include "evaluation/gapstatistics.h"
+#include "evaluation/laprule.h"
 #include "evaluation/lapvalidation.h"
 #include "evaluation/summaryreport.h"
 #include "evaluation/timeofday.h"
 #include "eventgen.h"
 #include "laps/lapimport.h"
+#include "laps/laplisting.h"
+#include "output/textfile.h"
 
 #include <QTemporaryDir>
 
@@ -69,6 +74,62 @@ void BM_ReadAllLapTexts(benchmark::State &st)
     st.SetItemsProcessed(st.iterations() * 600'000);
 }
 BENCHMARK(BM_ReadAllLapTexts)->Unit(benchmark::kMillisecond);
+
+// What the minimum lap time dialog does once when it opens: every text read, every gap sorted
+// into the histogram and the figures for every minimum prepared.
+void BM_GapStatistics(benchmark::State &st)
+{
+    const laps::LapState &state = importedEvent();
+    for (auto _ : st) {
+        const evaluation::GapStatistics statistics(state, platform::RegionalSettings());
+        benchmark::DoNotOptimize(statistics.histogram().data());
+    }
+    st.SetItemsProcessed(st.iterations() * 600'000);
+}
+BENCHMARK(BM_GapStatistics)->Unit(benchmark::kMillisecond);
+
+// What the dialog does per slider step: the figures for one new minimum (all 600 per iteration).
+void BM_FiguresForEveryMinimum(benchmark::State &st)
+{
+    const evaluation::GapStatistics statistics(importedEvent(), platform::RegionalSettings());
+    for (auto _ : st) {
+        qint64 sum = 0;
+        for (qint32 min = 1; min <= evaluation::GapStatistics::MaxMinimum; ++min)
+            sum += statistics.figures(min).notCounted;
+        benchmark::DoNotOptimize(sum);
+    }
+    st.SetItemsProcessed(st.iterations() * evaluation::GapStatistics::MaxMinimum);
+}
+BENCHMARK(BM_FiguresForEveryMinimum)->Unit(benchmark::kMicrosecond);
+
+// The protocol dialog after a change: every participant counted without touching the state.
+void BM_CountLaps(benchmark::State &st)
+{
+    const laps::LapState &state = importedEvent();
+    for (auto _ : st)
+        benchmark::DoNotOptimize(evaluation::CountLaps(state, 180, platform::RegionalSettings()));
+    st.SetItemsProcessed(st.iterations() * 600'000);
+}
+BENCHMARK(BM_CountLaps)->Unit(benchmark::kMillisecond);
+
+// The protocol of the whole event as the batch tool writes it, beside the listing's bytes.
+void BM_LapProtocolBytes(benchmark::State &st)
+{
+    const laps::LapState &state = importedEvent();
+    for (auto _ : st)
+        benchmark::DoNotOptimize(batch::BuildLapProtocol(state, platform::RegionalSettings()));
+    st.SetItemsProcessed(st.iterations() * 600'000);
+}
+BENCHMARK(BM_LapProtocolBytes)->Unit(benchmark::kMillisecond);
+
+void BM_LapListingBytes(benchmark::State &st)
+{
+    const laps::LapState &state = importedEvent();
+    for (auto _ : st)
+        benchmark::DoNotOptimize(output::EncodeTextLines(laps::BuildLapListing(state)));
+    st.SetItemsProcessed(st.iterations() * 600'000);
+}
+BENCHMARK(BM_LapListingBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -69,8 +69,14 @@ TimeOfDayReader::TimeOfDayReader(const platform::RegionalSettings &regional, con
       decimalSeparator_(regional.decimalSeparator),
       designators_{regional.morningDesignator, QStringLiteral("AM"), regional.afternoonDesignator, QStringLiteral("PM")}
 {
-    for (const QString &designator : designators_)
+    // A letter's collation weight is never a digit's, so such a designator cannot match in
+    // front of or behind "hh:mm:ss" (behind, nothing is left to match).
+    plainShapeDecides_ = !timeSeparator_.isDigit() && timeSeparator_ != u' ';
+    for (const QString &designator : designators_) {
         longestDesignator_ = std::max(longestDesignator_, designator.size());
+        if (!designator.isEmpty() && !designator.at(0).isLetter())
+            plainShapeDecides_ = false;
+    }
 }
 
 int TimeOfDayReader::firstMatch(QStringView text, qsizetype pos) const
@@ -148,10 +154,15 @@ std::optional<qint32> TimeOfDayReader::milliseconds(QStringView text)
 
 double TimeOfDayReader::read(QStringView text)
 {
+    return DayFraction(readMilliseconds(text));
+}
+
+qint32 TimeOfDayReader::readMilliseconds(QStringView text)
+{
     const std::optional<qint32> ms = milliseconds(text);
     if (!ms)
         throw platform::TimeTextError(invalidTimeMessage(text), text.toString());
-    return DayFraction(*ms);
+    return *ms;
 }
 
 double ParseTimeOfDay(QStringView text, const platform::RegionalSettings &regional, const platform::Collator &collator)

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev libicu-dev
-    qt6-translations-l10n qt6-charts-dev
+    qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev
     libxlsxwriter-dev
     poppler-utils unzip
     desktop-file-utils appstream dpkg-dev file binutils man-db

@@ -18,7 +18,8 @@ out=$("$tool" --version); expect_status 0 $? "--version"
 
 # --help exits 0 and names every option.
 help=$("$tool" --help); expect_status 0 $? "--help"
-for option in --min-lap-seconds --columns --listing --summary --participants --sponsors --settlement-csv --settlement --help --version; do
+for option in --min-lap-seconds --columns --listing --summary --protocol --participants --sponsors --settlement-csv \
+    --settlement --help --version; do
     grep -q -- "$option" <<<"$help" || fail "--help does not name $option"
 done
 
@@ -37,6 +38,39 @@ expect_status 0 $? "summary to standard output"
 cmp "$work/stdout" "$data/expected-summary-columns2.txt" || fail "standard output differs from the summary file"
 "$tool" --listing - "$data/station1.txt" "$data/station2.txt" >"$work/stdout"
 cmp "$work/stdout" "$data/expected-listing.txt" || fail "listing on standard output differs"
+
+# The protocol, byte for byte as written by hand; the byte-order mark also on standard output.
+"$tool" --protocol "$work/protocol" "$data/protocol.txt" 2>"$work/err"
+expect_status 0 $? "protocol"
+cmp "$work/protocol" "$data/expected-protocol.csv" || fail "protocol differs"
+[ -s "$work/err" ] && fail "protocol wrote to standard error: $(cat "$work/err")"
+"$tool" --protocol - "$data/protocol.txt" >"$work/stdout"
+cmp "$work/stdout" "$data/expected-protocol.csv" || fail "protocol on standard output differs"
+
+# Outputs combine; on standard output they follow each other as listing, summary, protocol.
+"$tool" --columns 2 --listing "$work/l1" --summary "$work/s1" --protocol "$work/p1" \
+    "$data/station1.txt" "$data/station2.txt"
+expect_status 0 $? "three outputs"
+cmp "$work/l1" "$data/expected-listing.txt" || fail "listing beside the protocol differs"
+cmp "$work/s1" "$data/expected-summary-columns2.txt" || fail "summary beside the protocol differs"
+"$tool" --columns 2 --protocol - --summary - --listing - "$data/station1.txt" "$data/station2.txt" >"$work/stdout"
+cat "$work/l1" "$work/s1" "$work/p1" | cmp - "$work/stdout" || fail "outputs on standard output in the wrong order"
+"$tool" --protocol "$work/p2" "$data/station1.txt" >"$work/stdout"
+[ -s "$work/stdout" ] && fail "the summary went to standard output beside --protocol"
+
+# An invalid time text: the listing alone never reads it; the summary and the protocol stop
+# with the summary's message and write nothing.
+"$tool" --listing "$work/l3" "$data/bad-time.txt" 2>"$work/err"
+expect_status 0 $? "listing of an invalid time"
+grep -q "^0004 10:00:00_A 24:00:00_A" "$work/l3" || fail "listing of an invalid time: $(cat "$work/l3")"
+for args in "--protocol $work/p3" "--summary $work/s3 --listing $work/l3b" ""; do
+    # shellcheck disable=SC2086
+    "$tool" $args "$data/bad-time.txt" >"$work/stdout" 2>"$work/err"
+    expect_status 1 $? "invalid time with '$args'"
+    grep -qx "''24:00:00'' ist keine gültige Zeitangabe." "$work/err" || fail "invalid time message: $(cat "$work/err")"
+    [ -s "$work/stdout" ] && fail "invalid time with '$args' wrote to standard output"
+done
+[ -e "$work/p3" ] || [ -e "$work/s3" ] || [ -e "$work/l3b" ] && fail "invalid time left an output file"
 
 # A bad line: status 1, the message, and no output file at all.
 "$tool" --listing "$work/l2" --summary "$work/s2" "$data/station1.txt" "$data/bad-line.txt" 2>"$work/err"

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void timeTexts_data();
     void timeTexts();
     void readerRemembersDesignatorsExactly();
+    void plainShapeReadAsTheReaderDoes_data();
+    void plainShapeReadAsTheReaderDoes();
     void countValidLaps_data();
     void countValidLaps();
     void countValidLapsUsesRegionalSettings();
@@ -399,6 +401,49 @@ void TestLapValidation::readerRemembersDesignatorsExactly()
         }
     }
     QCOMPARE(valid, 2 * 10);
+}
+
+void TestLapValidation::plainShapeReadAsTheReaderDoes_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("morning");
+    QTest::addColumn<bool>("shortcut"); // whether the usual shape is read without the collator
+
+    QTest::newRow("colon, am") << u":"_s << u"am"_s << true;
+    QTest::newRow("dot, no designator") << u"."_s << QString() << true;
+    QTest::newRow("letter separator") << u"h"_s << u"vorm."_s << true;
+    QTest::newRow("designator starting with a digit") << u":"_s << u"1a"_s << false;
+    QTest::newRow("full-width digit designator") << u":"_s << u"\uFF11"_s << false;
+    QTest::newRow("designator starting with a blank") << u":"_s << u" am"_s << false;
+    QTest::newRow("blank separator") << u" "_s << u"am"_s << false;
+    QTest::newRow("digit separator") << u"0"_s << u"am"_s << false;
+}
+
+void TestLapValidation::plainShapeReadAsTheReaderDoes()
+{
+    QFETCH(QString, separator);
+    QFETCH(QString, morning);
+    QFETCH(bool, shortcut);
+
+    platform::RegionalSettings regional;
+    regional.timeSeparator = separator.at(0);
+    regional.morningDesignator = morning;
+    TimeOfDayReader reader(regional, germanCollator());
+    const QString sep = separator;
+    int taken = 0;
+    for (const QString &text :
+         {u"10"_s + sep + u"15"_s + sep + u"30"_s, u"00"_s + sep + u"00"_s + sep + u"00"_s,
+          u"23"_s + sep + u"59"_s + sep + u"59"_s, u"24"_s + sep + u"00"_s + sep + u"00"_s,
+          u"12"_s + sep + u"60"_s + sep + u"00"_s, u"1a"_s + sep + u"00"_s + sep + u"00"_s,
+          u"10"_s + sep + u"15"_s + sep + u"3"_s, u"\uFF11\uFF10"_s + sep + u"00"_s + sep + u"00"_s}) {
+        const std::optional<qint32> plain = reader.plainMilliseconds(text);
+        if (plain) {
+            ++taken;
+            QCOMPARE(plain, reader.milliseconds(text));
+        }
+    }
+    // The three valid texts of the usual shape, and never an invalid one.
+    QCOMPARE(taken, shortcut ? 3 : 0);
 }
 
 void TestLapValidation::countValidLaps_data()

@@ -1,0 +1,256 @@
+#include "app/lapprotocoldialog.h"
+
+#include "app/errordisplay.h"
+#include "output/protocolcsv.h"
+#include "output/textfile.h"
+#include "platform/regional.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+const QColor UncountedBackground(255, 214, 214);
+
+QString borderlineTip(qint32 minLapSeconds)
+{
+    return QStringLiteral("Grenzfall: Der Abstand ist genau die Mindestrundenzeit von %1 s. Ob er zählt, "
+                          "entscheidet die Rundung der Uhrzeiten bei der Prüfung; meist zählt er nicht, je nach "
+                          "Uhrzeit. Das ist kein Fehler.")
+        .arg(minLapSeconds);
+}
+
+QString countsText(qint32 laps, qint32 counted)
+{
+    return QStringLiteral("%1 %2, %3 gezählt")
+        .arg(laps)
+        .arg(laps == 1 ? QStringLiteral("Durchgang") : QStringLiteral("Durchgänge"))
+        .arg(counted);
+}
+
+QString participantText(int number)
+{
+    return QString::number(number).rightJustified(4, u'0');
+}
+
+} // namespace
+
+LapProtocolDialog::LapProtocolDialog(const laps::LapState &state, ErrorDisplay &errors, SaveNameChooser chooseSaveName,
+                                     QWidget *parent)
+    : QDialog(parent),
+      state_(state),
+      errors_(errors),
+      chooseSaveName_(std::move(chooseSaveName))
+{
+    // First, so that an invalid time text stops it before anything is built or shown.
+    evaluate();
+
+    setWindowTitle(QStringLiteral("Rundenprotokoll"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *top = new QHBoxLayout;
+    auto *numberLabel = new QLabel(QStringLiteral("&Teilnehmer:"), this);
+    numberBox_ = new QSpinBox(this);
+    numberBox_->setRange(1, laps::MaxParticipants);
+    numberBox_->setObjectName(QStringLiteral("participantNumber"));
+    numberLabel->setBuddy(numberBox_);
+    counts_ = new QLabel(this);
+    counts_->setObjectName(QStringLiteral("counts"));
+    top->addWidget(numberLabel);
+    top->addWidget(numberBox_);
+    top->addSpacing(16);
+    top->addWidget(counts_, 1);
+    layout->addLayout(top);
+
+    auto *middle = new QHBoxLayout;
+    participants_ = new QListWidget(this);
+    participants_->setObjectName(QStringLiteral("participants"));
+    participants_->setMaximumWidth(260);
+    participants_->setToolTip(QStringLiteral("Teilnehmer mit nicht gezählten Runden stehen oben."));
+    table_ = new QTableWidget(0, 4, this);
+    table_->setObjectName(QStringLiteral("protocol"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Uhrzeit"), QStringLiteral("Abstand (s)"),
+                                       QStringLiteral("gezählt"), QStringLiteral("Hinweis")});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    middle->addWidget(participants_);
+    middle->addWidget(table_, 1);
+    layout->addLayout(middle, 1);
+
+    auto *buttons = new QDialogButtonBox(this);
+    auto *copy = buttons->addButton(QStringLiteral("&Kopieren"), QDialogButtonBox::ActionRole);
+    auto *saveButton = buttons->addButton(QStringLiteral("&Speichern…"), QDialogButtonBox::ActionRole);
+    auto *close = buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
+    copy->setObjectName(QStringLiteral("copy"));
+    saveButton->setObjectName(QStringLiteral("save"));
+    close->setObjectName(QStringLiteral("close"));
+    layout->addWidget(buttons);
+
+    connect(copy, &QPushButton::clicked, this, &LapProtocolDialog::copyToClipboard);
+    connect(saveButton, &QPushButton::clicked, this, &LapProtocolDialog::save);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &LapProtocolDialog::copyToClipboard);
+    connect(numberBox_, &QSpinBox::valueChanged, this, [this](int number) { showParticipant(number); });
+    connect(participants_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (item != nullptr)
+            showParticipant(item->data(Qt::UserRole).toInt());
+    });
+
+    fillParticipantList();
+    // The first participant with an uncounted lap, else the first with laps.
+    showParticipant(participants_->count() > 0 ? participants_->item(0)->data(Qt::UserRole).toInt() : 1);
+    resize(720, 520);
+}
+
+void LapProtocolDialog::evaluate()
+{
+    counted_ = evaluation::CountLaps(state_, state_.MinLapSeconds, platform::RegionalSettings::fromSystem());
+}
+
+void LapProtocolDialog::refresh()
+{
+    RunHandler(errors_, [this] {
+        evaluate();
+        fillParticipantList();
+        showParticipant(number_);
+    });
+}
+
+int LapProtocolDialog::participant() const
+{
+    return number_;
+}
+
+void LapProtocolDialog::showParticipant(int number)
+{
+    number_ = std::clamp(number, 1, laps::MaxParticipants);
+    // Laps imported since the last refresh can hold an invalid text; the table stays empty then.
+    rows_.clear();
+    RunHandler(errors_, [this] {
+        std::vector<Row> rows;
+        evaluation::LapRule rule(state_, platform::RegionalSettings::fromSystem());
+        rule.decide(number_, state_.MinLapSeconds,
+                    [&](qint32, const evaluation::LapVerdict &verdict, QStringView text) {
+                        rows.push_back({text.toString(), verdict});
+                    });
+        rows_ = std::move(rows);
+    });
+    fillTable();
+}
+
+void LapProtocolDialog::fillParticipantList()
+{
+    const QSignalBlocker blocker(participants_);
+    participants_->clear();
+    // Those with uncounted laps first, each group in ascending number.
+    for (const bool uncounted : {true, false}) {
+        for (int n = 1; n <= laps::MaxParticipants; ++n) {
+            const qint32 laps = state_.ParticipantTable[n].LapCount;
+            const qint32 missing = laps - counted_[n];
+            if (laps == 0 || (missing > 0) != uncounted)
+                continue;
+            const QString text = uncounted
+                ? QStringLiteral("%1: %2 von %3 nicht gezählt").arg(participantText(n)).arg(missing).arg(laps)
+                : QStringLiteral("%1: alle %2 gezählt").arg(participantText(n)).arg(laps);
+            auto *item = new QListWidgetItem(text, participants_);
+            item->setData(Qt::UserRole, n);
+            if (uncounted)
+                item->setBackground(UncountedBackground);
+        }
+    }
+}
+
+void LapProtocolDialog::fillTable()
+{
+    {
+        const QSignalBlocker blocker(numberBox_);
+        numberBox_->setValue(number_);
+    }
+    {
+        const QSignalBlocker blocker(participants_);
+        participants_->setCurrentRow(-1);
+        for (int i = 0; i < participants_->count(); ++i) {
+            if (participants_->item(i)->data(Qt::UserRole).toInt() == number_) {
+                participants_->setCurrentRow(i);
+                break;
+            }
+        }
+    }
+    const auto counted =
+        qint32(std::count_if(rows_.begin(), rows_.end(), [](const Row &r) { return r.verdict.counted; }));
+    counts_->setText(countsText(qint32(rows_.size()), counted));
+
+    const QString tip = borderlineTip(state_.MinLapSeconds);
+    table_->setRowCount(int(rows_.size()));
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        const evaluation::LapVerdict &v = rows_[std::size_t(r)].verdict;
+        const QString cells[] = {rows_[std::size_t(r)].time, v.hasGap ? output::FormatGapSeconds(v.gapMs) : QString(),
+                                 v.counted ? QStringLiteral("ja") : QStringLiteral("nein"),
+                                 v.borderline ? QStringLiteral("Grenzfall") : QString()};
+        for (int c = 0; c < 4; ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            if (c == 1)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (!v.counted)
+                item->setBackground(UncountedBackground);
+            if (v.borderline)
+                item->setToolTip(tip);
+            table_->setItem(r, c, item);
+        }
+    }
+}
+
+QString LapProtocolDialog::text() const
+{
+    QString out = QStringLiteral("Teilnehmer %1: %2\n").arg(number_).arg(counts_->text());
+    out += QStringLiteral("Uhrzeit\tAbstand (s)\tgezählt\tHinweis\n");
+    for (const Row &row : rows_) {
+        const evaluation::LapVerdict &v = row.verdict;
+        out += row.time + u'\t' + (v.hasGap ? output::FormatGapSeconds(v.gapMs) : QString()) + u'\t'
+            + (v.counted ? QStringLiteral("ja") : QStringLiteral("nein")) + u'\t'
+            + (v.borderline ? QStringLiteral("Grenzfall") : QString()) + u'\n';
+    }
+    return out;
+}
+
+QByteArray LapProtocolDialog::csv() const
+{
+    output::LapProtocolWriter writer;
+    for (const Row &row : rows_)
+        writer.append(number_, row.time, row.verdict.hasGap ? std::optional<qint32>(row.verdict.gapMs) : std::nullopt,
+                      row.verdict.counted);
+    return writer.take();
+}
+
+void LapProtocolDialog::copyToClipboard()
+{
+    QApplication::clipboard()->setText(text());
+}
+
+void LapProtocolDialog::save()
+{
+    RunHandler(errors_, [this] {
+        const std::optional<QString> name = chooseSaveName_ ? chooseSaveName_() : std::nullopt;
+        if (name)
+            output::SaveBytes(csv(), *name);
+    });
+}
+
+} // namespace app

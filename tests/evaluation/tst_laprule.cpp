@@ -1,0 +1,291 @@
+#include "evaluation/gapstatistics.h"
+#include "evaluation/laprule.h"
+#include "evaluation/lapvalidation.h"
+#include "laps/laptable.h"
+#include "platform/collation.h"
+#include "platform/errors.h"
+#include "platform/regional.h"
+#include "tests/support/testevents.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace evaluation;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const platform::Collator &germanCollator()
+{
+    static const platform::Collator collator("de_DE");
+    return collator;
+}
+
+QString conversionMessage(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const platform::ConversionError &error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+std::unique_ptr<laps::LapState> participantWith(const QStringList &times)
+{
+    auto state = std::make_unique<laps::LapState>(germanCollator());
+    for (const QString &time : times)
+        laps::RecordLap(*state, 42, time, u"A");
+    laps::SortAllLaps(*state);
+    return state;
+}
+
+} // namespace
+
+class TestLapRule : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pairRuleIsTheGapTest();
+    void verdicts_data();
+    void verdicts();
+    void countsMatchCountValidLaps_data();
+    void countsMatchCountValidLaps();
+    void figuresMatchCountValidLapsForEveryMinimum();
+    void histogram();
+    void suggestion_data();
+    void suggestion();
+    void errorsAreTheSummarys_data();
+    void errorsAreTheSummarys();
+};
+
+void TestLapRule::pairRuleIsTheGapTest()
+{
+    // The shortcut by milliseconds must decide every pair as the exact gap test does: pairs at,
+    // and a millisecond or a second around, the minimum, and random ones of any sign.
+    QRandomGenerator random(5);
+    int mismatches = 0;
+    QString first;
+    const auto check = [&](qint32 earlier, qint32 later, qint32 min) {
+        if (later < 0 || later >= MillisecondsPerDay)
+            return;
+        if (PairCounts(earlier, later, min) != GapCounts(DayFraction(earlier), DayFraction(later), min)
+            && mismatches++ == 0)
+            first = QStringLiteral("%1 ms -> %2 ms, min %3").arg(earlier).arg(later).arg(min);
+    };
+    for (int i = 0; i < 200'000; ++i) {
+        const qint32 min = random.bounded(1, 601);
+        const qint32 earlier = random.bounded(0, MillisecondsPerDay);
+        for (qint32 offset : {-1000, -1, 0, 1, 1000})
+            check(earlier, earlier + min * 1000 + offset, min);
+        check(earlier, random.bounded(0, MillisecondsPerDay), min);
+    }
+    QVERIFY2(mismatches == 0, qPrintable(QStringLiteral("%1 mismatches, first %2").arg(mismatches).arg(first)));
+}
+
+void TestLapRule::verdicts_data()
+{
+    QTest::addColumn<int>("min");
+    QTest::addColumn<QStringList>("times"); // recorded in this order, then sorted
+    // Per entry in list order: "ja" or "<gap ms> ja|nein", " Grenzfall" for a gap of exactly min.
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("single lap") << 180 << QStringList{u"10:00:00"_s} << QStringList{u"ja"_s};
+    QTest::newRow("reference stays on a rejected lap")
+        << 180 << QStringList{u"10:00:00"_s, u"10:01:00"_s, u"10:03:30"_s}
+        << QStringList{u"ja"_s, u"60000 nein"_s, u"150000 nein"_s};
+    QTest::newRow("equal times") << 1 << QStringList{u"10:00:00"_s, u"10:00:00"_s} << QStringList{u"ja"_s, u"0 nein"_s};
+    QTest::newRow("negative gap") << 180 << QStringList{u"9:59:00"_s, u"10:00:00"_s}
+                                  << QStringList{u"ja"_s, u"-60000 nein"_s};
+    QTest::newRow("both sides of midnight")
+        << 180 << QStringList{u"23:59:00"_s, u"00:02:00"_s} << QStringList{u"ja"_s, u"86220000 ja"_s};
+    QTest::newRow("milliseconds") << 180 << QStringList{u"10:00:00.5"_s, u"10:03:00.4"_s, u"10:06:00.5"_s}
+                                  << QStringList{u"ja"_s, u"179999 nein"_s, u"180001 ja"_s};
+    QTest::newRow("exactly 180 s from 10:00:00")
+        << 180 << QStringList{u"10:00:00"_s, u"10:03:00"_s} << QStringList{u"ja"_s, u"180000 nein Grenzfall"_s};
+    QTest::newRow("exactly 180 s from 10:00:06")
+        << 180 << QStringList{u"10:00:06"_s, u"10:03:06"_s} << QStringList{u"ja"_s, u"180000 ja Grenzfall"_s};
+    QTest::newRow("exactly 60 s from midnight")
+        << 60 << QStringList{u"00:00:00"_s, u"00:01:00"_s} << QStringList{u"ja"_s, u"60000 ja Grenzfall"_s};
+}
+
+void TestLapRule::verdicts()
+{
+    QFETCH(int, min);
+    QFETCH(QStringList, times);
+    QFETCH(QStringList, expected);
+
+    auto state = participantWith(times);
+    LapRule rule(*state, platform::RegionalSettings());
+    QStringList actual;
+    qint32 expectedIndex = 0;
+    rule.decide(42, min, [&](qint32 index, const LapVerdict &v, QStringView) {
+        QCOMPARE(index, expectedIndex++);
+        QString text = v.hasGap ? QString::number(v.gapMs) + u' ' : QString();
+        text += v.counted ? u"ja"_s : u"nein"_s;
+        if (v.borderline)
+            text += u" Grenzfall"_s;
+        actual.append(text);
+    });
+    QCOMPARE(actual, expected);
+}
+
+void TestLapRule::countsMatchCountValidLaps_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("min");
+    for (quint32 seed : {1u, 2u, 3u})
+        for (int min : {1, 60, 180, 600})
+            QTest::addRow("seed %u, min %d", seed, min) << seed << min;
+}
+
+void TestLapRule::countsMatchCountValidLaps()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, min);
+
+    auto state = testsupport::generatedEvent(seed, 300, germanCollator());
+    state->MinLapSeconds = min;
+    const laps::ByParticipant<qint32> counted = CountLaps(*state, min, platform::RegionalSettings());
+    CountValidLaps(*state, platform::RegionalSettings());
+    int borderline = 0;
+    LapRule rule(*state, platform::RegionalSettings());
+    for (int n = 1; n <= laps::MaxParticipants; ++n) {
+        QCOMPARE(counted[n], state->CountedLaps[n]);
+        rule.decide(n, min, [&](qint32, const LapVerdict &v, QStringView) { borderline += v.borderline ? 1 : 0; });
+    }
+    QVERIFY(borderline > 0); // the exact minimum is exercised
+}
+
+void TestLapRule::figuresMatchCountValidLapsForEveryMinimum()
+{
+    auto state = testsupport::generatedEvent(7, 120, germanCollator());
+    const GapStatistics statistics(*state, platform::RegionalSettings());
+    qint64 laps = 0;
+    for (int n = 1; n <= laps::MaxParticipants; ++n)
+        laps += state->ParticipantTable[n].LapCount;
+    QCOMPARE(statistics.laps(), laps);
+    for (int min = 1; min <= GapStatistics::MaxMinimum; ++min) {
+        state->MinLapSeconds = min;
+        CountValidLaps(*state, platform::RegionalSettings());
+        GapStatistics::Figures expected;
+        for (int n = 1; n <= laps::MaxParticipants; ++n) {
+            const qint32 lapCount = state->ParticipantTable[n].LapCount;
+            expected.counted += state->CountedLaps[n];
+            expected.notCounted += lapCount - state->CountedLaps[n];
+            expected.participantsAffected += state->CountedLaps[n] < lapCount ? 1 : 0;
+        }
+        if (statistics.figures(min) != expected)
+            QFAIL(qPrintable(QStringLiteral("min %1: %2/%3/%4, expected %5/%6/%7")
+                                 .arg(min)
+                                 .arg(statistics.figures(min).counted)
+                                 .arg(statistics.figures(min).notCounted)
+                                 .arg(statistics.figures(min).participantsAffected)
+                                 .arg(expected.counted)
+                                 .arg(expected.notCounted)
+                                 .arg(expected.participantsAffected)));
+    }
+}
+
+void TestLapRule::histogram()
+{
+    auto state = std::make_unique<laps::LapState>(germanCollator());
+    // Gaps: 0.999 s, 1 s, 599.999 s, 600 s, 23 h 57 min, -60 s; a single lap adds none.
+    for (const char16_t *time : {u"10:00:00", u"10:00:00.999", u"10:00:01.999", u"10:10:01.998", u"10:20:01.998"})
+        laps::RecordLap(*state, 1, QStringView(time), u"A");
+    for (const char16_t *time : {u"23:59:00", u"00:02:00"})
+        laps::RecordLap(*state, 2, QStringView(time), u"A");
+    for (const char16_t *time : {u"9:59:00", u"10:00:00"})
+        laps::RecordLap(*state, 3, QStringView(time), u"A");
+    laps::RecordLap(*state, 4, u"10:00:00", u"A");
+    laps::SortAllLaps(*state);
+
+    const GapStatistics statistics(*state, platform::RegionalSettings());
+    GapStatistics::Histogram expected{};
+    expected[0] = 1;
+    expected[1] = 1;
+    expected[599] = 1;
+    expected[600] = 2;
+    QVERIFY(statistics.histogram() == expected);
+    QCOMPARE(statistics.negativeGaps(), 1);
+    QCOMPARE(statistics.laps(), 10);
+}
+
+void TestLapRule::suggestion_data()
+{
+    QTest::addColumn<QList<int>>("gaps"); // seconds between one participant's passages
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("explanation");
+
+    QList<int> doubleReadsAndLaps;
+    for (int i = 0; i < 10; ++i)
+        doubleReadsAndLaps << 2 << 300 << 301;
+    QTest::newRow("double reads and laps")
+        << doubleReadsAndLaps << 152
+        << u"Gefunden als Mitte der breitesten Stelle unterhalb des Medians aller Abstände (300 s), an der "
+           "die wenigsten Abstände liegen: 0 je Sekunde von 3 s bis unter 300 s."_s;
+    QTest::newRow("no gaps") << QList<int>{} << 180
+                             << u"Es gibt noch keine zwei Durchgänge eines Teilnehmers, daher wird die Vorgabe "
+                                "von 180 s vorgeschlagen."_s;
+    QTest::newRow("mostly double reads") << QList<int>{1, 0, 1, 200} << 1
+                                         << u"Die Hälfte aller Abstände ist kürzer als 2 s, daher wird der "
+                                            "kleinste Wert von 1 s vorgeschlagen."_s;
+}
+
+void TestLapRule::suggestion()
+{
+    QFETCH(QList<int>, gaps);
+    QFETCH(int, seconds);
+    QFETCH(QString, explanation);
+
+    auto state = std::make_unique<laps::LapState>(germanCollator());
+    qint64 ms = 1000;
+    laps::RecordLap(*state, 1, testsupport::clockText(ms), u"A");
+    for (int gap : gaps) {
+        ms += gap * 1000;
+        laps::RecordLap(*state, 1, testsupport::clockText(ms), u"A");
+    }
+    laps::SortAllLaps(*state);
+    const GapStatistics statistics(*state, platform::RegionalSettings());
+    QCOMPARE(statistics.suggestion().seconds, seconds);
+    QCOMPARE(statistics.suggestion().explanation, explanation);
+}
+
+void TestLapRule::errorsAreTheSummarys_data()
+{
+    QTest::addColumn<QStringList>("times"); // participant 5, list order as recorded
+    QTest::addColumn<QString>("error");     // empty: none
+
+    QTest::newRow("entries 0 and 1 invalid")
+        << QStringList{u"erst"_s, u"zweit"_s} << u"''zweit'' ist keine gültige Zeitangabe"_s;
+    QTest::newRow("only entry 0 invalid")
+        << QStringList{u"erst"_s, u"10:00:00"_s} << u"''erst'' ist keine gültige Zeitangabe"_s;
+    QTest::newRow("24:00:00") << QStringList{u"10:00:00"_s, u"24:00:00"_s}
+                              << u"''24:00:00'' ist keine gültige Zeitangabe"_s;
+    QTest::newRow("single invalid lap is never read") << QStringList{u"kaputt"_s} << QString();
+}
+
+void TestLapRule::errorsAreTheSummarys()
+{
+    QFETCH(QStringList, times);
+    QFETCH(QString, error);
+
+    auto state = std::make_unique<laps::LapState>(germanCollator());
+    for (const QString &time : times)
+        laps::RecordLap(*state, 5, time, QString());
+    // A later participant with an invalid text: the first error in reading order wins.
+    for (const char16_t *time : {u"10:00:00", u"später"})
+        laps::RecordLap(*state, 9, QStringView(time), QString());
+    const QString expected = error.isEmpty() ? u"''später'' ist keine gültige Zeitangabe"_s : error;
+    const platform::RegionalSettings regional;
+
+    QCOMPARE(conversionMessage([&] { CountValidLaps(*state, regional); }), expected);
+    QCOMPARE(conversionMessage([&] { CountLaps(*state, 180, regional); }), expected);
+    QCOMPARE(conversionMessage([&] { GapStatistics(*state, regional); }), expected);
+}
+
+QTEST_GUILESS_MAIN(TestLapRule)
+#include "tst_laprule.moc"
