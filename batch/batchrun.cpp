@@ -66,18 +66,19 @@ QString UsageText()
                           "                       jeder Durchgang mit Abstand zum vorigen und ob er gezählt wurde\n"
                           "                       (UTF-8 mit Byte-Order-Mark, Felder durch \";\" getrennt)\n"
                           "%1"
+                          "%2"
                           "  --help               diese Hilfe ausgeben\n"
                           "  --version            die Version ausgeben\n"
                           "\n"
                           "Ohne jede Ausgabe-Option geht die Zusammenfassung auf die Standardausgabe.\n"
                           "Mehrere Ausgaben auf \"-\" folgen in dieser Reihenfolge aufeinander: Rundendaten,\n"
-                          "Zusammenfassung, Rundenprotokoll. Nur Zusammenfassung, Rundenprotokoll und Abrechnung\n"
-                          "lesen die Uhrzeiten.\n"
+                          "Zusammenfassung, Rundenprotokoll. Nur Zusammenfassung, Rundenprotokoll, Abrechnung,\n"
+                          "Urkunden und Sponsorenbriefe lesen die Uhrzeiten.\n"
                           "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\").\n"
                           "Bei einem Fehler wird keine Ausgabedatei geschrieben.\n"
                           "\n"
                           "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf.\n")
-        .arg(SettlementUsageText());
+        .arg(SettlementUsageText(), DocumentUsageText());
 }
 
 Options ParseArguments(const QStringList &arguments)
@@ -111,7 +112,7 @@ Options ParseArguments(const QStringList &arguments)
         const bool known = name == QStringLiteral("--min-lap-seconds") || name == QStringLiteral("--columns")
             || name == QStringLiteral("--listing") || name == QStringLiteral("--summary")
             || name == QStringLiteral("--protocol");
-        if (!known && !IsSettlementOption(name))
+        if (!known && !IsSettlementOption(name) && !IsDocumentOption(name))
             throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
         QString value;
         if (inlineValue) {
@@ -123,6 +124,8 @@ Options ParseArguments(const QStringList &arguments)
         }
         if (IsSettlementOption(name))
             TakeSettlementOption(name, value, options.settlement);
+        else if (IsDocumentOption(name))
+            TakeDocumentOption(name, value, options.documents);
         else if (name == QStringLiteral("--min-lap-seconds"))
             options.minLapSeconds = parseSetting(name, value, 1, 600);
         else if (name == QStringLiteral("--columns"))
@@ -139,7 +142,7 @@ Options ParseArguments(const QStringList &arguments)
     if (!options.help && !options.version && options.lapFiles.isEmpty())
         throw UsageError{QStringLiteral("Keine Rundendatei angegeben")};
     if (options.listing.isEmpty() && options.summary.isEmpty() && options.protocol.isEmpty()
-        && !options.settlement.anyOutput())
+        && !options.settlement.anyOutput() && !options.documents.anyOutput())
         options.summary = QStringLiteral("-");
     return options;
 }
@@ -267,10 +270,14 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         wanted.listing = !options.listing.isEmpty();
         wanted.summary = !options.summary.isEmpty();
         wanted.protocol = !options.protocol.isEmpty();
-        wanted.counts = options.settlement.anyOutput();
+        wanted.counts = options.settlement.anyOutput() || options.documents.anyOutput();
         SettlementLists lists;
-        const Results results = EvaluateLapFiles(options.lapFiles, options.minLapSeconds, options.columns, progress,
-                                                 wanted, [&] { lists = ReadSettlementLists(options.settlement); });
+        documents::DocumentTexts texts;
+        const Results results =
+            EvaluateLapFiles(options.lapFiles, options.minLapSeconds, options.columns, progress, wanted, [&] {
+                lists = ReadSettlementLists(options.settlement);
+                texts = ReadDocumentTexts(options.documents);
+            });
         endProgress();
 
         // Every file is staged before any replaces its target, so a failure leaves no output.
@@ -280,6 +287,8 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             {&options.protocol, results.protocol},
         };
         const auto settlementFiles = StageSettlementOutputs(options.settlement, lists, results.counts);
+        const auto documentFiles =
+            StageDocumentOutputs(options.documents, texts, options.settlement, lists, results.counts);
         std::vector<std::unique_ptr<output::StagedFile>> staged;
         for (const auto &[name, bytes] : outputs) {
             if (!name->isEmpty() && *name != QStringLiteral("-"))
@@ -292,6 +301,8 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         for (auto &file : staged)
             file->commit();
         for (auto &file : settlementFiles)
+            file->commit();
+        for (auto &file : documentFiles)
             file->commit();
         return ExitOk;
     } catch (const platform::AppError &e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/documentoptions.h"
 #include "batch/settlementoptions.h"
 #include "laps/laptable.h"
 #include "platform/regional.h"
@@ -26,6 +27,7 @@ struct Options {
     QString protocol;
     QStringList lapFiles;
     SettlementOptions settlement;
+    DocumentOptions documents;
     bool help = false;
     bool version = false;
 };
@@ -46,7 +48,7 @@ struct Wanted {
     bool listing = true;
     bool summary = true;
     bool protocol = false;
-    bool counts = false; // the counted laps, for the settlement
+    bool counts = false; // the counted laps, for the settlement and the documents
 };
 
 struct Results {

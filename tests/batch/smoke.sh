@@ -19,7 +19,7 @@ out=$("$tool" --version); expect_status 0 $? "--version"
 # --help exits 0 and names every option.
 help=$("$tool" --help); expect_status 0 $? "--help"
 for option in --min-lap-seconds --columns --listing --summary --protocol --participants --sponsors --settlement-csv \
-    --settlement --help --version; do
+    --settlement --certificates --letters --title --date --letter-text-file --help --version; do
     grep -q -- "$option" <<<"$help" || fail "--help does not name $option"
 done
 
@@ -142,6 +142,51 @@ grep -q "ist kein gültiger Integer-Wert" "$work/err" || fail "lap file not chec
 expect_status 1 $? "missing settlement folder"
 grep -q "^Datei \"$work/no-folder/teilnehmer.csv\" kann nicht erstellt werden. " "$work/err" || fail "missing folder message: $(cat "$work/err")"
 [ -e "$work/a2.xlsx" ] && fail "workbook written although the folder is missing"
+
+# Certificates and sponsor letters of the hand-made event. Seven runners have counted laps; the
+# eight sponsors (the Bäckerei twice with one address) each get a one-page letter.
+pages() { pdfinfo "$1" 2>/dev/null | sed -n 's/^Pages: *//p'; }
+page_text() { pdftotext -f "$2" -l "$2" "$1" - 2>/dev/null | tr -s ' \n' '  '; }
+printf '\xef\xbb\xbfBitte überweisen Sie den Betrag.\r\nIhr Förderverein\r\n' >"$work/schluss.txt"
+"$tool" --participants "$money/teilnehmerliste.csv" --sponsors "$money/sponsorenliste.csv" \
+    --title "Lauf der Goethe-Schule" --date "12. Juni 2026" --letter-text-file "$work/schluss.txt" \
+    --certificates "$work/urkunden.pdf" --letters "$work/briefe.pdf" "$money/laps.txt" >"$work/stdout" 2>"$work/err"
+expect_status 0 $? "documents"
+[ -s "$work/stdout" ] && fail "documents wrote the summary to standard output"
+[ -s "$work/err" ] && fail "documents wrote to standard error: $(cat "$work/err")"
+[ "$(pages "$work/urkunden.pdf")" = 7 ] || fail "certificates have $(pages "$work/urkunden.pdf") pages, expected 7"
+[ "$(pages "$work/briefe.pdf")" = 8 ] || fail "letters have $(pages "$work/briefe.pdf") pages, expected 8"
+first=$(page_text "$work/urkunden.pdf" 1)
+for text in "Lauf der Goethe-Schule" "Anna Berg" " 8 " "22,00 €" "12. Juni 2026"; do
+    grep -qF -- "$text" <<<"$first" || fail "first certificate lacks '$text': $first"
+done
+grep -qF "Startnummer 6" <<<"$(page_text "$work/urkunden.pdf" 5)" || fail "the fifth certificate is not number 6"
+letter=$(page_text "$work/briefe.pdf" 1)
+for text in "Bäckerei Korn" "Hauptstr. 1" "12345 Musterstadt" "Anna Berg" "Clara Roth" "7,00 €" \
+    "Bitte überweisen Sie den Betrag." "Ihr Förderverein" "12. Juni 2026"; do
+    grep -qF -- "$text" <<<"$letter" || fail "first letter lacks '$text': $letter"
+done
+grep -qF "Oma Berg" <<<"$(page_text "$work/briefe.pdf" 2)" || fail "the second letter is not Oma Berg's"
+
+# Without a Sponsorenliste the certificates show no amount; the defaults fill in title and date.
+"$tool" --participants "$money/teilnehmerliste.csv" --certificates "$work/u2.pdf" "$money/laps.txt" 2>"$work/err"
+expect_status 0 $? "certificates without sponsors"
+first=$(page_text "$work/u2.pdf" 1)
+grep -q "€" <<<"$first" && fail "a certificate without Sponsorenliste shows an amount: $first"
+grep -qF "Sponsorenlauf" <<<"$first" || fail "the default title is missing: $first"
+grep -qF "$(date +%Y)" <<<"$first" || fail "the default date is missing: $first"
+
+# An unreadable closing text, or letters without any pledge, stop the run and write nothing.
+"$tool" --sponsors "$money/sponsorenliste.csv" --letter-text-file "$work/no-such-text.txt" \
+    --letters "$work/b3.pdf" --summary "$work/s7" "$money/laps.txt" >"$work/stdout" 2>"$work/err"
+expect_status 1 $? "unreadable letter text"
+grep -q "^Datei $work/no-such-text.txt kann nicht geöffnet werden. " "$work/err" || fail "letter text message: $(cat "$work/err")"
+[ -e "$work/b3.pdf" ] || [ -e "$work/s7" ] && fail "an unreadable letter text left an output file"
+[ -s "$work/stdout" ] && fail "an unreadable letter text wrote to standard output"
+"$tool" --certificates "$work/u4.pdf" --letters "$work/b4.pdf" "$money/laps.txt" 2>"$work/err"
+expect_status 1 $? "letters without a Sponsorenliste"
+grep -q "^Keine Sponsorenbriefe" "$work/err" || fail "letters without pledges message: $(cat "$work/err")"
+[ -e "$work/u4.pdf" ] || [ -e "$work/b4.pdf" ] && fail "letters without pledges left an output file"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failure(s)"

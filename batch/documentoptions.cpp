@@ -1,0 +1,96 @@
+#include "batch/documentoptions.h"
+
+#include "batch/batchrun.h"
+#include "documents/certificates.h"
+#include "documents/fromsettlement.h"
+#include "documents/headless.h"
+#include "documents/letters.h"
+#include "laps/textlines.h"
+#include "output/textfile.h"
+
+#include <QDate>
+#include <QStringDecoder>
+
+namespace batch {
+
+bool IsDocumentOption(const QString &name)
+{
+    return name == QStringLiteral("--certificates") || name == QStringLiteral("--letters")
+        || name == QStringLiteral("--title") || name == QStringLiteral("--date")
+        || name == QStringLiteral("--letter-text-file");
+}
+
+void TakeDocumentOption(const QString &name, const QString &value, DocumentOptions &options)
+{
+    if (name == QStringLiteral("--title")) {
+        options.title = value;
+        return;
+    }
+    if (name == QStringLiteral("--date")) {
+        options.date = value;
+        return;
+    }
+    if (value.isEmpty())
+        throw UsageError{QStringLiteral("Die Option %1 braucht einen Dateinamen").arg(name)};
+    if (name == QStringLiteral("--certificates"))
+        options.certificates = value;
+    else if (name == QStringLiteral("--letters"))
+        options.letters = value;
+    else
+        options.letterTextFile = value;
+}
+
+QString DocumentUsageText()
+{
+    return QStringLiteral("  --certificates DATEI Urkunden als PDF in DATEI schreiben (eine Seite je Teilnehmer\n"
+                          "                       mit gezählten Runden)\n"
+                          "  --letters DATEI      Sponsorenbriefe als PDF in DATEI schreiben (ein Brief je Sponsor)\n"
+                          "  --title TEXT         Veranstaltung auf Urkunden und Briefen (Vorgabe \"Sponsorenlauf\")\n"
+                          "  --date TEXT          Datum auf Urkunden und Briefen, so wie angegeben\n"
+                          "                       (Vorgabe das heutige, z. B. \"12. Juni 2026\")\n"
+                          "  --letter-text-file DATEI  Schlusstext der Sponsorenbriefe aus DATEI lesen (UTF-8),\n"
+                          "                       etwa Bankverbindung und Gruß (Vorgabe kein Schlusstext)\n");
+}
+
+documents::DocumentTexts ReadDocumentTexts(const DocumentOptions &options)
+{
+    documents::DocumentTexts texts;
+    texts.title = options.title.value_or(QStringLiteral("Sponsorenlauf"));
+    texts.date = options.date ? *options.date : documents::GermanDate(QDate::currentDate());
+    if (!options.letterTextFile.isEmpty()) {
+        // The decoder drops a leading byte-order mark; malformed bytes become U+FFFD.
+        QStringDecoder decode(QStringDecoder::Utf8);
+        QString text = decode(laps::ReadFileBytes(options.letterTextFile));
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+        while (text.endsWith(u'\n'))
+            text.chop(1);
+        texts.letterText = text;
+    }
+    return texts;
+}
+
+std::vector<std::unique_ptr<output::StagedFile>> StageDocumentOutputs(const DocumentOptions &options,
+                                                                      const documents::DocumentTexts &texts,
+                                                                      const SettlementOptions &settlementOptions,
+                                                                      const SettlementLists &lists,
+                                                                      const sponsoring::LapCounts &counts)
+{
+    std::vector<std::unique_ptr<output::StagedFile>> staged;
+    if (!options.anyOutput())
+        return staged;
+    const documents::HeadlessGui gui;
+    const sponsoring::Settlement settlement = sponsoring::Settle(lists.participants, lists.sponsors, counts);
+    if (!options.certificates.isEmpty()) {
+        const bool sponsorListLoaded = !settlementOptions.sponsors.isEmpty();
+        staged.push_back(std::make_unique<output::StagedFile>(
+            documents::RenderCertificates(documents::CertificateEntries(settlement, sponsorListLoaded), texts),
+            options.certificates));
+    }
+    if (!options.letters.isEmpty())
+        staged.push_back(std::make_unique<output::StagedFile>(
+            documents::RenderSponsorLetters(documents::SponsorLetters(settlement), texts), options.letters));
+    return staged;
+}
+
+} // namespace batch

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "batch/settlementoptions.h"
+#include "documents/documenttexts.h"
+#include "sponsoring/settlement.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace output {
+class StagedFile;
+}
+
+namespace batch {
+
+// The printed documents of the command line and their texts; empty or absent: not given.
+struct DocumentOptions {
+    QString certificates;
+    QString letters;
+    std::optional<QString> title;
+    std::optional<QString> date;
+    QString letterTextFile;
+    bool anyOutput() const { return !certificates.isEmpty() || !letters.isEmpty(); }
+};
+
+bool IsDocumentOption(const QString &name);
+
+// Stores the value of an option IsDocumentOption accepts; throws UsageError for an empty file
+// name. An empty --title or --date is taken: the document then prints none.
+void TakeDocumentOption(const QString &name, const QString &value, DocumentOptions &options);
+
+// The lines of --help for these options.
+QString DocumentUsageText();
+
+// The title and date as given, else "Sponsorenlauf" and today's date in German; the closing text
+// of the letters from the UTF-8 file (byte-order mark dropped, line ends made '\n', trailing
+// line ends removed), empty without one. The file is read whatever outputs are asked for; one
+// that cannot be read gives platform::FileOpenError.
+documents::DocumentTexts ReadDocumentTexts(const DocumentOptions &options);
+
+// Renders and stages every document asked for; nothing when none is asked for. A Qt GUI
+// application is made for the rendering only when a document is asked for.
+std::vector<std::unique_ptr<output::StagedFile>> StageDocumentOutputs(const DocumentOptions &options,
+                                                                      const documents::DocumentTexts &texts,
+                                                                      const SettlementOptions &settlementOptions,
+                                                                      const SettlementLists &lists,
+                                                                      const sponsoring::LapCounts &counts);
+
+} // namespace batch

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "documents/certificates.h"
+#include "documents/letters.h"
+#include "sponsoring/settlement.h"
+
+#include <vector>
+
+namespace documents {
+
+// One entry per participant of the settlement, by number; RenderCertificates leaves out those
+// without a counted lap. The amount is given only when a Sponsorenliste is loaded, so a
+// certificate never shows "0,00 €" for a run without sponsors.
+std::vector<CertificateEntry> CertificateEntries(const sponsoring::Settlement &settlement, bool sponsorListLoaded);
+
+// One letter per sponsor, in the order the sponsor first appears in the Sponsorenliste, with its
+// pledges in list order. A sponsor is its name together with its address, both compared exactly:
+// equal names with different addresses are two sponsors, equal names without an address one.
+std::vector<SponsorLetter> SponsorLetters(const sponsoring::Settlement &settlement);
+
+} // namespace documents
