@@ -1,8 +1,17 @@
 #pragma once
 
+#include "app/filedialogs.h"
+#include "app/lapprotocoldialog.h"
 #include "app/mainwindow.h"
+#include "app/resultsdialog.h"
+#include "sponsoring/lists.h"
+#include "sponsoring/settlement.h"
 
 #include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -11,11 +20,14 @@ class QMenu;
 namespace app {
 
 // The program's window: the described client area (TForm1) under a menu bar, with a status bar
-// below it. Every menu entry that repeats a button runs the button's handler.
+// below it. Every menu entry that repeats a button runs the button's handler; the others are
+// the commands beyond the described window. The results and the lap protocol follow the laps,
+// the lists and the minimum lap time while they are open.
 class AppWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit AppWindow(WindowSeams seams = {}, QWidget *parent = nullptr);
+    ~AppWindow() override;
 
     TForm1 &form() { return *form_; }
     QMenu *fileMenu() const { return fileMenu_; }
@@ -23,15 +35,72 @@ public:
     QMenu *helpMenu() const { return helpMenu_; }
     // The entry of a menu by its text, without the "&" marks; nullptr when there is none.
     QAction *action(const QString &text) const;
+    QLabel *statusLabel() const { return status_; }
+
+    const std::optional<sponsoring::ParticipantList> &participantList() const { return participants_; }
+    const std::optional<sponsoring::SponsorList> &sponsorList() const { return sponsors_; }
+    ResultsDialog *resultsDialog() const { return results_; }
+    LapProtocolDialog *protocolDialog() const { return protocol_; }
+
+    void loadParticipantList();
+    void loadSponsorList();
+    // The same without the dialog.
+    void loadParticipantListFrom(const QString &path);
+    void loadSponsorListFrom(const QString &path);
+    void saveSettlement();
+    void saveCertificates();
+    void saveLetters();
+    void printOutput();
+    void showResults();
+    void showProtocol(int number = 0);
+    void chooseMinLapTime();
 
 private:
     QAction *addEntry(QMenu *menu, const QString &text, void (TForm1::*handler)(), const QKeySequence &shortcut = {});
+    QAction *addCommand(QMenu *menu, const QString &text, void (AppWindow::*command)(),
+                        const QKeySequence &shortcut = {});
+    // Runs a command; an invalid time text is reported with the first record that holds it.
+    template <typename Body>
+    void handle(Body &&body)
+    {
+        RunHandler(form_->errorDisplay(), [this, &body] {
+            try {
+                body();
+            } catch (platform::TimeTextError &error) {
+                locate(error);
+                throw;
+            }
+        });
+    }
+    void locate(platform::TimeTextError &error) const;
+    // The counts under the current minimum lap time, settled with the lists loaded; an invalid
+    // time text is reported as the summary reports it, before any dialog opens.
+    sponsoring::Settlement settle();
+    // A name from dialog, completed with suffix where it has none, that may be written: a new
+    // file, or an existing one the user agreed to replace.
+    std::optional<QString> chooseTarget(FileDialog &dialog, const QString &suffix);
+    void savePdf(FileDialog &dialog, bool letters);
+    void refreshViews();
+    void updateStatus();
     void showAbout();
 
     TForm1 *form_;
+    std::unique_ptr<DocumentTextsPrompt> ownDocumentTexts_;
+    DocumentTextsPrompt *documentTexts_;
+    std::function<void(const QStringList &, const QString &)> print_;
+    FileDialog listDialog_;
+    FileDialog settlementDialog_;
+    FileDialog folderDialog_;
+    FileDialog pdfDialog_;
+    FileDialog protocolSaveDialog_;
+    std::optional<sponsoring::ParticipantList> participants_;
+    std::optional<sponsoring::SponsorList> sponsors_;
+    QPointer<ResultsDialog> results_;
+    QPointer<LapProtocolDialog> protocol_;
     QMenu *fileMenu_;
     QMenu *evaluationMenu_;
     QMenu *helpMenu_;
+    QLabel *status_;
 };
 
 } // namespace app

@@ -8,10 +8,12 @@ namespace app {
 std::optional<QString> QtFilePrompt::ask(Mode mode, const QString &folder, const QString &offeredName)
 {
     QFileDialog dialog(parent_);
-    dialog.setAcceptMode(mode == Mode::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    // A typed name of a missing file is accepted in both modes; opening it then fails with
-    // the import's own message.
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // A typed name of a missing file is accepted for opening and saving; opening it then fails
+    // with the import's own message.
+    dialog.setFileMode(mode == Mode::Folder ? QFileDialog::Directory : QFileDialog::AnyFile);
+    if (mode == Mode::Folder)
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!folder.isEmpty())
         dialog.setDirectory(folder);

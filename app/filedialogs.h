@@ -12,7 +12,7 @@ namespace app {
 // The platform's modal file dialog, reduced to what the window needs of it.
 class FilePrompt {
 public:
-    enum class Mode { Open, Save };
+    enum class Mode { Open, Save, Folder };
     virtual ~FilePrompt() = default;
     // folder empty leaves the starting folder to the platform; offeredName (a full path, or
     // empty) stands in the name field. The chosen full path, or nothing when cancelled.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/documenttextsdialog.h"
 #include "app/errordisplay.h"
 #include "app/filedialogs.h"
 #include "app/questionprompt.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +41,9 @@ struct WindowSeams {
     FilePrompt *filePrompt = nullptr;
     ErrorDisplay *errorDisplay = nullptr;
     QuestionPrompt *questions = nullptr;
+    // Used by the menu bar's window only.
+    DocumentTextsPrompt *documentTexts = nullptr;
+    std::function<void(const QStringList &lines, const QString &title)> print = {};
 };
 
 // The described client area of the program's window, with its controls and commands. It owns
@@ -95,6 +100,8 @@ public:
     // start over (after a question). Both keep the settings and the save dialog's name.
     void RemoveFileClick();
     void RestartClick();
+    // One chosen file: asked about when it was imported before, then imported whole or not.
+    void importFile(const QString &path);
     // Takes state().ImportedFiles[index] out and shows the result.
     void removeImportedFile(std::size_t index);
 
@@ -127,8 +134,6 @@ private:
         RunHandler(*errorDisplay_, std::forward<Body>(body));
     }
 
-    // One chosen file: asked about when it was imported before, then imported whole or not.
-    void importFile(const QString &path);
     // Warns when time texts of the newest file would stop the summary.
     void warnAboutTimeTexts();
     // Shows the files, the lap total and the listing of the state as it now is.

@@ -2,6 +2,7 @@
 #include "app/errordisplay.h"
 #include "app/filedialogs.h"
 #include "app/mainwindow.h"
+#include "app/minlaptimedialog.h"
 #include "app/spinedit.h"
 #include "app/translations.h"
 #include "laps/laptable.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -101,12 +103,21 @@ struct FakeQuestions final : app::QuestionPrompt {
     }
 };
 
+app::WindowSeams fakeSeams(FakePrompt &prompt, FakeErrors &errors, FakeQuestions &questions)
+{
+    app::WindowSeams seams;
+    seams.filePrompt = &prompt;
+    seams.errorDisplay = &errors;
+    seams.questions = &questions;
+    return seams;
+}
+
 // The window with fake dialogs and error display, shown and active so focus moves as for a user.
 struct Window {
     FakePrompt prompt;
     FakeErrors errors;
     FakeQuestions questions;
-    TForm1 form{{&prompt, &errors, &questions}};
+    TForm1 form{fakeSeams(prompt, errors, questions)};
 
     bool show()
     {
@@ -215,6 +226,11 @@ private Q_SLOTS:
     void severalFilesAtOnce();
     void menuBarAroundClientArea();
     void germanQtTexts();
+    void listsAndSettlementThroughMenu();
+    void evaluationDialogsFollowTheWindow();
+    void invalidTimeStopsEveryEvaluationCommand_data();
+    void invalidTimeStopsEveryEvaluationCommand();
+    void documentsAndPrinting();
 };
 
 void TestApp::startState()
@@ -1205,7 +1221,7 @@ void TestApp::menuBarAroundClientArea()
     FakePrompt prompt;
     FakeErrors errors;
     FakeQuestions questions;
-    app::AppWindow window({&prompt, &errors, &questions});
+    app::AppWindow window(fakeSeams(prompt, errors, questions));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // The described client area at its designed size, below the menu bar.
@@ -1242,6 +1258,196 @@ void TestApp::germanQtTexts()
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), u"Öffnen"_s);
     QMessageBox box(QMessageBox::Question, u"t"_s, u"q"_s, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), u"Nein"_s);
+}
+
+namespace {
+
+// Three runners, one without a name in the list, and pledges with a cap and a fixed amount.
+const QByteArray eventLaps = "0001   10:00:00   A\r\n0001   10:05:00   A\r\n0001   10:06:00   A\r\n"
+                             "0002   10:00:00   A\r\n0002   10:04:00   A\r\n0003   10:00:00   A\r\n";
+const QByteArray participantCsv = "Nr;Name;Vorname;Klasse\r\n1;Muster;Anna;5a\r\n2;Beispiel;Ben;5b\r\n";
+const QByteArray sponsorCsv = "Nr;Sponsor;Betrag je Runde;Festbetrag;H\xC3\xB6"
+                              "chstbetrag\r\n"
+                              "1;Oma;2,50;;\r\n2;Bäckerei;1;10;11\r\n3;Oma;;5;\r\n";
+
+struct FakeDocumentTexts final : app::DocumentTextsPrompt {
+    std::optional<documents::DocumentTexts> texts =
+        documents::DocumentTexts{u"Sponsorenlauf 2026"_s, u"12. Juni 2026"_s, u"Vielen Dank!"_s};
+    std::optional<documents::DocumentTexts> ask() override { return texts; }
+};
+
+struct FullWindow {
+    FakePrompt prompt;
+    FakeErrors errors;
+    FakeQuestions questions;
+    FakeDocumentTexts texts;
+    QList<QPair<QString, QStringList>> printed;
+    app::AppWindow window{[this] {
+        app::WindowSeams seams = fakeSeams(prompt, errors, questions);
+        seams.documentTexts = &texts;
+        seams.print = [this](const QStringList &lines, const QString &title) { printed.append({title, lines}); };
+        return seams;
+    }()};
+
+    void trigger(const QString &entry, const QString &path = QString())
+    {
+        prompt.respond = nullptr;
+        if (!path.isEmpty())
+            prompt.respond = choose(path);
+        QAction *action = window.action(entry);
+        QVERIFY2(action, qPrintable(entry));
+        action->trigger();
+    }
+};
+
+} // namespace
+
+void TestApp::listsAndSettlementThroughMenu()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FullWindow w;
+    w.trigger(u"Datei hinzufügen…"_s, writeFile(dir, u"station1.txt"_s, eventLaps));
+    QCOMPARE(w.window.statusLabel()->text(), u"Keine Listen geladen"_s);
+    w.trigger(u"Teilnehmerliste laden…"_s, writeFile(dir, u"teilnehmer-liste.csv"_s, participantCsv));
+    QCOMPARE(w.window.statusLabel()->text(), u"2 Teilnehmer, keine Sponsorenliste"_s);
+    w.trigger(u"Sponsorenliste laden…"_s, writeFile(dir, u"sponsoren-liste.csv"_s, sponsorCsv));
+    QCOMPARE(w.window.statusLabel()->text(), u"2 Teilnehmer, 3 Zusagen"_s);
+    QVERIFY(w.errors.shown.isEmpty());
+
+    // A refused list names file and line, and the list loaded before stays.
+    w.trigger(u"Sponsorenliste laden…"_s,
+              writeFile(dir, u"kaputt.csv"_s, "Nr;Sponsor;Betrag je Runde\r\n1;Opa;12,345\r\n"));
+    QCOMPARE(w.errors.shown, QStringList{u"''12,345'' ist kein gültiger Betrag."_s});
+    QCOMPARE(w.errors.details, QStringList{u"Datei kaputt.csv, Zeile 2"_s});
+    QCOMPARE(w.window.sponsorList()->pledges.size(), std::size_t(3));
+    QCOMPARE(w.window.statusLabel()->text(), u"2 Teilnehmer, 3 Zusagen"_s);
+
+    // As a workbook, completed with ".xlsx"; then as three CSV files in a folder.
+    w.questions.choice = 0;
+    w.trigger(u"Abrechnung speichern…"_s, dir.filePath(u"abrechnung"_s));
+    QVERIFY(readFile(dir.filePath(u"abrechnung.xlsx"_s)).startsWith("PK"));
+    w.questions.choice = 1;
+    w.trigger(u"Abrechnung speichern…"_s, dir.path());
+    // Under 180 s: runner 1 has 2 counted laps (10:05 follows 10:00 by 5 min, 10:06 too soon),
+    // runner 2 has 2, runner 3 has 1. Oma: 2 x 2,50 + 5,00; Bäckerei: 2 x 1,00 + 10,00, capped at 11.
+    QCOMPARE(readFile(dir.filePath(u"teilnehmer.csv"_s)),
+             QByteArray("\xEF\xBB\xBFNr;Name;Vorname;Klasse;Runden gezählt;Runden nicht gezählt;Betrag\r\n"
+                        "1;Muster;Anna;5a;2;1;5,00\r\n2;Beispiel;Ben;5b;2;0;11,00\r\n3;;;;1;0;5,00\r\n"));
+    QVERIFY(QFileInfo::exists(dir.filePath(u"sponsoren.csv"_s)));
+    QVERIFY(QFileInfo::exists(dir.filePath(u"klassen.csv"_s)));
+
+    // Saving again asks first; "Nein" keeps every file.
+    const QByteArray before = readFile(dir.filePath(u"teilnehmer.csv"_s));
+    w.window.form().Mindestzeit->setValue(1);
+    w.questions.answer = false;
+    w.trigger(u"Abrechnung speichern…"_s, dir.path());
+    QCOMPARE(w.questions.asked.size(), 1);
+    QVERIFY(w.questions.asked[0].contains(u"teilnehmer.csv, sponsoren.csv, klassen.csv"_s));
+    QCOMPARE(readFile(dir.filePath(u"teilnehmer.csv"_s)), before);
+    QCOMPARE(w.errors.shown.size(), 1);
+}
+
+void TestApp::evaluationDialogsFollowTheWindow()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FullWindow w;
+    w.window.show();
+    w.trigger(u"Datei hinzufügen…"_s, writeFile(dir, u"station1.txt"_s, eventLaps));
+    w.trigger(u"Ergebnisse…"_s);
+    app::ResultsDialog *results = w.window.resultsDialog();
+    QVERIFY(results && results->isVisible());
+    const auto countedOf = [results](int row) { return results->table()->model()->index(row, 4).data().toString(); };
+    QCOMPARE(results->table()->model()->rowCount(), 3);
+    QCOMPARE(countedOf(0), u"2"_s);
+
+    // The results follow the minimum lap time, and a double-click opens the lap protocol.
+    w.window.form().Mindestzeit->setValue(1);
+    QCOMPARE(countedOf(0), u"3"_s);
+    Q_EMIT results->participantActivated(2);
+    app::LapProtocolDialog *protocol = w.window.protocolDialog();
+    QVERIFY(protocol && protocol->isVisible());
+    QCOMPARE(protocol->participant(), 2);
+
+    // Removing the file empties both.
+    w.window.form().removeImportedFile(0);
+    QCOMPARE(results->table()->model()->rowCount(), 0);
+
+    // "Übernehmen" in the minimum lap time dialog sets the spin box; "Abbrechen" does not.
+    w.trigger(u"Datei hinzufügen…"_s, dir.filePath(u"station1.txt"_s));
+    for (const bool take : {false, true}) {
+        QTimer::singleShot(0, [take] {
+            auto *dialog = qobject_cast<app::MinLapTimeDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->setChosenSeconds(240);
+            take ? dialog->accept() : dialog->reject();
+        });
+        w.trigger(u"Mindestrundenzeit wählen…"_s);
+        QCOMPARE(w.window.form().Mindestzeit->text(), take ? u"240"_s : u"1"_s);
+        QCOMPARE(w.window.form().state().MinLapSeconds, take ? 240 : 1);
+    }
+    QCOMPARE(countedOf(0), u"2"_s);
+    QVERIFY(w.errors.shown.isEmpty());
+}
+
+void TestApp::invalidTimeStopsEveryEvaluationCommand_data()
+{
+    QTest::addColumn<QString>("entry");
+    for (const char16_t *entry :
+         {u"Ergebnisse…", u"Rundenprotokoll…", u"Mindestrundenzeit wählen…", u"Abrechnung speichern…",
+          u"Urkunden als PDF speichern…", u"Sponsorenbriefe als PDF speichern…"})
+        QTest::newRow(QString::fromUtf16(entry).toUtf8().constData()) << QString::fromUtf16(entry);
+}
+
+void TestApp::invalidTimeStopsEveryEvaluationCommand()
+{
+    QFETCH(QString, entry);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FullWindow w;
+    w.trigger(u"Datei hinzufügen…"_s, writeFile(dir, u"station1.txt"_s, eventLaps + "0003   10:0500    A\r\n"));
+    w.errors.warnings.clear();
+    w.questions.choice = 0;
+    w.trigger(entry, dir.filePath(u"ausgabe"_s));
+    // The summary's message before any dialog or question, and nothing written.
+    QCOMPARE(w.errors.shown, QStringList{u"''10:0500 '' ist keine gültige Zeitangabe"_s});
+    QCOMPARE(w.errors.details, QStringList{u"Datei station1.txt, Zeile 7"_s});
+    QVERIFY(w.prompt.calls.size() == 1 && w.questions.offeredItems.isEmpty());
+    QVERIFY(!w.window.resultsDialog() && !w.window.protocolDialog());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"station1.txt"_s});
+    QCOMPARE(w.window.form().state().MinLapSeconds, 180);
+}
+
+void TestApp::documentsAndPrinting()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FullWindow w;
+    w.trigger(u"Datei hinzufügen…"_s, writeFile(dir, u"station1.txt"_s, eventLaps));
+    w.trigger(u"Teilnehmerliste laden…"_s, writeFile(dir, u"teilnehmer-liste.csv"_s, participantCsv));
+    w.trigger(u"Sponsorenliste laden…"_s, writeFile(dir, u"sponsoren-liste.csv"_s, sponsorCsv));
+
+    w.trigger(u"Urkunden als PDF speichern…"_s, dir.filePath(u"urkunden"_s));
+    QVERIFY(readFile(dir.filePath(u"urkunden.pdf"_s)).startsWith("%PDF"));
+    w.trigger(u"Sponsorenbriefe als PDF speichern…"_s, dir.filePath(u"briefe.PDF"_s));
+    QVERIFY(readFile(dir.filePath(u"briefe.PDF"_s)).startsWith("%PDF"));
+    // Cancelling the texts writes nothing.
+    w.texts.texts.reset();
+    w.trigger(u"Urkunden als PDF speichern…"_s, dir.filePath(u"nichts"_s));
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"nichts.pdf"_s)));
+
+    w.questions.choice = 1;
+    w.trigger(u"Drucken…"_s);
+    w.questions.choice = 0;
+    w.trigger(u"Drucken…"_s);
+    QCOMPARE(w.printed.size(), 2);
+    QCOMPARE(w.printed[0].first, u"Rundendaten"_s);
+    QCOMPARE(w.printed[0].second, w.window.form().listing());
+    QCOMPARE(w.printed[1].first, u"Zusammenfassung"_s);
+    QVERIFY(w.printed[1].second.value(0).startsWith(u"Bei folgenden Teilnehmern"_s));
+    QCOMPARE(w.window.action(u"Drucken…"_s)->shortcut(), QKeySequence(u"Ctrl+P"_s));
+    QVERIFY(w.errors.shown.isEmpty());
 }
 
 QTEST_MAIN(TestApp)
