@@ -5,6 +5,25 @@
 
 namespace app {
 
+namespace {
+
+// Shows the dialog in folder with offeredName in its name field; the chosen paths, or nothing.
+std::optional<QStringList> choose(QFileDialog &dialog, const QString &folder, const QString &offeredName)
+{
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (!offeredName.isEmpty())
+        dialog.selectFile(offeredName);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return files;
+}
+
+} // namespace
+
 std::optional<QString> QtFilePrompt::ask(Mode mode, const QString &folder, const QString &offeredName)
 {
     QFileDialog dialog(parent_);
@@ -15,16 +34,9 @@ std::optional<QString> QtFilePrompt::ask(Mode mode, const QString &folder, const
     if (mode == Mode::Folder)
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!folder.isEmpty())
-        dialog.setDirectory(folder);
-    if (!offeredName.isEmpty())
-        dialog.selectFile(offeredName);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
-        return std::nullopt;
-    return files.front();
+    if (const std::optional<QStringList> files = choose(dialog, folder, offeredName))
+        return files->front();
+    return std::nullopt;
 }
 
 std::optional<QStringList> FilePrompt::askFiles(const QString &folder, const QString &offeredName)
@@ -39,16 +51,7 @@ std::optional<QStringList> QtFilePrompt::askFiles(const QString &folder, const Q
     QFileDialog dialog(parent_);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (!folder.isEmpty())
-        dialog.setDirectory(folder);
-    if (!offeredName.isEmpty())
-        dialog.selectFile(offeredName);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
-        return std::nullopt;
-    return files;
+    return choose(dialog, folder, offeredName);
 }
 
 QStringList FileDialog::executeMany()

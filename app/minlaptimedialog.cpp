@@ -52,6 +52,8 @@ MinLapTimeDialog::MinLapTimeDialog(const laps::LapState &state, int currentSecon
         highest = std::max(highest, bins[std::size_t(s)]);
     }
     auto *area = new QAreaSeries(outline);
+    // An area series does not own its outline; the chart owns the area.
+    outline->setParent(area);
     area->setName(QStringLiteral("Abstände je Sekunde"));
     area->setColor(QColor(70, 110, 170));
     area->setBorderColor(QColor(70, 110, 170));
