@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png: the window after importing two small lap files through the real
-# open dialog, driven by the keyboard under Xvfb; and docs/open-dialog.png, that dialog. Needs xvfb-run, xdotool and imagemagick
+# open dialog, driven by the keyboard under Xvfb; docs/open-dialog.png, that dialog; and
+# docs/menue-datei.png, the menu "Datei". Needs xvfb-run, xdotool and imagemagick
 # (the last two only for this script). Run from anywhere after building build/app/sponsorenlauf;
 # another build folder can be given as the first argument.
 set -euo pipefail
@@ -36,6 +37,9 @@ for file in "$work/station1.txt" "$work/station2.txt"; do
 done
 window=\$(xdotool search --name '^Auswertung Sponsorenlauf\$' | head -n 1)
 import -window "\$window" "$root/docs/screenshot.png"
+xdotool mousemove 25 8 click 1   # the menu "Datei"
+sleep 1
+import -window root -crop 645x515+0+0 "$root/docs/menue-datei.png"
 kill \$app
 DRIVE
 chmod +x "$work/drive.sh"
