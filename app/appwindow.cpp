@@ -145,14 +145,6 @@ void AppWindow::loadSponsorListFrom(const QString &path)
     });
 }
 
-void AppWindow::locate(platform::TimeTextError &error) const
-{
-    if (error.position())
-        return;
-    if (std::optional<platform::TextPosition> where = laps::LocateLapTimeText(form_->state(), error.text()))
-        error.setPosition(std::move(*where));
-}
-
 sponsoring::Settlement AppWindow::settle()
 {
     EvaluateLocated(form_->state());

@@ -4,6 +4,7 @@
 #include "app/lapprotocoldialog.h"
 #include "app/mainwindow.h"
 #include "app/resultsdialog.h"
+#include "app/savecommands.h"
 #include "sponsoring/lists.h"
 #include "sponsoring/settlement.h"
 
@@ -67,12 +68,11 @@ private:
             try {
                 body();
             } catch (platform::TimeTextError &error) {
-                locate(error);
+                AddTimeTextPosition(form_->state(), error);
                 throw;
             }
         });
     }
-    void locate(platform::TimeTextError &error) const;
     // The counts under the current minimum lap time, settled with the lists loaded; an invalid
     // time text is reported as the summary reports it, before any dialog opens.
     sponsoring::Settlement settle();

@@ -1,6 +1,7 @@
 #include "app/lapprotocoldialog.h"
 
 #include "app/errordisplay.h"
+#include "app/savecommands.h"
 #include "output/protocolcsv.h"
 #include "output/textfile.h"
 #include "platform/regional.h"
@@ -127,7 +128,12 @@ void LapProtocolDialog::evaluate()
 void LapProtocolDialog::refresh()
 {
     RunHandler(errors_, [this] {
-        evaluate();
+        try {
+            evaluate();
+        } catch (platform::TimeTextError &error) {
+            AddTimeTextPosition(state_, error);
+            throw;
+        }
         fillParticipantList();
         showParticipant(number_);
     });

@@ -32,14 +32,21 @@ QString ReplaceQuestion(const QString &target)
     return QStringLiteral("Datei \"%1\" existiert bereits. Ersetzen?").arg(QFileInfo(target).absoluteFilePath());
 }
 
+void AddTimeTextPosition(const laps::LapState &state, platform::TimeTextError &error)
+{
+    if (error.position())
+        return;
+    if (std::optional<platform::TextPosition> where = laps::LocateLapTimeText(state, error.text()))
+        error.setPosition(std::move(*where));
+}
+
 void EvaluateLocated(laps::LapState &state)
 {
     try {
         // The regional settings as they stand now: the user may have changed them since start.
         evaluation::CountValidLaps(state, platform::RegionalSettings::fromSystem());
     } catch (platform::TimeTextError &error) {
-        if (std::optional<platform::TextPosition> where = laps::LocateLapTimeText(state, error.text()))
-            error.setPosition(std::move(*where));
+        AddTimeTextPosition(state, error);
         throw;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "laps/laptable.h"
+#include "platform/errors.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,8 +23,11 @@ public:
 // The question before an existing file is replaced.
 QString ReplaceQuestion(const QString &target);
 
-// Runs the evaluation; an invalid time text is reported with the file and line of the first
-// record, in import order, that holds it.
+// Gives an invalid time text's error the file and line of the first record, in import order,
+// that holds the text (unless it has a position already).
+void AddTimeTextPosition(const laps::LapState &state, platform::TimeTextError &error);
+
+// Runs the evaluation; an invalid time text is reported with its file and line.
 void EvaluateLocated(laps::LapState &state);
 
 // "Rundendaten speichern": the listing's lines as they stand, under the chosen name completed

@@ -1389,6 +1389,11 @@ void TestApp::evaluationDialogsFollowTheWindow()
     }
     QCOMPARE(countedOf(0), u"2"_s);
     QVERIFY(w.errors.shown.isEmpty());
+
+    // A file with an invalid time stops both open views, each saying where the text is.
+    w.trigger(u"Datei hinzufügen…"_s, writeFile(dir, u"station2.txt"_s, "0001   10:0500    A\r\n"));
+    QCOMPARE(w.errors.shown.size(), 2);
+    QCOMPARE(w.errors.details, (QStringList{u"Datei station2.txt, Zeile 1"_s, u"Datei station2.txt, Zeile 1"_s}));
 }
 
 void TestApp::invalidTimeStopsEveryEvaluationCommand_data()
