@@ -286,9 +286,13 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             {&options.summary, wanted.summary ? output::EncodeTextLines(results.summary) : QByteArray()},
             {&options.protocol, results.protocol},
         };
-        const auto settlementFiles = StageSettlementOutputs(options.settlement, lists, results.counts);
+        // Settled once for the settlement files and the documents alike.
+        sponsoring::Settlement settlement;
+        if (wanted.counts)
+            settlement = sponsoring::Settle(lists.participants, lists.sponsors, results.counts);
+        const auto settlementFiles = StageSettlementOutputs(options.settlement, settlement);
         const auto documentFiles =
-            StageDocumentOutputs(options.documents, texts, options.settlement, lists, results.counts);
+            StageDocumentOutputs(options.documents, texts, settlement, !options.settlement.sponsors.isEmpty());
         std::vector<std::unique_ptr<output::StagedFile>> staged;
         for (const auto &[name, bytes] : outputs) {
             if (!name->isEmpty() && *name != QStringLiteral("-"))

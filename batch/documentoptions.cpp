@@ -72,17 +72,14 @@ documents::DocumentTexts ReadDocumentTexts(const DocumentOptions &options)
 
 std::vector<std::unique_ptr<output::StagedFile>> StageDocumentOutputs(const DocumentOptions &options,
                                                                       const documents::DocumentTexts &texts,
-                                                                      const SettlementOptions &settlementOptions,
-                                                                      const SettlementLists &lists,
-                                                                      const sponsoring::LapCounts &counts)
+                                                                      const sponsoring::Settlement &settlement,
+                                                                      bool sponsorListLoaded)
 {
     std::vector<std::unique_ptr<output::StagedFile>> staged;
     if (!options.anyOutput())
         return staged;
     const documents::HeadlessGui gui;
-    const sponsoring::Settlement settlement = sponsoring::Settle(lists.participants, lists.sponsors, counts);
     if (!options.certificates.isEmpty()) {
-        const bool sponsorListLoaded = !settlementOptions.sponsors.isEmpty();
         staged.push_back(std::make_unique<output::StagedFile>(
             documents::RenderCertificates(documents::CertificateEntries(settlement, sponsorListLoaded), texts),
             options.certificates));

@@ -43,10 +43,10 @@ documents::DocumentTexts ReadDocumentTexts(const DocumentOptions &options);
 
 // Renders and stages every document asked for; nothing when none is asked for. A Qt GUI
 // application is made for the rendering only when a document is asked for.
+// Amounts appear on the certificates only when sponsorListLoaded.
 std::vector<std::unique_ptr<output::StagedFile>> StageDocumentOutputs(const DocumentOptions &options,
                                                                       const documents::DocumentTexts &texts,
-                                                                      const SettlementOptions &settlementOptions,
-                                                                      const SettlementLists &lists,
-                                                                      const sponsoring::LapCounts &counts);
+                                                                      const sponsoring::Settlement &settlement,
+                                                                      bool sponsorListLoaded);
 
 } // namespace batch

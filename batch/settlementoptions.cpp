@@ -47,13 +47,9 @@ SettlementLists ReadSettlementLists(const SettlementOptions &options)
 }
 
 std::vector<std::unique_ptr<output::StagedFile>> StageSettlementOutputs(const SettlementOptions &options,
-                                                                        const SettlementLists &lists,
-                                                                        const sponsoring::LapCounts &counts)
+                                                                        const sponsoring::Settlement &settlement)
 {
     std::vector<std::unique_ptr<output::StagedFile>> staged;
-    if (!options.anyOutput())
-        return staged;
-    const sponsoring::Settlement settlement = sponsoring::Settle(lists.participants, lists.sponsors, counts);
     if (!options.csvFolder.isEmpty())
         staged = sponsoring::StageSettlementCsv(settlement, options.csvFolder);
     if (!options.workbook.isEmpty())

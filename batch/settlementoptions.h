@@ -40,9 +40,8 @@ struct SettlementLists {
 // asked for; a list not given is empty. Errors carry the path as given.
 SettlementLists ReadSettlementLists(const SettlementOptions &options);
 
-// Settles and stages every settlement output asked for; nothing when none is asked for.
+// Stages every settlement output asked for; nothing when none is asked for.
 std::vector<std::unique_ptr<output::StagedFile>> StageSettlementOutputs(const SettlementOptions &options,
-                                                                        const SettlementLists &lists,
-                                                                        const sponsoring::LapCounts &counts);
+                                                                        const sponsoring::Settlement &settlement);
 
 } // namespace batch
