@@ -15,6 +15,8 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth
     time
+    locales
+    libsqlite3-dev libqrencode-dev libzip-dev zbar-tools
 )
 
 missing=()
