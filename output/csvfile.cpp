@@ -15,6 +15,16 @@ QString CsvField(const QString &text)
     return u'"' + quoted + u'"';
 }
 
+QString GuardFormula(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    const QChar first = text.front();
+    if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r')
+        return u'\'' + text;
+    return text;
+}
+
 void AppendCsvRow(QByteArray &out, const QStringList &row)
 {
     QString line;

@@ -12,6 +12,11 @@ namespace output {
 // holds ';', '"', CR or LF, otherwise as it is.
 QString CsvField(const QString &text);
 
+// A text field that a spreadsheet would run as a formula (it starts with '=', '+', '-', '@', TAB
+// or CR) gets a leading apostrophe, so it stays text. Only for text columns: numbers and amounts
+// are written as they are.
+QString GuardFormula(const QString &text);
+
 // The program's own table format: UTF-8 with a byte-order mark, fields separated by ';',
 // every row (the last included) ended by CR LF. A lone UTF-16 surrogate is written as U+FFFD.
 QByteArray EncodeCsv(const std::vector<QStringList> &rows);
