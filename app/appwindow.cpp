@@ -1,5 +1,6 @@
 #include "app/appwindow.h"
 
+#include "app/handbookdialog.h"
 #include "app/lapprotocoldialog.h"
 #include "app/minlaptimedialog.h"
 #include "app/printing.h"
@@ -66,6 +67,7 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     addCommand(evaluationMenu_, QStringLiteral("&Mindestrundenzeit wählen…"), &AppWindow::chooseMinLapTime);
 
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    addCommand(helpMenu_, QStringLiteral("&Handbuch"), &AppWindow::showHandbook, QKeySequence(Qt::Key_F1));
     addCommand(helpMenu_, QStringLiteral("Über Auswertung &Sponsorenlauf…"), &AppWindow::showAbout);
 
     status_ = new QLabel(this);
@@ -301,6 +303,17 @@ void AppWindow::refreshViews()
 void AppWindow::updateStatus()
 {
     status_->setText(sponsoring::LoadedListsText(participants_, sponsors_));
+}
+
+void AppWindow::showHandbook()
+{
+    if (!handbook_) {
+        handbook_ = new HandbookDialog(this);
+        handbook_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    handbook_->show();
+    handbook_->raise();
+    handbook_->activateWindow();
 }
 
 void AppWindow::showAbout()

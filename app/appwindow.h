@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/filedialogs.h"
+#include "app/handbookdialog.h"
 #include "app/lapprotocoldialog.h"
 #include "app/mainwindow.h"
 #include "app/resultsdialog.h"
@@ -83,6 +84,7 @@ private:
     void refreshViews();
     void updateStatus();
     void showAbout();
+    void showHandbook();
 
     TForm1 *form_;
     std::unique_ptr<DocumentTextsPrompt> ownDocumentTexts_;
@@ -97,6 +99,7 @@ private:
     std::optional<sponsoring::SponsorList> sponsors_;
     QPointer<ResultsDialog> results_;
     QPointer<LapProtocolDialog> protocol_;
+    QPointer<HandbookDialog> handbook_;
     QMenu *fileMenu_;
     QMenu *evaluationMenu_;
     QMenu *helpMenu_;

@@ -37,6 +37,8 @@ expected=(
     "/usr/share/metainfo/$app_id.metainfo.xml"
     "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     /usr/share/man/man1/sponsorenlauf-batch.1.gz
+    /usr/share/doc/sponsorenlauf/handbuch/handbuch.md
+    /usr/share/doc/sponsorenlauf/handbuch/rundenprotokoll.png
 )
 for size in 16 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
