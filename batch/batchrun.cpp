@@ -80,10 +80,14 @@ QString UsageText()
                           "Mehrere Ausgaben auf \"-\" folgen in dieser Reihenfolge aufeinander: Rundendaten,\n"
                           "Zusammenfassung, Rundenprotokoll. Nur Zusammenfassung, Rundenprotokoll, Abrechnung,\n"
                           "Urkunden und Sponsorenbriefe lesen die Uhrzeiten.\n"
-                          "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\").\n"
-                          "Bei einem Fehler wird keine Ausgabedatei geschrieben.\n"
+                          "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\");\n"
+                          "\"-\" gibt es nur für Rundendaten, Zusammenfassung und Rundenprotokoll.\n"
+                          "Keine Ausgabe darf eine Eingabe oder eine andere Ausgabe sein, keine Rundendatei\n"
+                          "zweimal angegeben werden. Bei einem Fehler oder Abbruch bleiben alle bisherigen\n"
+                          "Ausgabedateien unverändert.\n"
                           "\n"
-                          "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf.\n")
+                          "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf,\n"
+                          "128 + N Abbruch durch das Signal N (SIGHUP, SIGINT, SIGTERM).\n")
         .arg(SettlementUsageText(), DocumentUsageText());
 }
 

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 #include "output/textfile.h"
 
+#include "output/tempfiles.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
-#include "output/tempfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,8 +179,7 @@ WriteStep StagedTextFile::defaultWrite()
     return systemWrite;
 }
 
-StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName)
-    : StagedFile(bytes, fileName, systemWrite)
+StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName) : StagedFile(bytes, fileName, systemWrite)
 {}
 
 StagedFile::~StagedFile() = default;
@@ -198,7 +197,9 @@ StagedFile::Pending::~Pending()
 }
 
 StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName, const WriteStep &write, WriteErrors errors)
-    : fileName_(fileName), errors_(errors), write_(write)
+    : fileName_(fileName),
+      errors_(errors),
+      write_(write)
 {
     // The kernel would silently cut the name at a NUL and write to a different file.
     if (fileName.contains(QChar(u'\0')))

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 namespace output {
 

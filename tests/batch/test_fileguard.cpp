@@ -190,8 +190,7 @@ void TestFileGuard::refusedBeforeAnythingIsWritten_data()
         twice(u"o/teilnehmer.csv"_s));
     // One lap file named twice: the second name, the first one's place.
     row("lap file by the same name", u"--listing out.txt st1.txt st2.txt st1.txt"_s, lapFileTwice(u"st1.txt"_s, 1));
-    row("lap file by another path", u"--listing out.txt st1.txt st2.txt ./st2.txt"_s,
-        lapFileTwice(u"./st2.txt"_s, 2));
+    row("lap file by another path", u"--listing out.txt st1.txt st2.txt ./st2.txt"_s, lapFileTwice(u"./st2.txt"_s, 2));
     row("lap file through a hard link", u"--listing out.txt st1.txt st2.txt hard-st2.txt"_s,
         lapFileTwice(u"hard-st2.txt"_s, 2));
     row("lap file through a symbolic link", u"--listing out.txt link-st2.txt st1.txt st2.txt"_s,
@@ -227,8 +226,8 @@ void TestFileGuard::accepted_data()
                                      << QStringList{};
     QTest::newRow("several outputs on standard output")
         << u"--listing - --summary - --protocol - st1.txt st2.txt"_s.split(u' ') << QStringList{};
-    QTest::newRow("same name in two folders") << u"--listing x.txt --summary sub/x.txt st1.txt"_s.split(u' ')
-                                              << QStringList{u"x.txt"_s, u"sub/x.txt"_s};
+    QTest::newRow("same name in two folders")
+        << u"--listing x.txt --summary sub/x.txt st1.txt"_s.split(u' ') << QStringList{u"x.txt"_s, u"sub/x.txt"_s};
     QTest::newRow("an input read through a link, written nowhere")
         << u"--listing out.txt link-st2.txt st1.txt"_s.split(u' ') << QStringList{u"out.txt"_s};
 }
@@ -271,9 +270,10 @@ void TestFileGuard::standardOutputOnlyForStreams()
     for (const QStringList &arguments : {QStringList{option, u"-"_s, u"st1.txt"_s}, {option + u"=-"_s, u"st1.txt"_s}}) {
         const Outcome outcome = run(arguments);
         QCOMPARE(outcome.status, batch::ExitUsage);
-        QCOMPARE(outcome.err, u"sponsorenlauf-batch: Die Option %1 kann nicht auf die Standardausgabe (\"-\") "
-                              "schreiben; bitte %2 namens \"-\" als \"./-\")\nAufruf: sponsorenlauf-batch --help\n"_s
-                                  .arg(option, what));
+        QCOMPARE(
+            outcome.err,
+            u"sponsorenlauf-batch: Die Option %1 kann nicht auf die Standardausgabe (\"-\") "
+            "schreiben; bitte %2 namens \"-\" als \"./-\")\nAufruf: sponsorenlauf-batch --help\n"_s.arg(option, what));
         QCOMPARE(outcome.out, QString());
     }
     QCOMPARE(snapshot(fixture.path()), before);
@@ -283,7 +283,8 @@ void TestFileGuard::standardOutputOnlyForStreams()
 void TestFileGuard::settlementFolderTablesAreTheGuardedOnes()
 {
     const InFixture fixture;
-    const Outcome outcome = run({u"--participants"_s, u"teilnehmer.csv"_s, u"--settlement-csv"_s, u"o"_s, u"st1.txt"_s});
+    const Outcome outcome =
+        run({u"--participants"_s, u"teilnehmer.csv"_s, u"--settlement-csv"_s, u"o"_s, u"st1.txt"_s});
     QCOMPARE(outcome.err, QString());
     QCOMPARE(outcome.status, batch::ExitOk);
     QStringList expected = batch::SettlementCsvNames();

@@ -140,7 +140,9 @@ void TestInterrupt::previousOutputsSurvive_data()
     QTest::newRow("SIGHUP") << SIGHUP << 128 + SIGHUP << QString();
     QTest::newRow("standard output closed")
         << 0 << 1
-        << u"Die Standardausgabe kann nicht geschrieben werden. %1.\n"_s.arg(platform::systemErrorText(EPIPE));
+        << platform::errorDisplayText(
+               u"Die Standardausgabe kann nicht geschrieben werden. %1"_s.arg(platform::systemErrorText(EPIPE)))
+            + u'\n';
 }
 
 void TestInterrupt::previousOutputsSurvive()
@@ -165,10 +167,9 @@ void TestInterrupt::previousOutputsSurvive()
     // The listing goes to the pipe nobody reads, after every file is staged: the tool waits there.
     const Child child = start({u"--participants"_s, lists + u"/teilnehmerliste.csv"_s, u"--sponsors"_s,
                                lists + u"/sponsorenliste.csv"_s, u"--summary"_s, out + u"/zusammenfassung.txt"_s,
-                               u"--protocol"_s, out + u"/protokoll.csv"_s, u"--settlement-csv"_s,
-                               out + u"/tabellen"_s, u"--settlement"_s, out + u"/abrechnung.xlsx"_s,
-                               u"--certificates"_s, out + u"/urkunden.pdf"_s, u"--listing"_s, u"-"_s,
-                               dir.filePath(u"runden.txt"_s)});
+                               u"--protocol"_s, out + u"/protokoll.csv"_s, u"--settlement-csv"_s, out + u"/tabellen"_s,
+                               u"--settlement"_s, out + u"/abrechnung.xlsx"_s, u"--certificates"_s,
+                               out + u"/urkunden.pdf"_s, u"--listing"_s, u"-"_s, dir.filePath(u"runden.txt"_s)});
     // Seven temporary files: three tables, the workbook, the certificates, summary and protocol.
     int staged = 0;
     for (int wait = 0; wait < 6000 && staged < 7; ++wait) {

@@ -452,7 +452,8 @@ void TestHostile::failedSaveKeepsPreviousFiles_data()
                                        << QStringLiteral("Datei \"%OUT%/listing.txt\" kann nicht erstellt werden. %1.")
                                               .arg(platform::systemErrorText(EACCES));
     QTest::newRow("full file system") << 2
-                                      << QStringLiteral("Datei \"%OUT%/listing.txt\" kann nicht geschrieben werden. %1.")
+                                      << QStringLiteral(
+                                             "Datei \"%OUT%/listing.txt\" kann nicht geschrieben werden. %1.")
                                              .arg(platform::systemErrorText(ENOSPC));
 }
 

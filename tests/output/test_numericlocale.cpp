@@ -43,7 +43,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         // Without the locale the tests below would pass whatever the programs do.
-        QVERIFY2(std::setlocale(LC_ALL, "de_DE.UTF-8"), "locale de_DE.UTF-8 missing (scripts/install-deps.sh makes it)");
+        QVERIFY2(std::setlocale(LC_ALL, "de_DE.UTF-8"),
+                 "locale de_DE.UTF-8 missing (scripts/install-deps.sh makes it)");
         std::setlocale(LC_ALL, "C");
     }
 

@@ -13,16 +13,16 @@
 
 #include <cerrno>
 #include <clocale>
-#include <memory>
-#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -608,9 +608,8 @@ void TestOutput::commitIsAllOrNone()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
-    const QMap<QChar, QString> paths{{u'a', dir.filePath(u"a.txt"_s)},
-                                     {u'b', dir.filePath(u"b.txt"_s)},
-                                     {u'c', dir.filePath(u"sub/c.txt"_s)}};
+    const QMap<QChar, QString> paths{
+        {u'a', dir.filePath(u"a.txt"_s)}, {u'b', dir.filePath(u"b.txt"_s)}, {u'c', dir.filePath(u"sub/c.txt"_s)}};
     writeFixture(paths[u'a'], "alt a", 0640);
     writeFixture(paths[u'b'], "alt b");
     const QStringList before = snapshot(dir.path());
@@ -648,7 +647,8 @@ void TestOutput::commitIsAllOrNone()
                  QStringList{u"c.txt"_s});
     } else {
         const QString failed = paths[order.at(failAt - 1)];
-        QCOMPARE(message, u"Datei \"%1\" kann nicht geschrieben werden. %2"_s.arg(failed, platform::systemErrorText(EIO)));
+        QCOMPARE(message,
+                 u"Datei \"%1\" kann nicht geschrieben werden. %2"_s.arg(failed, platform::systemErrorText(EIO)));
         QCOMPARE(snapshot(dir.path()), before);
     }
 }
@@ -719,7 +719,8 @@ void TestOutput::characterDevicesAreWrittenInPlace()
     } catch (const platform::StreamWriteError &e) {
         message = e.message();
     }
-    QCOMPARE(message, u"Datei \"/dev/full\" kann nicht geschrieben werden. %1"_s.arg(platform::systemErrorText(ENOSPC)));
+    QCOMPARE(message,
+             u"Datei \"/dev/full\" kann nicht geschrieben werden. %1"_s.arg(platform::systemErrorText(ENOSPC)));
     QCOMPARE(snapshot(dir.path()), before);
 }
 
