@@ -1,5 +1,7 @@
 #include "batch/batchrun.h"
 
+#include "batch/fileguard.h"
+
 #include "evaluation/laprule.h"
 #include "evaluation/lapvalidation.h"
 #include "evaluation/summaryreport.h"
@@ -12,6 +14,8 @@
 
 #include <QElapsedTimer>
 
+#include <cerrno>
+#include <clocale>
 #include <future>
 #include <memory>
 #include <optional>
@@ -43,9 +47,11 @@ void printText(std::FILE *stream, const QString &text)
 // Standard output gets the same bytes as a saved file.
 void writeToStream(std::FILE *out, const QByteArray &bytes)
 {
+    errno = 0;
     if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) != std::size_t(bytes.size())
         || std::fflush(out) != 0)
-        throw platform::StreamWriteError(QStringLiteral("Stream-Schreibfehler"));
+        throw platform::StreamWriteError(QStringLiteral("Die Standardausgabe kann nicht geschrieben werden. %1")
+                                             .arg(platform::systemErrorText(errno != 0 ? errno : EIO)));
 }
 
 } // namespace
@@ -74,10 +80,14 @@ QString UsageText()
                           "Mehrere Ausgaben auf \"-\" folgen in dieser Reihenfolge aufeinander: Rundendaten,\n"
                           "Zusammenfassung, Rundenprotokoll. Nur Zusammenfassung, Rundenprotokoll, Abrechnung,\n"
                           "Urkunden und Sponsorenbriefe lesen die Uhrzeiten.\n"
-                          "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\").\n"
-                          "Bei einem Fehler wird keine Ausgabedatei geschrieben.\n"
+                          "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\");\n"
+                          "\"-\" gibt es nur für Rundendaten, Zusammenfassung und Rundenprotokoll.\n"
+                          "Keine Ausgabe darf eine Eingabe oder eine andere Ausgabe sein, keine Rundendatei\n"
+                          "zweimal angegeben werden. Bei einem Fehler oder Abbruch bleiben alle bisherigen\n"
+                          "Ausgabedateien unverändert.\n"
                           "\n"
-                          "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf.\n")
+                          "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf,\n"
+                          "128 + N Abbruch durch das Signal N (SIGHUP, SIGINT, SIGTERM).\n")
         .arg(SettlementUsageText(), DocumentUsageText());
 }
 
@@ -141,6 +151,7 @@ Options ParseArguments(const QStringList &arguments)
     }
     if (!options.help && !options.version && options.lapFiles.isEmpty())
         throw UsageError{QStringLiteral("Keine Rundendatei angegeben")};
+    RefuseStandardOutput(options);
     if (options.listing.isEmpty() && options.summary.isEmpty() && options.protocol.isEmpty()
         && !options.settlement.anyOutput() && !options.documents.anyOutput())
         options.summary = QStringLiteral("-");
@@ -183,6 +194,7 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
         const laps::PreparedLapFile file = next.get();
         if (i + 1 < lapFiles.size())
             next = prepare(i + 1);
+        RefuseRepeatedLapFile(*state, file);
         records += laps::RecordLapFile(*state, file);
         laps::SortAllLaps(*state);
         if (progress)
@@ -266,6 +278,7 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
     };
 
     try {
+        CheckFilesBeforeRun(options);
         Wanted wanted;
         wanted.listing = !options.listing.isEmpty();
         wanted.summary = !options.summary.isEmpty();
@@ -293,6 +306,8 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         const auto settlementFiles = StageSettlementOutputs(options.settlement, settlement);
         const auto documentFiles =
             StageDocumentOutputs(options.documents, texts, settlement, !options.settlement.sponsors.isEmpty());
+        // The documents' Qt start took the numeric format from the environment again.
+        std::setlocale(LC_NUMERIC, "C");
         std::vector<std::unique_ptr<output::StagedFile>> staged;
         for (const auto &[name, bytes] : outputs) {
             if (!name->isEmpty() && *name != QStringLiteral("-"))
@@ -302,12 +317,13 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             if (*name == QStringLiteral("-"))
                 writeToStream(out, bytes);
         }
-        for (auto &file : staged)
-            file->commit();
-        for (auto &file : settlementFiles)
-            file->commit();
-        for (auto &file : documentFiles)
-            file->commit();
+        std::vector<output::StagedFile *> all;
+        using Staged = std::vector<std::unique_ptr<output::StagedFile>>;
+        for (const Staged *files : {&std::as_const(staged), &settlementFiles, &documentFiles}) {
+            for (const auto &file : *files)
+                all.push_back(file.get());
+        }
+        output::Commit(std::move(all)).run();
         return ExitOk;
     } catch (const platform::AppError &e) {
         endProgress();

@@ -451,7 +451,10 @@ void TestHostile::failedSaveKeepsPreviousFiles_data()
     QTest::newRow("read-only listing") << 1
                                        << QStringLiteral("Datei \"%OUT%/listing.txt\" kann nicht erstellt werden. %1.")
                                               .arg(platform::systemErrorText(EACCES));
-    QTest::newRow("full file system") << 2 << QStringLiteral("Stream-Schreibfehler.");
+    QTest::newRow("full file system") << 2
+                                      << QStringLiteral(
+                                             "Datei \"%OUT%/listing.txt\" kann nicht geschrieben werden. %1.")
+                                             .arg(platform::systemErrorText(ENOSPC));
 }
 
 void TestHostile::failedSaveKeepsPreviousFiles()
