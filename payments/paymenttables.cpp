@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include <locale.h>
+
 namespace payments {
 
 namespace {
@@ -213,10 +215,40 @@ void writeSheets(lxw_workbook *book, const Ledger &ledger)
     bookings.finish();
 }
 
+// libxlsxwriter writes numbers with printf, which follows LC_NUMERIC: in a German locale 0.5
+// would become "0,5" and the workbook unreadable. The C locale holds for this thread meanwhile.
+class CNumbers {
+public:
+    CNumbers()
+    {
+        const locale_t base = duplocale(LC_GLOBAL_LOCALE);
+        if (base == locale_t(0))
+            throw workbookFailure(QStringLiteral("Speicher"));
+        numbers_ = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (numbers_ == locale_t(0)) {
+            freelocale(base);
+            throw workbookFailure(QStringLiteral("Speicher"));
+        }
+        previous_ = uselocale(numbers_);
+    }
+    ~CNumbers()
+    {
+        uselocale(previous_);
+        freelocale(numbers_);
+    }
+    CNumbers(const CNumbers &) = delete;
+    CNumbers &operator=(const CNumbers &) = delete;
+
+private:
+    locale_t numbers_ = locale_t(0);
+    locale_t previous_ = locale_t(0);
+};
+
 } // namespace
 
 QByteArray EncodePaymentsWorkbook(const Ledger &ledger)
 {
+    const CNumbers numbers;
     QTemporaryDir folder;
     if (!folder.isValid())
         throw workbookFailure(folder.errorString());
