@@ -13,8 +13,8 @@ QSizeF PaymentCodeSizeMm(const payments::QrMatrix &matrix, double widthMm)
     return {side, side + kPaymentCodeLabelMm};
 }
 
-QRectF DrawPaymentCode(QPainter &painter, double unitsPerMm, const QPointF &topLeftMm,
-                       const payments::QrMatrix &matrix, double widthMm)
+QRectF DrawPaymentCode(QPainter &painter, double unitsPerMm, const QPointF &topLeftMm, const payments::QrMatrix &matrix,
+                       double widthMm)
 {
     const QSizeF sizeMm = PaymentCodeSizeMm(matrix, widthMm);
     const QRectF whole(topLeftMm * unitsPerMm, sizeMm * unitsPerMm);

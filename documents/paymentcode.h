@@ -21,7 +21,7 @@ QSizeF PaymentCodeSizeMm(const payments::QrMatrix &matrix, double widthMm = kPay
 // Draws the code with the quiet zone's top-left corner at topLeftMm, painted white, on a device
 // with unitsPerMm device units per millimetre, and the label centred below it. Returns the
 // rectangle covered, in device units.
-QRectF DrawPaymentCode(QPainter &painter, double unitsPerMm, const QPointF &topLeftMm,
-                       const payments::QrMatrix &matrix, double widthMm = kPaymentCodeWidthMm);
+QRectF DrawPaymentCode(QPainter &painter, double unitsPerMm, const QPointF &topLeftMm, const payments::QrMatrix &matrix,
+                       double widthMm = kPaymentCodeWidthMm);
 
 } // namespace documents

@@ -100,15 +100,15 @@ QString NormalizedIban(QStringView text)
         if (!isUpperLetter(c) && !isDigit(c))
             refuseIban(shown, QStringLiteral("Sie darf nur Buchstaben und Ziffern enthalten."));
     }
-    if (iban.size() < 4 || !isUpperLetter(iban[0]) || !isUpperLetter(iban[1]) || !isDigit(iban[2]) ||
-        !isDigit(iban[3]))
+    if (iban.size() < 4 || !isUpperLetter(iban[0]) || !isUpperLetter(iban[1]) || !isDigit(iban[2]) || !isDigit(iban[3]))
         refuseIban(shown, QStringLiteral("Sie muss mit dem Länderkennzeichen und zwei Prüfziffern beginnen."));
     const int length = countryLength(iban);
     if (length == 0)
         refuseIban(shown, QStringLiteral("Das Land \"%1\" gehört nicht zum SEPA-Raum.").arg(iban.left(2)));
     if (iban.size() != length)
-        refuseIban(shown, QStringLiteral("Eine IBAN aus \"%1\" hat %2 Zeichen, diese hat %3.")
-                              .arg(iban.left(2), QString::number(length), QString::number(iban.size())));
+        refuseIban(shown,
+                   QStringLiteral("Eine IBAN aus \"%1\" hat %2 Zeichen, diese hat %3.")
+                       .arg(iban.left(2), QString::number(length), QString::number(iban.size())));
     if (ibanRemainder(iban) != 1)
         refuseIban(shown, QStringLiteral("Die Prüfziffern stimmen nicht."));
     return iban;

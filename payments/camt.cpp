@@ -4,6 +4,7 @@
 
 #include <QXmlStreamReader>
 
+#include <array>
 #include <initializer_list>
 #include <vector>
 
@@ -11,14 +12,32 @@ namespace payments {
 
 namespace {
 
-// One Ntry element and everything inside it; node 0 is the Ntry itself.
+// The element names an entry is read by; every other element is kept only as a place in the tree.
+constexpr std::array<QStringView, 27> kNames{
+    u"Ntry",  u"Amt",       u"CdtDbtInd",   u"Sts",          u"Cd",         u"BookgDt",  u"ValDt",
+    u"Dt",    u"DtTm",      u"AcctSvcrRef", u"AddtlNtryInf", u"NtryDtls",   u"TxDtls",   u"AmtDtls",
+    u"TxAmt", u"RltdPties", u"Dbtr",        u"Pty",          u"Nm",         u"DbtrAcct", u"Id",
+    u"IBAN",  u"RmtInf",    u"Ustrd",       u"Strd",         u"CdtrRefInf", u"Ref"};
+
+int nameId(QStringView name)
+{
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        if (kNames[i] == name)
+            return int(i);
+    }
+    return -1;
+}
+
+// One Ntry element and everything inside it, in document order; node 0 is the Ntry itself.
+// Names are kept as indexes into kNames, so a large statement costs few allocations.
 class EntryTree {
 public:
     struct Node {
-        QString name;
+        int name = -1;
+        int parent = -1;
+        int end = 0; // one past the last node inside it
         QString text;
-        QString currency; // the Ccy attribute
-        std::vector<int> children;
+        QString currency; // the Ccy attribute of an Amt
     };
 
     // Reads from the Ntry's start element to its end; iterative, so deep nesting cannot
@@ -27,17 +46,19 @@ public:
     {
         nodes_.clear();
         line_ = xml.lineNumber();
-        std::vector<int> open{addNode(xml, -1)};
-        while (!open.empty() && !xml.atEnd()) {
+        int open = addNode(xml, -1);
+        while (open >= 0 && !xml.atEnd()) {
             switch (xml.readNext()) {
             case QXmlStreamReader::StartElement:
-                open.push_back(addNode(xml, open.back()));
+                open = addNode(xml, open);
                 break;
             case QXmlStreamReader::EndElement:
-                open.pop_back();
+                nodes_[std::size_t(open)].end = int(nodes_.size());
+                open = nodes_[std::size_t(open)].parent;
                 break;
             case QXmlStreamReader::Characters:
-                nodes_[std::size_t(open.back())].text += xml.text();
+                if (nodes_[std::size_t(open)].name >= 0)
+                    nodes_[std::size_t(open)].text += xml.text();
                 break;
             default:
                 break;
@@ -47,34 +68,38 @@ public:
 
     qint64 line() const { return line_; }
 
+    // The children of node with the name, in document order. Steps from child to child over
+    // their insides, so a batch of thousands of transactions is read in linear time.
+    std::vector<int> childrenNamed(int node, QStringView name) const
+    {
+        std::vector<int> found;
+        const int id = nameId(name);
+        if (node < 0 || id < 0)
+            return found;
+        for (int i = node + 1; i < at(node).end; i = at(i).end) {
+            if (at(i).name == id)
+                found.push_back(i);
+        }
+        return found;
+    }
+
     // The first node along the path of child names from node, or -1.
     int find(int node, std::initializer_list<QStringView> path) const
     {
         for (const QStringView name : path) {
             if (node < 0)
                 return -1;
+            const int id = nameId(name);
             int next = -1;
-            for (const int child : nodes_[std::size_t(node)].children) {
-                if (nodes_[std::size_t(child)].name == name) {
-                    next = child;
+            for (int i = node + 1; id >= 0 && i < at(node).end; i = at(i).end) {
+                if (at(i).name == id) {
+                    next = i;
                     break;
                 }
             }
             node = next;
         }
         return node;
-    }
-
-    std::vector<int> childrenNamed(int node, QStringView name) const
-    {
-        std::vector<int> found;
-        if (node < 0)
-            return found;
-        for (const int child : nodes_[std::size_t(node)].children) {
-            if (nodes_[std::size_t(child)].name == name)
-                found.push_back(child);
-        }
-        return found;
     }
 
     const Node &at(int node) const { return nodes_[std::size_t(node)]; }
@@ -86,16 +111,17 @@ private:
     int addNode(QXmlStreamReader &xml, int parent)
     {
         Node node;
-        node.name = xml.name().toString();
-        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
-            if (attribute.name() == u"Ccy")
-                node.currency = attribute.value().trimmed().toString();
+        node.name = nameId(xml.name());
+        node.parent = parent;
+        static const int amount = nameId(u"Amt");
+        if (node.name == amount) {
+            for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+                if (attribute.name() == u"Ccy")
+                    node.currency = attribute.value().trimmed().toString();
+            }
         }
         nodes_.push_back(std::move(node));
-        const int index = int(nodes_.size()) - 1;
-        if (parent >= 0)
-            nodes_[std::size_t(parent)].children.push_back(index);
-        return index;
+        return int(nodes_.size()) - 1;
     }
 
     std::vector<Node> nodes_;
@@ -152,8 +178,8 @@ bool isMessage(QStringView name)
 QString servicerReference(const EntryTree &entry)
 {
     const QString reference = entry.text(entry.find(0, {u"AcctSvcrRef"}));
-    if (reference.compare(u"NONREF", Qt::CaseInsensitive) == 0 ||
-        reference.compare(u"NOTPROVIDED", Qt::CaseInsensitive) == 0)
+    if (reference.compare(u"NONREF", Qt::CaseInsensitive) == 0
+        || reference.compare(u"NOTPROVIDED", Qt::CaseInsensitive) == 0)
         return QString();
     return reference;
 }
@@ -264,7 +290,8 @@ bool nextStart(QXmlStreamReader &xml)
 
 std::optional<Statement> ReadCamt(QByteArrayView bytes, const QString &source)
 {
-    QXmlStreamReader xml(bytes.toByteArray());
+    // The reader keeps the bytes only while this function runs: no copy of a large file.
+    QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), bytes.size()));
     if (!nextStart(xml) || xml.name() != u"Document" || !nextStart(xml) || !isMessage(xml.name()))
         return std::nullopt;
 

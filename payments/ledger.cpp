@@ -79,7 +79,8 @@ PaymentStatus StatusOf(sponsoring::Cents amount, sponsoring::Cents paid)
 
 Ledger::Ledger(QString eventCode, std::vector<SponsorDue> sponsors, const std::vector<Statement> &statements,
                std::vector<ManualAssignment> manual)
-    : eventCode_(std::move(eventCode)), manual_(std::move(manual))
+    : eventCode_(std::move(eventCode)),
+      manual_(std::move(manual))
 {
     std::sort(sponsors.begin(), sponsors.end(),
               [](const SponsorDue &a, const SponsorDue &b) { return a.number < b.number; });
@@ -169,8 +170,8 @@ void Ledger::assign(std::size_t booking, std::vector<Share> shares)
     CheckShares(shares, target.entry.booking.amount);
     for (const Share &share : shares) {
         if (!sponsorIndex_.contains(share.sponsor))
-            throw platform::ConversionError(QStringLiteral("Einen Sponsor mit der Nummer %1 gibt es nicht.")
-                                                .arg(QString::number(share.sponsor)));
+            throw platform::ConversionError(
+                QStringLiteral("Einen Sponsor mit der Nummer %1 gibt es nicht.").arg(QString::number(share.sponsor)));
     }
     std::erase_if(manual_, [&target](const ManualAssignment &m) {
         return m.occurrence == target.entry.occurrence && m.key == target.entry.key;

@@ -20,11 +20,9 @@ QString RemittanceText(QStringView printedReference, QStringView title)
         if (c.category() == QChar::Other_Control) {
             if (!cleanTitle.endsWith(u' '))
                 cleanTitle.append(u' ');
-        } else if (c.isHighSurrogate() && i + 1 < title.size() && title[i + 1].isLowSurrogate())
-        {
+        } else if (c.isHighSurrogate() && i + 1 < title.size() && title[i + 1].isLowSurrogate()) {
             cleanTitle.append(c).append(title[++i]);
-        }
-        else if (c.isSurrogate())
+        } else if (c.isSurrogate())
             cleanTitle.append(QChar(QChar::ReplacementCharacter));
         else
             cleanTitle.append(c);

@@ -18,14 +18,13 @@ namespace payments {
 
 namespace {
 
-const QStringList kSponsorHeader{QStringLiteral("Sponsornummer"), QStringLiteral("Sponsor"),
-                                 QStringLiteral("Anschrift"),     QStringLiteral("Referenz"),
-                                 QStringLiteral("Betrag"),        QStringLiteral("Bezahlt"),
-                                 QStringLiteral("Offen"),         QStringLiteral("Status")};
-const QStringList kBookingHeader{QStringLiteral("Buchungstag"),      QStringLiteral("Betrag"),
-                                 QStringLiteral("Name"),             QStringLiteral("IBAN"),
-                                 QStringLiteral("Verwendungszweck"), QStringLiteral("Sponsornummer"),
-                                 QStringLiteral("Zuordnung")};
+const QStringList kSponsorHeader{
+    QStringLiteral("Sponsornummer"), QStringLiteral("Sponsor"), QStringLiteral("Anschrift"), QStringLiteral("Referenz"),
+    QStringLiteral("Betrag"),        QStringLiteral("Bezahlt"), QStringLiteral("Offen"),     QStringLiteral("Status")};
+const QStringList kBookingHeader{
+    QStringLiteral("Buchungstag"), QStringLiteral("Betrag"),           QStringLiteral("Name"),
+    QStringLiteral("IBAN"),        QStringLiteral("Verwendungszweck"), QStringLiteral("Sponsornummer"),
+    QStringLiteral("Zuordnung")};
 
 // One row of buchungen: a booking, or one share of a split one.
 struct BookingLine {
@@ -121,7 +120,9 @@ struct Formats {
 class Sheet {
 public:
     Sheet(lxw_workbook *book, const char *name, const QStringList &header, const Formats &formats)
-        : sheet_(workbook_add_worksheet(book, name)), formats_(formats), widths_(std::size_t(header.size()), 8)
+        : sheet_(workbook_add_worksheet(book, name)),
+          formats_(formats),
+          widths_(std::size_t(header.size()), 8)
     {
         if (!sheet_)
             throw workbookFailure(QStringLiteral("Tabellenblatt"));
@@ -163,8 +164,8 @@ public:
     void finish()
     {
         for (std::size_t c = 0; c < widths_.size(); ++c)
-            check(worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c),
-                                       double(std::min<qsizetype>(widths_[c], 60)), nullptr));
+            check(worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), double(std::min<qsizetype>(widths_[c], 60)),
+                                       nullptr));
     }
 
 private:

@@ -49,8 +49,8 @@ int ReferenceCheckDigits(QStringView body)
 
 bool IsValidReference(QStringView compact)
 {
-    if (compact.size() < 5 || compact.size() > 25 || !compact.startsWith(u"RF") ||
-        !isAsciiDigit(compact[2].unicode()) || !isAsciiDigit(compact[3].unicode()))
+    if (compact.size() < 5 || compact.size() > 25 || !compact.startsWith(u"RF") || !isAsciiDigit(compact[2].unicode())
+        || !isAsciiDigit(compact[3].unicode()))
         return false;
     const QStringView body = compact.sliced(4);
     if (!std::all_of(body.begin(), body.end(),
@@ -65,9 +65,8 @@ QString SponsorReference(QStringView eventCode, int sponsorNumber)
     if (!IsEventCode(eventCode))
         throw platform::ConversionError(QStringLiteral("\"%1\" ist kein gültiger Veranstaltungscode.").arg(eventCode));
     if (sponsorNumber < 1 || sponsorNumber > MaxSponsorNumber)
-        throw platform::ConversionError(
-            QStringLiteral("%1 ist keine gültige Sponsornummer (1 bis %2).")
-                .arg(QString::number(sponsorNumber), QString::number(MaxSponsorNumber)));
+        throw platform::ConversionError(QStringLiteral("%1 ist keine gültige Sponsornummer (1 bis %2).")
+                                            .arg(QString::number(sponsorNumber), QString::number(MaxSponsorNumber)));
     const QString body = eventCode.toString() + QStringLiteral("%1").arg(sponsorNumber, 4, 10, QChar(u'0'));
     return QStringLiteral("RF%1").arg(ReferenceCheckDigits(body), 2, 10, QChar(u'0')) + body;
 }
@@ -101,8 +100,8 @@ std::vector<int> ReferencedSponsorNumbers(QStringView text, QStringView eventCod
     for (qsizetype at = cleaned.indexOf(u"RF"); at >= 0 && at + length <= cleaned.size();
          at = cleaned.indexOf(u"RF", at + 1)) {
         const QStringView place = QStringView(cleaned).sliced(at, length);
-        if (!isAsciiDigit(place[2].unicode()) || !isAsciiDigit(place[3].unicode()) ||
-            place.sliced(4, EventCodeLength) != eventCode)
+        if (!isAsciiDigit(place[2].unicode()) || !isAsciiDigit(place[3].unicode())
+            || place.sliced(4, EventCodeLength) != eventCode)
             continue;
         const QStringView digits = place.sliced(4 + EventCodeLength);
         int number = 0;

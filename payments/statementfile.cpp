@@ -8,6 +8,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace payments {
@@ -26,12 +27,16 @@ bool isZip(QByteArrayView bytes)
     return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
 }
 
-bool startsAsXml(const QString &text)
+// Whether the first character that is not white space is "<". Only the start is decoded; a
+// start of nothing but white space is decoded whole.
+bool startsAsXml(QByteArrayView bytes)
 {
-    for (const QChar c : text) {
-        if (c.isSpace())
-            continue;
-        return c == u'<';
+    for (const QByteArrayView part : {bytes.first(std::min<qsizetype>(bytes.size(), 4096)), bytes}) {
+        for (const QChar c : sponsoring::DecodeListBytes(part)) {
+            if (c.isSpace())
+                continue;
+            return c == u'<';
+        }
     }
     return false;
 }
@@ -69,18 +74,21 @@ QByteArray readMember(zip_t *archive, zip_uint64_t index, const QString &path, c
     for (;;) {
         const zip_int64_t got = zip_fread(file.get(), chunk, sizeof chunk);
         if (got < 0)
-            throw archiveError(path, QStringLiteral("\"%1\": %2").arg(member, zipErrorText(zip_file_get_error(file.get()))));
+            throw archiveError(path,
+                               QStringLiteral("\"%1\": %2").arg(member, zipErrorText(zip_file_get_error(file.get()))));
         if (got == 0)
             break;
         if (bytes.size() + got > MaxStatementBytes)
-            throw archiveError(path, QStringLiteral("Die Datei \"%1\" darin ist größer als %2 MB; so groß ist kein "
-                                                    "Kontoauszug.")
-                                         .arg(member, QString::number(MaxStatementBytes / (1024 * 1024))));
+            throw archiveError(path,
+                               QStringLiteral("Die Datei \"%1\" darin ist größer als %2 MB; so groß ist kein "
+                                              "Kontoauszug.")
+                                   .arg(member, QString::number(MaxStatementBytes / (1024 * 1024))));
         archiveTotal += got;
         if (archiveTotal > MaxArchiveBytes)
-            throw archiveError(path, QStringLiteral("Die Dateien darin sind zusammen größer als %1 MB; so groß ist "
-                                                    "kein Kontoauszug.")
-                                         .arg(QString::number(MaxArchiveBytes / (1024 * 1024))));
+            throw archiveError(path,
+                               QStringLiteral("Die Dateien darin sind zusammen größer als %1 MB; so groß ist "
+                                              "kein Kontoauszug.")
+                                   .arg(QString::number(MaxArchiveBytes / (1024 * 1024))));
         bytes.append(chunk, qsizetype(got));
     }
     return bytes;
@@ -126,13 +134,14 @@ std::vector<Statement> readZip(QByteArrayView bytes, const QString &path)
                                          .arg(path, member, QString::number(line), e.message()));
         }
         if (!statement)
-            throw platform::AppError(QStringLiteral("Die Datei \"%1\" im Archiv \"%2\" ist kein Kontoauszug (CAMT).")
-                                         .arg(member, path));
+            throw platform::AppError(
+                QStringLiteral("Die Datei \"%1\" im Archiv \"%2\" ist kein Kontoauszug (CAMT).").arg(member, path));
         statements.push_back(std::move(*statement));
     }
     if (statements.empty())
         throw platform::AppError(
-            QStringLiteral("Das Archiv \"%1\" enthält keinen Kontoauszug (keine Datei mit der Endung .xml).").arg(path));
+            QStringLiteral("Das Archiv \"%1\" enthält keinen Kontoauszug (keine Datei mit der Endung .xml).")
+                .arg(path));
     return statements;
 }
 
@@ -142,14 +151,13 @@ std::vector<Statement> ReadStatementFile(QByteArrayView bytes, const QString &pa
 {
     if (isZip(bytes))
         return readZip(bytes, path);
-    const QString text = sponsoring::DecodeListBytes(bytes);
-    if (startsAsXml(text)) {
+    if (startsAsXml(bytes)) {
         std::optional<Statement> statement = ReadCamt(bytes, path);
         if (!statement)
             throw notAStatement(path);
         return {std::move(*statement)};
     }
-    std::optional<Statement> statement = ReadBankCsv(text, path);
+    std::optional<Statement> statement = ReadBankCsv(sponsoring::DecodeListBytes(bytes), path);
     if (!statement)
         throw notAStatement(path);
     return {std::move(*statement)};

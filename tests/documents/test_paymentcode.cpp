@@ -54,8 +54,8 @@ private Q_SLOTS:
         longName.name = u"Förderverein der Städtischen Grundschule Süd-Ost Großstadt-Übersee ÄÖÜ"_s.left(70);
         for (const bool pdf : {true, false}) {
             const char *how = pdf ? "pdf" : "image";
-            QTest::addRow("%s: umlauts in payee and title", how) << kPayee << qint64(4600)
-                                                                  << u"Sponsorenlauf „Grüße“ 2025"_s << pdf;
+            QTest::addRow("%s: umlauts in payee and title", how)
+                << kPayee << qint64(4600) << u"Sponsorenlauf „Grüße“ 2025"_s << pdf;
             QTest::addRow("%s: without BIC, cents", how) << noBic << qint64(5) << u"Lauf"_s << pdf;
             QTest::addRow("%s: longest texts", how)
                 << longName << qint64(99999999999)
@@ -87,8 +87,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QVERIFY(file.write(document.finish()) > 0);
             file.close();
-            QVERIFY(run(u"pdftoppm"_s, {u"-r"_s, u"200"_s, u"-png"_s, u"-singlefile"_s, pdfPath,
-                                        folder.filePath(u"page"_s)}));
+            QVERIFY(run(u"pdftoppm"_s,
+                        {u"-r"_s, u"200"_s, u"-png"_s, u"-singlefile"_s, pdfPath, folder.filePath(u"page"_s)}));
             QProcess text;
             text.start(u"pdftotext"_s, {pdfPath, u"-"_s});
             QVERIFY(text.waitForFinished(30000));

@@ -1,10 +1,10 @@
+#include "output/textfile.h"
 #include "payments/account.h"
 #include "payments/ledger.h"
 #include "payments/matching.h"
 #include "payments/paymentcode.h"
 #include "payments/paymenttables.h"
 #include "payments/reference.h"
-#include "output/textfile.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -126,8 +126,9 @@ QMap<QString, QString> sheetCells(const QByteArray &xml, const QStringList &stri
             const QString v = reader.readElementText();
             cells.insert(ref, (type == u"s" ? u"s:"_s + strings.value(v.toInt()) : u"n:"_s + v) + u'#' + style);
         } else if (reader.isStartElement() && reader.name() == u"pane") {
-            cells.insert(u"pane"_s, reader.attributes().value(u"ySplit"_s).toString() + u'/'
-                                            + reader.attributes().value(u"state"_s).toString());
+            cells.insert(u"pane"_s,
+                         reader.attributes().value(u"ySplit"_s).toString() + u'/'
+                             + reader.attributes().value(u"state"_s).toString());
         }
     }
     return cells;
@@ -164,17 +165,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("iban"); // empty: refused with error
         QTest::addColumn<QString>("error");
-        QTest::newRow("german with blanks") << u"DE89 3704 0044 0532 0130 00"_s << u"DE89370400440532013000"_s
-                                            << QString();
-        QTest::newRow("lower case, blanks around") << u"  de89370400440532013000 "_s << u"DE89370400440532013000"_s
-                                                   << QString();
+        QTest::newRow("german with blanks")
+            << u"DE89 3704 0044 0532 0130 00"_s << u"DE89370400440532013000"_s << QString();
+        QTest::newRow("lower case, blanks around")
+            << u"  de89370400440532013000 "_s << u"DE89370400440532013000"_s << QString();
         QTest::newRow("austrian") << u"AT61 1904 3002 3457 3201"_s << u"AT611904300234573201"_s << QString();
         QTest::newRow("swiss") << u"CH93 0076 2011 6238 5295 7"_s << u"CH9300762011623852957"_s << QString();
-        QTest::newRow("french with a letter") << u"FR14 2004 1010 0505 0001 3M02 606"_s
-                                              << u"FR1420041010050500013M02606"_s << QString();
+        QTest::newRow("french with a letter")
+            << u"FR14 2004 1010 0505 0001 3M02 606"_s << u"FR1420041010050500013M02606"_s << QString();
         QTest::newRow("norwegian, shortest") << u"NO93 8601 1117 947"_s << u"NO9386011117947"_s << QString();
-        QTest::newRow("maltese, longest") << u"MT84MALT011000012345MTLCAST001S"_s
-                                          << u"MT84MALT011000012345MTLCAST001S"_s << QString();
+        QTest::newRow("maltese, longest")
+            << u"MT84MALT011000012345MTLCAST001S"_s << u"MT84MALT011000012345MTLCAST001S"_s << QString();
         QTest::newRow("check digits wrong")
             << u"DE89 3704 0044 0532 0130 01"_s << QString()
             << u"\"DE89 3704 0044 0532 0130 01\" ist keine gültige IBAN: Die Prüfziffern stimmen nicht."_s;
@@ -245,8 +246,9 @@ private Q_SLOTS:
         const QString error = messageOf([&] { got = payments::NormalizedBic(text); });
         QCOMPARE(error.isEmpty(), valid);
         if (!valid)
-            QCOMPARE(error, u"\"%1\" ist keine gültige BIC: Sie hat 8 oder 11 Zeichen, sechs Buchstaben und dann "
-                            "Buchstaben oder Ziffern."_s.arg(text.trimmed()));
+            QCOMPARE(error,
+                     u"\"%1\" ist keine gültige BIC: Sie hat 8 oder 11 Zeichen, sechs Buchstaben und dann "
+                     "Buchstaben oder Ziffern."_s.arg(text.trimmed()));
         QCOMPARE(got, bic);
     }
 
@@ -494,12 +496,14 @@ private Q_SLOTS:
     void ledgerMatching()
     {
         const Ledger ledger = eventLedger();
-        QCOMPARE(assignmentLine(ledger), u"Referenz 1=4600, mehrdeutig, nicht zugeordnet, Referenz 4=1000, "
-                                         "nicht zugeordnet, nicht zugeordnet"_s);
+        QCOMPARE(assignmentLine(ledger),
+                 u"Referenz 1=4600, mehrdeutig, nicht zugeordnet, Referenz 4=1000, "
+                 "nicht zugeordnet, nicht zugeordnet"_s);
         QCOMPARE(ledger.bookings()[1].named, (std::vector<int>{42, 12}));
         QVERIFY(ledger.bookings()[4].named.empty()); // 9999 is no sponsor of the list
-        QCOMPARE(statusLine(ledger), u"1:4600/4600 bezahlt, 2:0/2000 offen, 4:1000/2500 teilweise, "
-                                     "5:0/0 ohne Betrag, 7:0/100 offen, 12:0/1550 offen, 42:0/1450 offen"_s);
+        QCOMPARE(statusLine(ledger),
+                 u"1:4600/4600 bezahlt, 2:0/2000 offen, 4:1000/2500 teilweise, "
+                 "5:0/0 ohne Betrag, 7:0/100 offen, 12:0/1550 offen, 42:0/1450 offen"_s);
         QCOMPARE(ledger.sponsor(4)->reference, u"RF55 K7Q2 0004"_s);
         QCOMPARE(ledger.sponsor(4)->open(), qint64(1500));
         QVERIFY(!ledger.sponsor(3));
@@ -513,11 +517,13 @@ private Q_SLOTS:
         // By hand over a reference: sponsor 1's transfer was meant for sponsor 2.
         ledger.assign(0, {{2, 4600}});
         ledger.assign(5, {{7, 200}, {5, 6800}});
-        QCOMPARE(assignmentLine(ledger), u"von Hand 2=4600, von Hand 42=1450 12=1550, nicht zugeordnet, "
-                                         "Referenz 4=1000, nicht zugeordnet, von Hand 7=200 5=6800"_s);
-        QCOMPARE(statusLine(ledger), u"1:0/4600 offen, 2:4600/2000 überzahlt, 4:1000/2500 teilweise, "
-                                     "5:6800/0 überzahlt, 7:200/100 überzahlt, 12:1550/1550 bezahlt, "
-                                     "42:1450/1450 bezahlt"_s);
+        QCOMPARE(assignmentLine(ledger),
+                 u"von Hand 2=4600, von Hand 42=1450 12=1550, nicht zugeordnet, "
+                 "Referenz 4=1000, nicht zugeordnet, von Hand 7=200 5=6800"_s);
+        QCOMPARE(statusLine(ledger),
+                 u"1:0/4600 offen, 2:4600/2000 überzahlt, 4:1000/2500 teilweise, "
+                 "5:6800/0 überzahlt, 7:200/100 überzahlt, 12:1550/1550 bezahlt, "
+                 "42:1450/1450 bezahlt"_s);
 
         // The stored assignments rebuild the same state.
         const Ledger reopened(u"K7Q2"_s, eventSponsors(), eventStatements(), ledger.manualAssignments());
@@ -528,8 +534,9 @@ private Q_SLOTS:
         QVERIFY(ledger.unassign(0));
         QVERIFY(!ledger.unassign(0));
         QVERIFY(ledger.unassign(1));
-        QCOMPARE(assignmentLine(ledger), u"Referenz 1=4600, mehrdeutig, nicht zugeordnet, Referenz 4=1000, "
-                                         "nicht zugeordnet, von Hand 7=200 5=6800"_s);
+        QCOMPARE(assignmentLine(ledger),
+                 u"Referenz 1=4600, mehrdeutig, nicht zugeordnet, Referenz 4=1000, "
+                 "nicht zugeordnet, von Hand 7=200 5=6800"_s);
         QCOMPARE(ledger.manualAssignments().size(), std::size_t(1));
         // A new assignment replaces the old one.
         ledger.assign(5, {{7, 7000}});
@@ -556,8 +563,7 @@ private Q_SLOTS:
                                          << u"Der Sponsor 42 ist mehrfach angegeben."_s;
         QTest::newRow("not in the list") << std::vector<Share>{{3, 3000}}
                                          << u"Einen Sponsor mit der Nummer 3 gibt es nicht."_s;
-        QTest::newRow("no sponsor number") << std::vector<Share>{{0, 3000}}
-                                           << u"0 ist keine gültige Sponsornummer."_s;
+        QTest::newRow("no sponsor number") << std::vector<Share>{{0, 3000}} << u"0 ist keine gültige Sponsornummer."_s;
     }
     void ledgerByHandRefused()
     {

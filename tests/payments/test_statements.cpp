@@ -31,7 +31,7 @@ QByteArray fixture(const QString &name)
 QString line(const Booking &b)
 {
     return QStringList{b.date.toString(Qt::ISODate), QString::number(b.amount), b.name, b.iban, b.text,
-                       b.servicerReference, QString::number(b.detail)}
+                       b.servicerReference,          QString::number(b.detail)}
         .join(u'|');
 }
 
@@ -115,18 +115,17 @@ private Q_SLOTS:
             << QStringList{
                    u"2024-03-06|120000|Autohaus Weiß KG|DE75512108001245126199|Spende Sponsorenlauf RF96K7Q20042 RF33K7Q20012|A-77|0"_s,
                    u"2024-03-06|3456|Jörg Weiß||rf92-k7q2-0017|A-77|1"_s,
-                   u"2024-03-05|1500|Anna Schulz||Sponsorenlauf Anna||0"_s,
-                   u"--"_s,
+                   u"2024-03-05|1500|Anna Schulz||Sponsorenlauf Anna||0"_s, u"--"_s,
                    u"2024-03-07|2500|Gabi Schön||RF55K7Q20004|N-1|0"_s};
         QTest::newRow("sparkasse: Windows-1252, quoted, line break in a field")
             << u"sparkasse.csv"_s
-            << QStringList{u"2024-03-08|4600|Hans Müller|DE02120300000000202051|Sponsorenlauf RF39 K7Q2 0001||0"_s,
-                           u"2024-03-09|123456|Förderkreis \"Sport\" e.V.|DE75512108001245126199|Spende für den Lauf; Danke!\nZweite Zeile||0"_s};
+            << QStringList{
+                   u"2024-03-08|4600|Hans Müller|DE02120300000000202051|Sponsorenlauf RF39 K7Q2 0001||0"_s,
+                   u"2024-03-09|123456|Förderkreis \"Sport\" e.V.|DE75512108001245126199|Spende für den Lauf; Danke!\nZweite Zeile||0"_s};
         QTest::newRow("dkb: byte-order mark, preamble, two-digit years")
             << u"dkb.csv"_s
-            << QStringList{
-                   u"2024-03-10|2000|ERIKA MUSTERMANN|DE02100500000054540402|RF12K7Q20002||0"_s,
-                   u"2024-03-11|100000|Gabi Schön||Lauf Paul rf55 k7q2 0004 und Lena RF12K7Q20002||0"_s};
+            << QStringList{u"2024-03-10|2000|ERIKA MUSTERMANN|DE02100500000054540402|RF12K7Q20002||0"_s,
+                           u"2024-03-11|100000|Gabi Schön||Lauf Paul rf55 k7q2 0004 und Lena RF12K7Q20002||0"_s};
         QTest::newRow("ing: long preamble, currency after the amount decides")
             << u"ing.csv"_s
             << QStringList{u"2024-03-12|3050|Bäckerei Schmidt GmbH||Sponsorenlauf RF82 K7Q2 0003||0"_s,
@@ -173,9 +172,9 @@ private Q_SLOTS:
         QTest::newRow("damaged statement")
             << QByteArray("<Document><BkToCstmrStmt><Stmt><Ntry><Amt Ccy=\"EUR\">1.00</Amt>\n<CdtDbtInd>CRDT</")
             << u"Der Kontoauszug ist beschädigt: "_s;
-        QTest::newRow("mismatched tags")
-            << QByteArray("<Document><BkToCstmrStmt>\n<Stmt></Ntry></Stmt></BkToCstmrStmt></Document>")
-            << u"Der Kontoauszug ist beschädigt: "_s;
+        QTest::newRow("mismatched tags") << QByteArray(
+            "<Document><BkToCstmrStmt>\n<Stmt></Ntry></Stmt></BkToCstmrStmt></Document>")
+                                         << u"Der Kontoauszug ist beschädigt: "_s;
         const QByteArray entry = "<Document><BkToCstmrAcctRpt><Rpt>\n<Ntry><Amt Ccy=\"EUR\">%AMT%</Amt>"
                                  "<CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts>%DATE%%DETAILS%</Ntry>"
                                  "</Rpt></BkToCstmrAcctRpt></Document>";
@@ -185,15 +184,14 @@ private Q_SLOTS:
         };
         const char *day = "<BookgDt><Dt>2024-03-01</Dt></BookgDt>";
         QTest::newRow("amount with a comma") << make("1,50", day) << u"Der Betrag \"1,50\" ist ungültig. @auszug:2"_s;
-        QTest::newRow("amount with a third decimal") << make("1.505", day)
-                                                     << u"Der Betrag \"1.505\" ist ungültig. @auszug:2"_s;
+        QTest::newRow("amount with a third decimal")
+            << make("1.505", day) << u"Der Betrag \"1.505\" ist ungültig. @auszug:2"_s;
         QTest::newRow("negative amount") << make("-1.00", day) << u"Der Betrag \"-1.00\" ist ungültig. @auszug:2"_s;
         QTest::newRow("amount beyond a billion")
             << make("1000000000.00", day) << u"Der Betrag \"1000000000.00\" ist ungültig. @auszug:2"_s;
         QTest::newRow("no such day") << make("1.00", "<BookgDt><Dt>2024-02-30</Dt></BookgDt>")
                                      << u"Das Buchungsdatum \"2024-02-30\" ist ungültig. @auszug:2"_s;
-        QTest::newRow("no date at all") << make("1.00", "")
-                                        << u"Eine Gutschrift hat kein Buchungsdatum. @auszug:2"_s;
+        QTest::newRow("no date at all") << make("1.00", "") << u"Eine Gutschrift hat kein Buchungsdatum. @auszug:2"_s;
         QTest::newRow("batch detail without amount")
             << make("3.00", day,
                     "<NtryDtls><TxDtls><Amt Ccy=\"EUR\">1.00</Amt></TxDtls><TxDtls><RmtInf/></TxDtls></NtryDtls>")
@@ -214,10 +212,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("status as code")
-            << QByteArray("<Amt Ccy='EUR'>2</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts><Cd>BOOK</Cd></Sts>"
-                          "<BookgDt><Dt>2024-03-01</Dt></BookgDt>")
-            << QStringList{u"2024-03-01|200|||||0"_s};
+        QTest::newRow("status as code") << QByteArray(
+            "<Amt Ccy='EUR'>2</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts><Cd>BOOK</Cd></Sts>"
+            "<BookgDt><Dt>2024-03-01</Dt></BookgDt>")
+                                        << QStringList{u"2024-03-01|200|||||0"_s};
         QTest::newRow("status with blanks around")
             << QByteArray("<Amt Ccy='EUR'>2.5</Amt><CdtDbtInd> CRDT </CdtDbtInd><Sts>\n BOOK\n</Sts>"
                           "<BookgDt><Dt>2024-03-01</Dt></BookgDt>")
@@ -262,16 +260,45 @@ private Q_SLOTS:
                           "<BookgDt><Dt>2024-03-01</Dt></BookgDt><NtryDtls><TxDtls><RmtInf>"
                           "<Strd><CdtrRefInf><Ref>R1</Ref></CdtrRefInf></Strd></RmtInf></TxDtls></NtryDtls>")
             << QStringList{u"2024-03-01|100|||R1||0"_s};
+        QTest::newRow("instructed amount inside the details is not the transaction's")
+            << QByteArray("<Amt Ccy='EUR'>5</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts>"
+                          "<BookgDt><Dt>2024-03-01</Dt></BookgDt><NtryDtls><TxDtls><AmtDtls>"
+                          "<InstdAmt><Amt Ccy='USD'>9</Amt></InstdAmt><TxAmt><Amt Ccy='EUR'>5</Amt></TxAmt>"
+                          "</AmtDtls><RltdPties><Cdtr><Nm>Wir</Nm></Cdtr><Dbtr><Nm>Sie</Nm></Dbtr></RltdPties>"
+                          "</TxDtls></NtryDtls>")
+            << QStringList{u"2024-03-01|500|Sie||||0"_s};
     }
     void camtEntries()
     {
         QFETCH(QByteArray, entry);
         QFETCH(QStringList, expected);
-        const QByteArray xml = "<?xml version='1.0'?><Document xmlns='urn:x'><BkToCstmrDbtCdtNtfctn><Ntfctn><Ntry>" +
-                               entry + "</Ntry></Ntfctn></BkToCstmrDbtCdtNtfctn></Document>";
+        const QByteArray xml = "<?xml version='1.0'?><Document xmlns='urn:x'><BkToCstmrDbtCdtNtfctn><Ntfctn><Ntry>"
+            + entry + "</Ntry></Ntfctn></BkToCstmrDbtCdtNtfctn></Document>";
         const std::optional<Statement> statement = payments::ReadCamt(xml, u"t"_s);
         QVERIFY(statement);
         QCOMPARE(lines(*statement), expected);
+    }
+
+    // A batch booking of thousands of transactions: each one, in order, with its position.
+    void largeBatch()
+    {
+        QByteArray xml = "<Document><BkToCstmrStmt><Stmt><Ntry><Amt Ccy='EUR'>1</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+                         "<Sts>BOOK</Sts><BookgDt><Dt>2024-03-01</Dt></BookgDt><AcctSvcrRef>B</AcctSvcrRef>"
+                         "<NtryDtls>";
+        constexpr int count = 3000;
+        for (int i = 0; i < count; ++i)
+            xml += QStringLiteral("<TxDtls><Amt Ccy='EUR'>%1</Amt><RltdPties><Dbtr><Nm>N%1</Nm></Dbtr></RltdPties>"
+                                  "<RmtInf><Ustrd>T%1</Ustrd></RmtInf></TxDtls>")
+                       .arg(i + 1)
+                       .toUtf8();
+        xml += "</NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>";
+        const std::vector<Statement> statements = payments::ReadStatementFile(xml, u"b"_s);
+        const std::vector<Booking> &bookings = statements.front().bookings;
+        QCOMPARE(bookings.size(), std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const Booking &b = bookings[std::size_t(i)];
+            QCOMPARE(line(b), QStringLiteral("2024-03-01|%1|N%2||T%2|B|%3").arg((i + 1) * 100).arg(i + 1).arg(i));
+        }
     }
 
     // An XML file in UTF-16 with its byte-order mark is read like any other.
@@ -381,14 +408,14 @@ private Q_SLOTS:
             << QByteArray("Buchungstag;Währung;Betrag;Verwendungszweck;Zahlungspflichtige*r\n"
                           "01.03.24;USD;1;t;n\n02.03.24;EUR;2;t;n\n03.03.24;;3;t;n\n")
             << QStringList{u"2024-03-02|200|n||t||0"_s, u"2024-03-03|300|n||t||0"_s};
-        QTest::newRow("header on line 30")
-            << (QByteArray("Vorspann\n").repeated(29) + "Buchungstag;Betrag;Verwendungszweck;Zahlungspflichtige*r\n"
-                                                        "01.03.24;1;t;n\n")
-            << QStringList{u"2024-03-01|100|n||t||0"_s};
-        QTest::newRow("header on line 31")
-            << (QByteArray("Vorspann\n").repeated(30) + "Buchungstag;Betrag;Verwendungszweck;Zahlungspflichtige*r\n"
-                                                        "01.03.24;1;t;n\n")
-            << QStringList{};
+        QTest::newRow("header on line 30") << (QByteArray("Vorspann\n").repeated(29)
+                                               + "Buchungstag;Betrag;Verwendungszweck;Zahlungspflichtige*r\n"
+                                                 "01.03.24;1;t;n\n")
+                                           << QStringList{u"2024-03-01|100|n||t||0"_s};
+        QTest::newRow("header on line 31") << (QByteArray("Vorspann\n").repeated(30)
+                                               + "Buchungstag;Betrag;Verwendungszweck;Zahlungspflichtige*r\n"
+                                                 "01.03.24;1;t;n\n")
+                                           << QStringList{};
         QTest::newRow("a required column missing")
             << QByteArray("Buchungstag;Betrag;Verwendungszweck;Empfänger\n01.03.24;1;t;n\n") << QStringList{};
         QTest::newRow("header only") << QByteArray("Buchungstag;Betrag;Verwendungszweck;Zahlungspflichtige*r\r\n")
@@ -420,15 +447,14 @@ private Q_SLOTS:
                                     << u"''1,0x'' ist kein gültiger Betrag. @auszug:3"_s;
         QTest::newRow("bad date") << csv(u"01.03.24;1,00;a;n;EUR\n31.04.24;1,00;b;n;EUR\n"_s)
                                   << u"''31.04.24'' ist kein gültiges Datum. @auszug:3"_s;
-        QTest::newRow("amount before date") << csv(u"xx;yy;a;n;EUR\n"_s)
-                                            << u"''yy'' ist kein gültiger Betrag. @auszug:2"_s;
+        QTest::newRow("amount before date")
+            << csv(u"xx;yy;a;n;EUR\n"_s) << u"''yy'' ist kein gültiger Betrag. @auszug:2"_s;
         QTest::newRow("in a row that would be left out, a debit")
             << csv(u"01.03.24;-5,00;a;n;EUR\nkein Datum;-5,00;a;n;EUR\n"_s)
             << u"''kein Datum'' ist kein gültiges Datum. @auszug:3"_s;
-        QTest::newRow("in a row in another currency") << csv(u"01.03.24;5 Dollar;a;n;USD\n"_s)
-                                                      << u"''5 Dollar'' ist kein gültiger Betrag. @auszug:2"_s;
-        QTest::newRow("empty amount") << csv(u"01.03.24;;a;n;EUR\n"_s)
-                                      << u"'''' ist kein gültiger Betrag. @auszug:2"_s;
+        QTest::newRow("in a row in another currency")
+            << csv(u"01.03.24;5 Dollar;a;n;USD\n"_s) << u"''5 Dollar'' ist kein gültiger Betrag. @auszug:2"_s;
+        QTest::newRow("empty amount") << csv(u"01.03.24;;a;n;EUR\n"_s) << u"'''' ist kein gültiger Betrag. @auszug:2"_s;
         QTest::newRow("line counted after a preamble and a quoted line break")
             << (QByteArray("Konto;DE89\n\n") + csv(u"01.03.24;1,00;\"a\nb\";n;EUR\n01.03.24;x;b;n;EUR\n"_s))
             << u"''x'' ist kein gültiger Betrag. @auszug:6"_s;
@@ -541,10 +567,12 @@ private Q_SLOTS:
             << std::vector<Statement>{{u"1"_s, {c, a}}, {u"2"_s, {a, c, a}}}
             << QStringList{u"2024-03-02|300|C||t||0#0"_s, u"2024-03-02|100|A||t||0#0"_s, u"2024-03-02|100|A||t||0#1"_s};
         QTest::newRow("bank reference and position decide, not the content")
-            << std::vector<Statement>{{u"1"_s, {booking(u"2024-03-01"_s, 100, u"A"_s, u"t"_s, u"R1"_s, 0),
-                                                booking(u"2024-03-01"_s, 100, u"A"_s, u"t"_s, u"R1"_s, 1)}},
-                                      {u"2"_s, {booking(u"2024-03-02"_s, 100, u"A-neu"_s, u"t"_s, u"R1"_s, 0),
-                                                booking(u"2024-03-01"_s, 100, u"A"_s, u"t"_s, u"R2"_s, 0)}}}
+            << std::vector<Statement>{{u"1"_s,
+                                       {booking(u"2024-03-01"_s, 100, u"A"_s, u"t"_s, u"R1"_s, 0),
+                                        booking(u"2024-03-01"_s, 100, u"A"_s, u"t"_s, u"R1"_s, 1)}},
+                                      {u"2"_s,
+                                       {booking(u"2024-03-02"_s, 100, u"A-neu"_s, u"t"_s, u"R1"_s, 0),
+                                        booking(u"2024-03-01"_s, 100, u"A"_s, u"t"_s, u"R2"_s, 0)}}}
             << QStringList{u"2024-03-01|100|A||t|R1|0#0"_s, u"2024-03-01|100|A||t|R1|1#0"_s,
                            u"2024-03-01|100|A||t|R2|0#0"_s};
         QTest::newRow("content differs in one field")
@@ -596,9 +624,7 @@ private:
     {
         QByteArray out;
         QByteArray central;
-        auto le16 = [](QByteArray &b, quint32 v) {
-            b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
-        };
+        auto le16 = [](QByteArray &b, quint32 v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
         auto le32 = [&le16](QByteArray &b, quint32 v) {
             le16(b, v & 0xFFFF);
             le16(b, v >> 16);
