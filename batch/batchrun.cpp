@@ -73,6 +73,7 @@ QString UsageText()
                           "                       (UTF-8 mit Byte-Order-Mark, Felder durch \";\" getrennt)\n"
                           "%1"
                           "%2"
+                          "%3"
                           "  --help               diese Hilfe ausgeben\n"
                           "  --version            die Version ausgeben\n"
                           "\n"
@@ -88,7 +89,7 @@ QString UsageText()
                           "\n"
                           "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf,\n"
                           "128 + N Abbruch durch das Signal N (SIGHUP, SIGINT, SIGTERM).\n")
-        .arg(SettlementUsageText(), DocumentUsageText());
+        .arg(SettlementUsageText(), DocumentUsageText(), EventUsageText());
 }
 
 Options ParseArguments(const QStringList &arguments)
@@ -122,7 +123,7 @@ Options ParseArguments(const QStringList &arguments)
         const bool known = name == QStringLiteral("--min-lap-seconds") || name == QStringLiteral("--columns")
             || name == QStringLiteral("--listing") || name == QStringLiteral("--summary")
             || name == QStringLiteral("--protocol");
-        if (!known && !IsSettlementOption(name) && !IsDocumentOption(name))
+        if (!known && !IsSettlementOption(name) && !IsDocumentOption(name) && !IsEventOption(name))
             throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
         QString value;
         if (inlineValue) {
@@ -136,11 +137,15 @@ Options ParseArguments(const QStringList &arguments)
             TakeSettlementOption(name, value, options.settlement);
         else if (IsDocumentOption(name))
             TakeDocumentOption(name, value, options.documents);
-        else if (name == QStringLiteral("--min-lap-seconds"))
+        else if (IsEventOption(name))
+            TakeEventOption(name, value, options.event);
+        else if (name == QStringLiteral("--min-lap-seconds")) {
             options.minLapSeconds = parseSetting(name, value, 1, 600);
-        else if (name == QStringLiteral("--columns"))
+            options.minLapSecondsGiven = true;
+        } else if (name == QStringLiteral("--columns")) {
             options.columns = parseSetting(name, value, 1, 20);
-        else if (value.isEmpty())
+            options.columnsGiven = true;
+        } else if (value.isEmpty())
             throw UsageError{QStringLiteral("Die Option %1 braucht einen Dateinamen").arg(name)};
         else if (name == QStringLiteral("--listing"))
             options.listing = value;
@@ -149,11 +154,12 @@ Options ParseArguments(const QStringList &arguments)
         else
             options.protocol = value;
     }
-    if (!options.help && !options.version && options.lapFiles.isEmpty())
+    if (!options.help && !options.version && options.lapFiles.isEmpty() && options.event.event.isEmpty())
         throw UsageError{QStringLiteral("Keine Rundendatei angegeben")};
     RefuseStandardOutput(options);
+    CheckEventOptions(options.event);
     if (options.listing.isEmpty() && options.summary.isEmpty() && options.protocol.isEmpty()
-        && !options.settlement.anyOutput() && !options.documents.anyOutput())
+        && !options.settlement.anyOutput() && !options.documents.anyOutput() && !options.event.anyOutput())
         options.summary = QStringLiteral("-");
     return options;
 }
@@ -175,6 +181,16 @@ QByteArray BuildLapProtocol(const laps::LapState &state, const platform::Regiona
 Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress,
                          Wanted wanted, const std::function<void()> &afterImport)
 {
+    std::vector<laps::LapSource> sources;
+    for (const QString &path : lapFiles)
+        sources.push_back({path, std::nullopt});
+    return EvaluateLapSources(sources, minLapSeconds, columns, progress, wanted, afterImport);
+}
+
+Results EvaluateLapSources(const std::vector<laps::LapSource> &lapFiles, int minLapSeconds, int columns,
+                           const Progress &progress, Wanted wanted, const std::function<void()> &afterImport,
+                           const Recorded &recorded)
+{
     auto state = std::make_unique<laps::LapState>();
     state->MinLapSeconds = minLapSeconds;
     state->ColumnsPerLine = columns;
@@ -185,17 +201,21 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
     // The next file is read and checked on a second thread while this one is recorded and
     // sorted. Reading touches no state, and files are still taken, or refused, in order.
     std::future<laps::PreparedLapFile> next;
-    const auto prepare = [&lapFiles](qsizetype i) {
-        return std::async(std::launch::async, laps::PrepareLapFile, lapFiles[i]);
+    const laps::KeepBytes keep = recorded ? laps::KeepBytes::Yes : laps::KeepBytes::No;
+    const auto prepare = [&lapFiles, keep](std::size_t i) {
+        return std::async(std::launch::async,
+                          [&lapFiles, keep, i] { return laps::PrepareLapSource(lapFiles[i], keep); });
     };
-    if (!lapFiles.isEmpty())
+    if (!lapFiles.empty())
         next = prepare(0);
-    for (qsizetype i = 0; i < lapFiles.size(); ++i) {
+    for (std::size_t i = 0; i < lapFiles.size(); ++i) {
         const laps::PreparedLapFile file = next.get();
         if (i + 1 < lapFiles.size())
             next = prepare(i + 1);
         RefuseRepeatedLapFile(*state, file);
         records += laps::RecordLapFile(*state, file);
+        if (recorded)
+            recorded(file);
         laps::SortAllLaps(*state);
         if (progress)
             progress(++done, records);
@@ -255,6 +275,7 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         return ExitOk;
     }
 
+    qsizetype fileCount = options.lapFiles.size();
     // A progress line only for a person watching a terminal, and only once the run is slow.
     const bool terminal = ::isatty(::fileno(err)) == 1;
     QElapsedTimer clock;
@@ -263,11 +284,9 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
     const auto progress = [&](int filesDone, qint64 records) {
         if (!terminal || clock.elapsed() < 500)
             return;
-        printText(err,
-                  QStringLiteral("\r%1 von %2 Dateien gelesen, %3 Datensätze")
-                      .arg(filesDone)
-                      .arg(options.lapFiles.size())
-                      .arg(records));
+        printText(
+            err,
+            QStringLiteral("\r%1 von %2 Dateien gelesen, %3 Datensätze").arg(filesDone).arg(fileCount).arg(records));
         std::fflush(err);
         progressShown = true;
     };
@@ -286,11 +305,15 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         wanted.counts = options.settlement.anyOutput() || options.documents.anyOutput();
         SettlementLists lists;
         documents::DocumentTexts texts;
-        const Results results =
-            EvaluateLapFiles(options.lapFiles, options.minLapSeconds, options.columns, progress, wanted, [&] {
-                lists = ReadSettlementLists(options.settlement);
-                texts = ReadDocumentTexts(options.documents);
-            });
+        EventRun eventRun(options);
+        fileCount = qsizetype(eventRun.lapSources().size());
+        const Results results = EvaluateLapSources(
+            eventRun.lapSources(), eventRun.minLapSeconds(), eventRun.columns(), progress, wanted,
+            [&] {
+                lists = eventRun.readLists();
+                texts = eventRun.readTexts();
+            },
+            eventRun.recorder());
         endProgress();
 
         // Every file is staged before any replaces its target, so a failure leaves no output.
@@ -305,9 +328,10 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             settlement = sponsoring::Settle(lists.participants, lists.sponsors, results.counts);
         const auto settlementFiles = StageSettlementOutputs(options.settlement, settlement);
         const auto documentFiles =
-            StageDocumentOutputs(options.documents, texts, settlement, !options.settlement.sponsors.isEmpty());
+            StageDocumentOutputs(options.documents, texts, settlement, eventRun.sponsorListLoaded());
         // The documents' Qt start took the numeric format from the environment again.
         std::setlocale(LC_NUMERIC, "C");
+        eventRun.stage(texts);
         std::vector<std::unique_ptr<output::StagedFile>> staged;
         for (const auto &[name, bytes] : outputs) {
             if (!name->isEmpty() && *name != QStringLiteral("-"))
@@ -323,7 +347,14 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             for (const auto &file : *files)
                 all.push_back(file.get());
         }
-        output::Commit(std::move(all)).run();
+        // The new event is a new file: taken away again if the outputs cannot all be replaced.
+        eventRun.commit();
+        try {
+            output::Commit(std::move(all)).run();
+        } catch (...) {
+            eventRun.withdraw();
+            throw;
+        }
         return ExitOk;
     } catch (const platform::AppError &e) {
         endProgress();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "batch/documentoptions.h"
+#include "batch/eventoptions.h"
 #include "batch/settlementoptions.h"
+#include "laps/lapimport.h"
 #include "laps/laptable.h"
 #include "platform/regional.h"
 #include "sponsoring/settlement.h"
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace batch {
 
@@ -22,12 +25,15 @@ inline constexpr int ExitUsage = 2;
 struct Options {
     int minLapSeconds = 180;
     int columns = 9;
+    bool minLapSecondsGiven = false; // an event's own settings count otherwise
+    bool columnsGiven = false;
     QString listing; // empty: not written; "-": standard output
     QString summary;
     QString protocol;
     QStringList lapFiles;
     SettlementOptions settlement;
     DocumentOptions documents;
+    EventOptions event;
     bool help = false;
     bool version = false;
 };
@@ -68,6 +74,14 @@ using Progress = std::function<void(int filesDone, qint64 records)>;
 // after the lap files and before the evaluation.
 Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress = {},
                          Wanted wanted = {}, const std::function<void()> &afterImport = {});
+
+// Called with each file once it is recorded, its bytes as read included.
+using Recorded = std::function<void(const laps::PreparedLapFile &)>;
+
+// The same for files given as paths or as bytes kept before (an event file's copies).
+Results EvaluateLapSources(const std::vector<laps::LapSource> &lapFiles, int minLapSeconds, int columns,
+                           const Progress &progress = {}, Wanted wanted = {},
+                           const std::function<void()> &afterImport = {}, const Recorded &recorded = {});
 
 // The lap protocol of every participant with laps, in ascending number: each LapTimes entry
 // with its gap to the previous one and whether it counts under state.MinLapSeconds, as a

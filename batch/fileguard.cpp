@@ -58,8 +58,8 @@ std::optional<Identity> identityOf(const QString &path, bool mayBeNew)
 QStringList InputFiles(const Options &options)
 {
     QStringList inputs = options.lapFiles;
-    for (const QString *list :
-         {&options.settlement.participants, &options.settlement.sponsors, &options.documents.letterTextFile}) {
+    for (const QString *list : {&options.event.event, &options.settlement.participants, &options.settlement.sponsors,
+                                &options.documents.letterTextFile}) {
         if (!list->isEmpty())
             inputs.append(*list);
     }
@@ -86,8 +86,8 @@ QStringList OutputFiles(const Options &options)
         for (const QString &name : SettlementCsvNames())
             outputs.append(folder.filePath(name));
     }
-    for (const QString *file :
-         {&options.settlement.workbook, &options.documents.certificates, &options.documents.letters}) {
+    for (const QString *file : {&options.settlement.workbook, &options.documents.certificates,
+                                &options.documents.letters, &options.event.newEvent}) {
         if (!file->isEmpty())
             outputs.append(*file);
     }

@@ -30,11 +30,15 @@ LapLineFields SplitLapLine(QStringView line)
     return {field(0, 4), field(7, 8), field(18, 1)};
 }
 
-PreparedLapFile PrepareLapFile(const QString &path)
+namespace {
+
+PreparedLapFile prepare(const QString &path, const QByteArray &bytes, KeepBytes keep)
 {
     PreparedLapFile file;
     file.path = path;
-    file.lines = ReadTextLines(path);
+    file.lines = SplitTextLines(DecodeLapFileBytes(bytes));
+    if (keep == KeepBytes::Yes)
+        file.bytes = bytes;
     // Not cryptographic: a collision only asks the user one question too many.
     file.contentHash = qHash(file.lines.text(), 0) ^ (std::uint64_t(file.lines.text().size()) << 1);
 
@@ -53,6 +57,27 @@ PreparedLapFile PrepareLapFile(const QString &path)
         }
     }
     return file;
+}
+
+} // namespace
+
+PreparedLapFile PrepareLapFile(const QString &path, KeepBytes keep)
+{
+    return prepare(path, ReadFileBytes(path), keep);
+}
+
+PreparedLapFile PrepareLapBytes(const QString &name, const QByteArray &bytes)
+{
+    // What a read would refuse as too large is refused here too.
+    if (bytes.size() > MaxLapFileBytes)
+        throw platform::FileOpenError(
+            QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(name, platform::systemErrorText(EFBIG)));
+    return prepare(name, bytes, KeepBytes::Yes);
+}
+
+PreparedLapFile PrepareLapSource(const LapSource &source, KeepBytes keep)
+{
+    return source.bytes ? PrepareLapBytes(source.name, *source.bytes) : PrepareLapFile(source.name, keep);
 }
 
 qint32 RecordLapFile(LapState &state, const PreparedLapFile &file)
@@ -186,12 +211,21 @@ std::optional<platform::TextPosition> LocateLapTimeText(const LapState &state, Q
 
 std::optional<platform::TextPosition> LocateLapTimeText(const QStringList &paths, QStringView text)
 {
-    for (const QString &path : paths) {
+    std::vector<LapSource> sources;
+    for (const QString &path : paths)
+        sources.push_back({path, std::nullopt});
+    return LocateLapTimeText(sources, text);
+}
+
+std::optional<platform::TextPosition> LocateLapTimeText(const std::vector<LapSource> &sources, QStringView text)
+{
+    for (const LapSource &source : sources) {
         try {
-            const TextLines lines = ReadTextLines(path);
+            const TextLines lines =
+                source.bytes ? SplitTextLines(DecodeLapFileBytes(*source.bytes)) : ReadTextLines(source.name);
             for (qsizetype k = 0; k < lines.size(); ++k)
                 if (SplitLapLine(lines[k]).time == text)
-                    return platform::TextPosition{path, k + 1};
+                    return platform::TextPosition{source.name, k + 1};
         } catch (const platform::AppError &) {
             // Gone or changed since it was imported: it cannot say where the text is.
         }

@@ -33,8 +33,23 @@ struct PreparedLapFile {
     TextLines lines;
     std::vector<qint16> numbers;   // one per line
     std::uint64_t contentHash = 0; // of the decoded text, to recognise the same content again
+    QByteArray bytes;              // as read, when asked to keep them (to store them in an event)
 };
-PreparedLapFile PrepareLapFile(const QString &path);
+enum class KeepBytes { No, Yes };
+PreparedLapFile PrepareLapFile(const QString &path, KeepBytes keep = KeepBytes::No);
+
+// The same for bytes read before, such as an event file's copy of a lap file: the same checks
+// and messages, with name (the stored file's name) as the position. The result shares the
+// bytes.
+PreparedLapFile PrepareLapBytes(const QString &name, const QByteArray &bytes);
+
+// A lap file to import: read from the path `name`, or, when bytes are given, those bytes
+// under that name.
+struct LapSource {
+    QString name;
+    std::optional<QByteArray> bytes;
+};
+PreparedLapFile PrepareLapSource(const LapSource &source, KeepBytes keep = KeepBytes::No);
 
 // Records every line of the file and notes the file in state.ImportedFiles; nothing is sorted.
 // Returns the number of lines taken. The file is taken whole or not at all.
@@ -59,6 +74,7 @@ std::optional<platform::TextPosition> LocateLapTimeText(const LapState &state, Q
 // The same, found by reading the files again (for a state that keeps no records). Files that
 // cannot be read any more are passed over.
 std::optional<platform::TextPosition> LocateLapTimeText(const QStringList &paths, QStringView text);
+std::optional<platform::TextPosition> LocateLapTimeText(const std::vector<LapSource> &sources, QStringView text);
 
 // Back to the state at start: no laps, no files, no counts; the settings stay.
 void ClearLaps(LapState &state);

@@ -58,6 +58,13 @@ int CreateTempFile(const std::string &folder, mode_t mode, std::string &path)
     return -1;
 }
 
+void NoteTempFile(const std::string &path)
+{
+    Registry &r = registry();
+    const std::lock_guard lock(r.notes);
+    r.paths.push_back(path);
+}
+
 void ForgetTempFile(const std::string &path)
 {
     Registry &r = registry();

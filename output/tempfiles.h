@@ -20,6 +20,10 @@ int CreateTempFile(const std::string &folder, mode_t mode, std::string &path);
 // are replaced (HoldOffInterruption).
 std::string RandomTempName(const std::string &folder);
 
+// Notes a temporary file made elsewhere (an event file being written by SQLite), so that an
+// interruption removes it too.
+void NoteTempFile(const std::string &path);
+
 // Ends the note of a file that was renamed or removed.
 void ForgetTempFile(const std::string &path);
 

@@ -175,6 +175,8 @@ void TestFileGuard::refusedBeforeAnythingIsWritten_data()
     row("certificates over a list through a linked folder",
         u"--participants sub/liste.csv --certificates linkdir/liste.csv st1.txt"_s,
         overwrite(u"linkdir/liste.csv"_s, u"sub/liste.csv"_s));
+    row("listing over the event file read", u"--event st2.txt --listing st2.txt st1.txt"_s,
+        overwrite(u"st2.txt"_s, u"st2.txt"_s));
     row("overwriting is named before naming twice", u"--listing st1.txt --summary st1.txt st1.txt"_s,
         overwrite(u"st1.txt"_s, u"st1.txt"_s));
     // One output named twice.
@@ -185,6 +187,7 @@ void TestFileGuard::refusedBeforeAnythingIsWritten_data()
     row("dangling link and its target", u"--listing dangling.txt --summary new.txt st1.txt"_s, twice(u"new.txt"_s));
     row("existing file and a link to it", u"--listing out.txt --summary link-out.txt st1.txt"_s,
         twice(u"link-out.txt"_s));
+    row("new event and listing", u"--new-event x.txt --listing x.txt st1.txt"_s, twice(u"x.txt"_s));
     row("certificates and letters", u"--certificates c.pdf --letters c.pdf st1.txt"_s, twice(u"c.pdf"_s));
     row("settlement folder and workbook", u"--settlement-csv o --settlement o/teilnehmer.csv st1.txt"_s,
         twice(u"o/teilnehmer.csv"_s));
