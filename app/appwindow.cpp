@@ -11,6 +11,7 @@
 #include "sponsoring/workbook.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -74,6 +75,9 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     statusBar()->setSizeGripEnabled(true);
     updateStatus();
 
+    events_ = std::make_unique<EventController>(*this, fileMenu_);
+    documentTexts_ = events_->documentTexts(documentTexts_);
+
     connect(form_, &TForm1::lapsChanged, this, &AppWindow::refreshViews);
     connect(form_->Mindestzeit, &SpinEdit::changed, this, &AppWindow::refreshViews);
 
@@ -84,6 +88,14 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
 }
 
 AppWindow::~AppWindow() = default;
+
+void AppWindow::closeEvent(QCloseEvent *event)
+{
+    if (events_->mayClose())
+        event->accept();
+    else
+        event->ignore();
+}
 
 QAction *AppWindow::addEntry(QMenu *menu, const QString &text, void (TForm1::*handler)(), const QKeySequence &shortcut)
 {
@@ -130,7 +142,7 @@ void AppWindow::loadParticipantListFrom(const QString &path)
 {
     handle([this, &path] {
         // Taken whole or not at all: a refused list leaves the one loaded before.
-        participants_ = sponsoring::LoadParticipantList(path);
+        participants_ = events_->readParticipantList(path);
         updateStatus();
         refreshViews();
     });
@@ -139,10 +151,19 @@ void AppWindow::loadParticipantListFrom(const QString &path)
 void AppWindow::loadSponsorListFrom(const QString &path)
 {
     handle([this, &path] {
-        sponsors_ = sponsoring::LoadSponsorList(path);
+        sponsors_ = events_->readSponsorList(path);
         updateStatus();
         refreshViews();
     });
+}
+
+void AppWindow::setLists(std::optional<sponsoring::ParticipantList> participants,
+                         std::optional<sponsoring::SponsorList> sponsors)
+{
+    participants_ = std::move(participants);
+    sponsors_ = std::move(sponsors);
+    updateStatus();
+    refreshViews();
 }
 
 sponsoring::Settlement AppWindow::settle()
