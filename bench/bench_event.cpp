@@ -5,6 +5,7 @@
 #include "event/eventfile.h"
 #include "eventgen.h"
 #include "laps/lapimport.h"
+#include "platform/memory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -162,4 +163,11 @@ BENCHMARK(BM_ChangeSponsorList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    platform::keepFreedMemory(); // as both programs do
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
