@@ -12,6 +12,7 @@
 #include "sponsoring/workbook.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -76,6 +77,9 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     statusBar()->setSizeGripEnabled(true);
     updateStatus();
 
+    events_ = std::make_unique<EventController>(*this, fileMenu_);
+    documentTexts_ = events_->documentTexts(documentTexts_);
+
     connect(form_, &TForm1::lapsChanged, this, &AppWindow::refreshViews);
     connect(form_->Mindestzeit, &SpinEdit::changed, this, &AppWindow::refreshViews);
 
@@ -86,6 +90,14 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
 }
 
 AppWindow::~AppWindow() = default;
+
+void AppWindow::closeEvent(QCloseEvent *event)
+{
+    if (events_->mayClose())
+        event->accept();
+    else
+        event->ignore();
+}
 
 QAction *AppWindow::addEntry(QMenu *menu, const QString &text, void (TForm1::*handler)(), const QKeySequence &shortcut)
 {
@@ -132,7 +144,7 @@ void AppWindow::loadParticipantListFrom(const QString &path)
 {
     handle([this, &path] {
         // Taken whole or not at all: a refused list leaves the one loaded before.
-        participants_ = sponsoring::LoadParticipantList(path);
+        participants_ = events_->readParticipantList(path);
         updateStatus();
         refreshViews();
     });
@@ -141,10 +153,19 @@ void AppWindow::loadParticipantListFrom(const QString &path)
 void AppWindow::loadSponsorListFrom(const QString &path)
 {
     handle([this, &path] {
-        sponsors_ = sponsoring::LoadSponsorList(path);
+        sponsors_ = events_->readSponsorList(path);
         updateStatus();
         refreshViews();
     });
+}
+
+void AppWindow::setLists(std::optional<sponsoring::ParticipantList> participants,
+                         std::optional<sponsoring::SponsorList> sponsors)
+{
+    participants_ = std::move(participants);
+    sponsors_ = std::move(sponsors);
+    updateStatus();
+    refreshViews();
 }
 
 sponsoring::Settlement AppWindow::settle()

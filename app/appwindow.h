@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/eventcontroller.h"
 #include "app/filedialogs.h"
 #include "app/handbookdialog.h"
 #include "app/lapprotocoldialog.h"
@@ -53,9 +54,16 @@ public:
     void saveCertificates();
     void saveLetters();
     void printOutput();
+    // Both lists at once, as an event holds them; nullopt: not loaded.
+    void setLists(std::optional<sponsoring::ParticipantList> participants,
+                  std::optional<sponsoring::SponsorList> sponsors);
+    EventController &events() { return *events_; }
     void showResults();
     void showProtocol(int number = 0);
     void chooseMinLapTime();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QAction *addEntry(QMenu *menu, const QString &text, void (TForm1::*handler)(), const QKeySequence &shortcut = {});
@@ -104,6 +112,7 @@ private:
     QMenu *evaluationMenu_;
     QMenu *helpMenu_;
     QLabel *status_;
+    std::unique_ptr<EventController> events_;
 };
 
 } // namespace app

@@ -228,7 +228,8 @@ void TForm1::AddClick()
 void TForm1::importFile(const QString &path)
 {
     handle([this, &path] {
-        const laps::PreparedLapFile file = laps::PrepareLapFile(path);
+        const laps::PreparedLapFile file =
+            laps::PrepareLapFile(path, changes_ ? laps::KeepBytes::Yes : laps::KeepBytes::No);
         if (const std::optional<std::size_t> known = laps::FindImportedFile(state_, file)) {
             const QString name = QFileInfo(path).fileName();
             const QString earlier = QFileInfo(state_.ImportedFiles[*known].path).fileName();
@@ -242,6 +243,8 @@ void TForm1::importFile(const QString &path)
             if (!questions_->confirm(question))
                 return;
         }
+        if (changes_)
+            changes_->adding(file);
         laps::RecordLapFile(state_, file);
         laps::SortAllLaps(state_);
         showLaps();
@@ -305,6 +308,8 @@ void TForm1::removeImportedFile(std::size_t index)
     handle([this, index] {
         if (index >= state_.ImportedFiles.size())
             return;
+        if (changes_)
+            changes_->removing(index);
         laps::RemoveLapFile(state_, index);
         showLaps();
         Q_EMIT lapsChanged();
@@ -318,10 +323,21 @@ void TForm1::RestartClick()
             return;
         if (!questions_->confirm(QStringLiteral("Alle eingelesenen Dateien und Runden verwerfen und neu beginnen?")))
             return;
+        if (changes_)
+            changes_->clearing();
         laps::ClearLaps(state_);
         showLaps();
         Q_EMIT lapsChanged();
     });
+}
+
+void TForm1::replaceLaps(const std::function<void(laps::LapState &)> &fill)
+{
+    laps::ClearLaps(state_);
+    fill(state_);
+    laps::SortAllLaps(state_);
+    showLaps();
+    Q_EMIT lapsChanged();
 }
 
 void TForm1::showLoadedFilesMenu(const QPoint &position)

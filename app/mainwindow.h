@@ -3,6 +3,7 @@
 #include "app/documenttextsdialog.h"
 #include "app/errordisplay.h"
 #include "app/filedialogs.h"
+#include "app/lapchanges.h"
 #include "app/questionprompt.h"
 #include "app/savecommands.h"
 #include "app/spinedit.h"
@@ -104,6 +105,10 @@ public:
     void importFile(const QString &path);
     // Takes state().ImportedFiles[index] out and shows the result.
     void removeImportedFile(std::size_t index);
+    // Told of every change of the lap files before it is made; none when null.
+    void setLapChanges(LapChanges *changes) { changes_ = changes; }
+    // Replaces every recorded lap by what fill records, then sorts and shows them.
+    void replaceLaps(const std::function<void(laps::LapState &)> &fill);
 
     FilePrompt &filePrompt() { return *filePrompt_; }
     ErrorDisplay &errorDisplay() { return *errorDisplay_; }
@@ -145,6 +150,7 @@ private:
     bool confirmReplace(const QString &target) override;
 
     std::vector<Placement> placements_;
+    LapChanges *changes_ = nullptr;
     laps::LapState state_;
     QStringList listing_;
 };

@@ -2,8 +2,39 @@
 
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace app {
+
+QuestionPrompt::SaveAnswer QuestionPrompt::askToSave(const QString &question)
+{
+    const std::optional<int> chosen = chooseItem(QStringLiteral("Auswertung Sponsorenlauf"), question,
+                                                 {QStringLiteral("Speichern"), QStringLiteral("Verwerfen")});
+    if (!chosen)
+        return SaveAnswer::Cancel;
+    return *chosen == 0 ? SaveAnswer::Save : SaveAnswer::Discard;
+}
+
+QuestionPrompt::SaveAnswer MessageBoxQuestionPrompt::askToSave(const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Auswertung Sponsorenlauf"), question,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+    box.setTextFormat(Qt::PlainText);
+    // The texts of the question, whatever translation Qt has.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("Speichern"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("Verwerfen"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
 
 bool MessageBoxQuestionPrompt::confirm(const QString &question)
 {

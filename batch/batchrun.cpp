@@ -59,6 +59,7 @@ void writeToStream(std::FILE *out, const QByteArray &bytes)
 QString UsageText()
 {
     return QStringLiteral("Aufruf: sponsorenlauf-batch [Optionen] RUNDENDATEI...\n"
+                          "       sponsorenlauf-batch --event VERANSTALTUNG [Optionen] [RUNDENDATEI...]\n"
                           "\n"
                           "Wertet Rundendateien ohne Fenster aus: liest jede Datei wie \"Datei hinzufügen\"\n"
                           "und schreibt Rundendaten und Zusammenfassung wie die beiden Speicherbefehle.\n"
@@ -77,7 +78,8 @@ QString UsageText()
                           "  --help               diese Hilfe ausgeben\n"
                           "  --version            die Version ausgeben\n"
                           "\n"
-                          "Ohne jede Ausgabe-Option geht die Zusammenfassung auf die Standardausgabe.\n"
+                          "Ohne jede Ausgabe-Option (auch ohne --new-event) geht die Zusammenfassung auf die\n"
+                          "Standardausgabe.\n"
                           "Mehrere Ausgaben auf \"-\" folgen in dieser Reihenfolge aufeinander: Rundendaten,\n"
                           "Zusammenfassung, Rundenprotokoll. Nur Zusammenfassung, Rundenprotokoll, Abrechnung,\n"
                           "Urkunden und Sponsorenbriefe lesen die Uhrzeiten.\n"

@@ -69,14 +69,14 @@ void CheckEventOptions(const EventOptions &options)
 
 QString EventUsageText()
 {
-    return QStringLiteral(
-        "  --event DATEI        Veranstaltung (.sponsorenlauf) lesen, ohne sie zu ändern: erst ihre\n"
-        "                       Rundendateien, dann die angegebenen; ihre Listen, Einstellungen und\n"
-        "                       Texte, soweit keine Option sie angibt\n"
-        "  --new-event DATEI    eine neue Veranstaltung mit allen Eingaben und Einstellungen dieses\n"
-        "                       Laufs in DATEI schreiben; eine vorhandene DATEI wird nie ersetzt\n"
-        "  --event-code CODE    Code der neuen Veranstaltung (vier Zeichen aus\n"
-        "                       ABCDEFGHJKLMNPQRSTUVWXYZ23456789; Vorgabe der von --event, sonst zufällig)\n");
+    return QStringLiteral("  --event DATEI        Veranstaltung (.sponsorenlauf) lesen, ohne sie zu ändern:\n"
+                          "                       erst ihre Rundendateien, dann die angegebenen; ihre Listen,\n"
+                          "                       Einstellungen und Texte, soweit keine Option sie angibt\n"
+                          "  --new-event DATEI    eine neue Veranstaltung mit allen Eingaben und Einstellungen\n"
+                          "                       dieses Laufs in DATEI schreiben (nie über eine vorhandene)\n"
+                          "  --event-code CODE    Code der neuen Veranstaltung: vier Zeichen aus\n"
+                          "                       ABCDEFGHJKLMNPQRSTUVWXYZ23456789 (Vorgabe der Code der\n"
+                          "                       gelesenen Veranstaltung, sonst ein zufälliger)\n");
 }
 
 EventRun::EventRun(const Options &options) : options_(options)

@@ -1,9 +1,11 @@
 // The event file of the large event (3000 participants x 200 laps in 10 station files):
 // saving it as a new event and opening it again against importing the station files, and one
-// change written to it. Real time, since the disk's syncs are part of the cost.
+// change written to it. Real time, since the disk's syncs are part of the cost; the CPU time of
+// the whole process beside it, since opening checks the next file on a second thread.
 #include "event/eventfile.h"
 #include "eventgen.h"
 #include "laps/lapimport.h"
+#include "platform/memory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -73,7 +75,7 @@ void BM_ImportStationFiles(benchmark::State &st)
         benchmark::DoNotOptimize(state.TotalLaps);
     }
 }
-BENCHMARK(BM_ImportStationFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportStationFiles)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Saving the imported event as a new event file: every file's bytes, the settings, one sync.
 void BM_SaveAsNewEvent(benchmark::State &st)
@@ -89,7 +91,7 @@ void BM_SaveAsNewEvent(benchmark::State &st)
         file.commit();
     }
 }
-BENCHMARK(BM_SaveAsNewEvent)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveAsNewEvent)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Opening the event file: the checks and checksums, then every stored file through the import,
 // the next one checked while this one is recorded, as the batch tool imports.
@@ -116,7 +118,18 @@ void BM_OpenEvent(benchmark::State &st)
         benchmark::DoNotOptimize(state.TotalLaps);
     }
 }
-BENCHMARK(BM_OpenEvent)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenEvent)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The part of opening that the import does not have: the checks, reading the stored bytes and
+// their checksums.
+void BM_ReadAndCheckEvent(benchmark::State &st)
+{
+    for (auto _ : st) {
+        event::EventFile file(eventPath(), event::EventFile::Access::ReadOnly);
+        benchmark::DoNotOptimize(file.read(true).lapFiles.size());
+    }
+}
+BENCHMARK(BM_ReadAndCheckEvent)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // One change on the open large event: a text, then a Sponsorenliste of 10,000 pledges.
 void BM_ChangeSetting(benchmark::State &st)
@@ -150,4 +163,11 @@ BENCHMARK(BM_ChangeSponsorList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    platform::keepFreedMemory(); // as both programs do
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

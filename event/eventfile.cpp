@@ -230,10 +230,16 @@ EventFile::EventFile(const QString &path, Access access) : path_(path), access_(
 
     if (access == Access::ReadWrite) {
         if (const QString cause = readOnlyCause(path); !cause.isEmpty()) {
-            // What the file is matters more than whether it may be changed.
+            // What the file is matters more than whether it may be changed; but a file whose
+            // interrupted change needs rolling back can only be read once it may be changed.
             access_ = Access::ReadOnly;
-            openConnection(SQLITE_OPEN_READONLY);
-            validate();
+            try {
+                openConnection(SQLITE_OPEN_READONLY);
+                validate();
+            } catch (const EventOpenError &) {
+                if (!interrupted_)
+                    throw;
+            }
             close();
             throw EventOpenError(
                 QStringLiteral("Die Veranstaltung \"%1\" kann nicht geändert werden. %2").arg(path, cause));
@@ -373,12 +379,14 @@ void EventFile::failRead(const sql::Error &error) const
         throw EventOpenError(
             QStringLiteral("Die Veranstaltung \"%1\" wird gerade von einem anderen Programm geändert.").arg(path_));
     case SQLITE_READONLY:
-        if (error.code() == SQLITE_READONLY_ROLLBACK)
+        if (error.code() == SQLITE_READONLY_ROLLBACK) {
+            interrupted_ = true;
             throw EventOpenError(
                 QStringLiteral("Die Veranstaltung \"%1\" wurde bei einer Änderung unterbrochen und kann "
                                "erst wieder gelesen werden, wenn sie einmal im Programmfenster "
                                "geöffnet wurde.")
                     .arg(path_));
+        }
         break;
     default:
         break;

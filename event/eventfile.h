@@ -114,6 +114,8 @@ private:
     std::unique_ptr<sql::Connection> db_;
     bool inChange_ = false;
     bool creating_ = false; // errors then say the file cannot be made
+    // A change was cut off, and this connection may not roll it back.
+    mutable bool interrupted_ = false;
 };
 
 // A new event file, made complete in a temporary file beside its target and moved into place

@@ -29,9 +29,15 @@ const QString &scratchPath()
     return path;
 }
 
+void removeScratch()
+{
+    QFile::remove(scratchPath());
+    QFile::remove(scratchPath() + QStringLiteral("-journal"));
+}
+
 bool writeScratch(const uint8_t *data, size_t size)
 {
-    QFile::remove(scratchPath() + QStringLiteral("-journal"));
+    removeScratch();
     QFile f(scratchPath());
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
         && f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size) && f.flush();
@@ -66,5 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(file.read(false).setting(event::keys::Title) == QStringLiteral("Fuzz"));
     } catch (const platform::AppError &) {
     }
+    // Nothing is left behind when the fuzzer stops, however it stops.
+    removeScratch();
     return 0;
 }

@@ -186,6 +186,7 @@ private Q_SLOTS:
     void readOnlyFile();
     void readOnlyFolder();
     void readWhileWindowWrites();
+    void interruptedChange();
     void fullDisk();
     void lock();
     void newEventFile_data();
@@ -618,6 +619,39 @@ void TestEvent::readWhileWindowWrites()
         change.commit();
     }
     QCOMPARE(EventFile(path, EventFile::Access::ReadOnly).read().lapFiles.back().name, QStringLiteral("neu.txt"));
+}
+
+// A change cut off by a crash: a reader that may not roll it back says so, a file that may not
+// be changed says that, and the first window to open it rolls it back to the state before.
+void TestEvent::interruptedChange()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    create(path, sample());
+    const QString crashed = inChild([&]() -> QString {
+        EventFile file(path, EventFile::Access::ReadWrite);
+        EventFile::Change change(file);
+        file.removeLapFile(file.read(false).lapFiles.front().id);
+        // More than SQLite's page cache holds, so that pages reach the file before the commit.
+        StoredFile big = stored(QStringLiteral("gross.txt"), QByteArray(8 * 1024 * 1024, 'x'));
+        file.addLapFile(big);
+        // Ends without rolling back, as a killed process would.
+        ::_exit(QFile::exists(path + QStringLiteral("-journal")) ? 0 : 3);
+    });
+    QCOMPARE(crashed, QString());
+    QCOMPARE(messageOf([&] { EventFile(path, EventFile::Access::ReadOnly); }),
+             QStringLiteral("Die Veranstaltung \"%1\" wurde bei einer Änderung unterbrochen und kann erst wieder "
+                            "gelesen werden, wenn sie einmal im Programmfenster geöffnet wurde.")
+                 .arg(path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    QCOMPARE(messageOf([&] { EventFile(path, EventFile::Access::ReadWrite); }),
+             QStringLiteral("Die Veranstaltung \"%1\" kann nicht geändert werden. Die Datei ist schreibgeschützt")
+                 .arg(path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(describe(EventFile(path, EventFile::Access::ReadWrite).read()), describe(sample()));
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("fest.sponsorenlauf")});
+    QCOMPARE(describe(EventFile(path, EventFile::Access::ReadOnly).read()), describe(sample()));
 }
 
 void TestEvent::fullDisk()
