@@ -245,7 +245,9 @@ public:
                 widen(c, v.text.size() + 1);
                 break;
             case Cell::Lines:
-                // Line breaks show only in a cell that wraps.
+                // Line breaks show only in a cell that wraps; no text, no cell, as for Text.
+                if (v.text.isEmpty())
+                    break;
                 writeText(row_, c, v.text, formats_.wrapped);
                 for (const QStringView line : QStringView(v.text).split(u'\n'))
                     widen(c, line.size() + 1);

@@ -606,7 +606,7 @@ private Q_SLOTS:
         QTest::newRow("participant without name has no cell") << 1 << u"B7"_s << QString();
         QTest::newRow("pledge sponsor with quotes") << 2 << u"A9"_s << u"s:Firma \"Schnell\""_s;
         QTest::newRow("pledge address after the sponsor") << 2 << u"B2"_s << u"s:Hauptstr. 1\n12345 Musterstadt"_s;
-        QTest::newRow("pledge without address is blank") << 2 << u"B3"_s << u"empty"_s;
+        QTest::newRow("pledge without address has no cell") << 2 << u"B3"_s << QString();
         QTest::newRow("pledge number after the address") << 2 << u"C3"_s << u"n:1"_s;
         QTest::newRow("pledge per lap") << 2 << u"G2"_s << u"n:0.5"_s;
         QTest::newRow("pledge cap") << 2 << u"I4"_s << u"n:10"_s;
