@@ -18,10 +18,13 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -828,6 +831,49 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(u"\\A(?:"_s + message + u")\\z"_s).match(error).hasMatch(), qPrintable(error));
         QCOMPARE(printed, QString());
         QCOMPARE(testsupport::snapshot(folder.path()), QStringList());
+    }
+
+    // While the library's lines are held back, what another thread writes to standard error is
+    // passed on, each line whole and once (later than written, perhaps out of order).
+    void otherOutputPassesWhileWorkbookIsMade()
+    {
+        const Settlement settlement = largeSettlement();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        constexpr int Lines = 400;
+        const QString result = testsupport::inChild([&]() -> QString {
+            const int captured = memfd_create("stderr", 0);
+            if (captured < 0 || dup2(captured, STDERR_FILENO) < 0)
+                return u"no capture"_s;
+            std::atomic<bool> started = false;
+            std::thread other([&] {
+                for (int i = 0; i < Lines; ++i) {
+                    const QByteArray line = QByteArray::number(i) + " andere Ausgabe\n";
+                    if (write(STDERR_FILENO, line.constData(), std::size_t(line.size())) != line.size())
+                        return;
+                    started = true;
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                }
+            });
+            while (!started)
+                std::this_thread::yield();
+            for (int i = 0; i < 3; ++i)
+                StageSettlementWorkbook(settlement, folder.filePath(u"a.xlsx"_s))->commit();
+            other.join();
+            QByteArray text(1 << 20, '\0');
+            const ssize_t n = pread(captured, text.data(), std::size_t(text.size()), 0);
+            text.truncate(std::max<ssize_t>(n, 0));
+            return QString::fromUtf8(text);
+        });
+        QStringList lines = result.split(u'\n');
+        QCOMPARE(lines.takeLast(), QString());
+        std::sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+            return a.section(u' ', 0, 0).toInt() < b.section(u' ', 0, 0).toInt();
+        });
+        QStringList expected;
+        for (int i = 0; i < Lines; ++i)
+            expected.append(u"%1 andere Ausgabe"_s.arg(i));
+        QCOMPARE(lines, expected);
     }
 
 private:
