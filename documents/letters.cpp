@@ -61,7 +61,7 @@ QString moneyOrDash(qint64 cents)
 std::array<QString, kColumns> rowCells(const PledgeLine &pledge)
 {
     const QString number = QStringLiteral("Nr. %1").arg(pledge.number);
-    const QString runner = pledge.runnerName.trimmed();
+    const QString runner = OneLine(pledge.runnerName).trimmed();
     return {runner.isEmpty() ? number : runner + QStringLiteral(" (") + number + u')',
             QString::number(pledge.countedLaps),
             moneyOrDash(pledge.perLapCents),
@@ -127,11 +127,11 @@ double rowHeight(PdfDocument &pdf, const Table &table, const QString &runner, bo
 
 QStringList addressLines(const SponsorLetter &letter)
 {
-    QStringList lines{letter.sponsor.trimmed()};
+    QStringList lines{OneLine(letter.sponsor).trimmed()};
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     for (const QString &line : letter.address.split(breaks))
-        if (!line.trimmed().isEmpty())
-            lines.append(line.trimmed());
+        if (const QString shown = OneLine(line).trimmed(); !shown.isEmpty())
+            lines.append(shown);
     return lines;
 }
 
@@ -295,8 +295,8 @@ void drawLetter(PdfDocument &pdf, const SponsorLetter &letter, const DocumentTex
         } else {
             pdf.newPage();
             painter.setPen(kMuted);
-            DrawFitted(painter, pdf.mmRect(kLeft, 12, kTextWidth, 6), letter.sponsor.trimmed(), DocumentFont(8), 8, 6,
-                       Qt::AlignLeft | Qt::AlignVCenter);
+            DrawFitted(painter, pdf.mmRect(kLeft, 12, kTextWidth, 6), OneLine(letter.sponsor).trimmed(),
+                       DocumentFont(8), 8, 6, Qt::AlignLeft | Qt::AlignVCenter);
         }
         drawMarks(pdf);
         for (const Placed &placed : pages[page])

@@ -366,6 +366,95 @@ private Q_SLOTS:
         QVERIFY2(joined.contains(wanted), qPrintable(joined));
     }
 
+    // The longest texts the lists let through, without a blank and in the widest letters of the
+    // font: first name, name and class of 100 characters each on a certificate. Each shows
+    // whole, inside the frame, below the title and above what follows it.
+    void longestTextsOnCertificate()
+    {
+        REQUIRE_POPPLER();
+        const QString firstName(100, u'M'), name(100, u'W'), className(100, u'\u00C6');
+        const QByteArray pdf =
+            documents::RenderCertificates({{3000, firstName, name, className, 123, 123456}}, samples::Texts());
+        const QList<BoxedPage> boxed = boxes(pdf);
+        QCOMPARE(boxed.size(), 1);
+        const BoxedPage &page = boxed.first();
+        const double frame = 15 * kPointsPerMm;
+        const QRectF inside(frame, frame, page.size.width() - 2 * frame, page.size.height() - 2 * frame);
+        // The page begins with the heading and the event's title.
+        const QStringList title = QStringList{u"URKUNDE"_s} + samples::Texts().title.split(u' ');
+        QVERIFY(page.words.size() > title.size());
+        QString joined;
+        double titleBottom = 0, nameTop = 1e9, nameBottom = 0, classTop = 1e9, classBottom = 0;
+        double numberTop = 1e9, forTop = 1e9;
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            QCOMPARE(page.words[i].text, title[i]);
+            titleBottom = std::max(titleBottom, page.words[i].box.bottom());
+        }
+        for (const Word &word : page.words) {
+            QVERIFY2(inside.contains(word.box), qPrintable(u"\"%1\" leaves the frame"_s.arg(word.text)));
+            joined += word.text;
+            if (word.text.contains(u'M') || word.text.contains(u'W')) {
+                nameTop = std::min(nameTop, word.box.top());
+                nameBottom = std::max(nameBottom, word.box.bottom());
+            }
+            if (word.text.contains(u'\u00C6')) {
+                classTop = std::min(classTop, word.box.top());
+                classBottom = std::max(classBottom, word.box.bottom());
+            }
+            if (word.text == u"Startnummer")
+                numberTop = std::min(numberTop, word.box.top());
+            if (word.text == u"für")
+                forTop = std::min(forTop, word.box.top());
+        }
+        QVERIFY2(joined.contains(firstName + name), qPrintable(joined));
+        QVERIFY2(joined.contains(u"Klasse"_s + className), qPrintable(joined));
+        QVERIFY(titleBottom > 0);
+        // The rule under the title lies at 92 mm.
+        QVERIFY2(titleBottom < 92 * kPointsPerMm, qPrintable(QString::number(titleBottom / kPointsPerMm)));
+        QVERIFY2(nameTop > 92 * kPointsPerMm, qPrintable(QString::number(nameTop / kPointsPerMm)));
+        QVERIFY2(nameBottom <= numberTop, qPrintable(u"%1 / %2"_s.arg(nameBottom).arg(numberTop)));
+        QVERIFY2(classTop >= numberTop && classBottom <= forTop,
+                 qPrintable(u"%1 %2 / %3"_s.arg(classTop).arg(classBottom).arg(forTop)));
+    }
+
+    // A sponsor of 100 characters and an address of six lines of 100 characters, each without a
+    // blank, and a runner's name of twice 100: the address stays whole in the envelope's window
+    // (below the title's rule, above the letter's text), the name whole in its table row.
+    void longestTextsInLetter()
+    {
+        REQUIRE_POPPLER();
+        const QStringList lines{QString(100, u'W'), QString(100, u'M'),      QString(100, u'@'),
+                                QString(100, u'%'), QString(100, u'\u0152'), QString(100, u'\u00C6')};
+        const QString sponsor(100, u'\u00D8');
+        const QString runner = QString(100, u'Q') + u' ' + QString(100, u'\u00D6');
+        const QByteArray pdf = documents::RenderSponsorLetters(
+            {{sponsor, lines.join(u'\n'), {{3000, runner, 12, 150, 500, std::nullopt, 2300}}}}, samples::Texts());
+        const QList<BoxedPage> boxed = boxes(pdf);
+        QCOMPARE(boxed.size(), 1);
+        const BoxedPage &page = boxed.first();
+        const double margin = 10 * kPointsPerMm;
+        const QRectF inside(margin, margin, page.size.width() - 2 * margin, page.size.height() - 2 * margin);
+        const QRectF window(20 * kPointsPerMm, 45 * kPointsPerMm, 85 * kPointsPerMm, 45 * kPointsPerMm);
+        QString address, joined;
+        double bodyTop = 1e9;
+        for (const Word &word : page.words) {
+            QVERIFY2(inside.contains(word.box), qPrintable(u"\"%1\" leaves the page"_s.arg(word.text)));
+            joined += word.text;
+            const bool inAddress =
+                std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.contains(word.text); })
+                || sponsor.contains(word.text);
+            if (inAddress) {
+                QVERIFY2(window.contains(word.box), qPrintable(u"\"%1\" outside the window"_s.arg(word.text)));
+                address += word.text;
+            }
+            if (word.text == u"Abrechnung")
+                bodyTop = std::min(bodyTop, word.box.top());
+        }
+        QCOMPARE(address, sponsor + lines.join(QString()));
+        QVERIFY2(joined.contains(runner.simplified().remove(u' ') + u"(Nr.3000)"_s), qPrintable(joined));
+        QVERIFY(bodyTop > window.bottom());
+    }
+
     // The font is embedded and used throughout: no substitute appears in the font list.
     void fontsEmbedded_data()
     {
