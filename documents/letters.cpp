@@ -115,7 +115,7 @@ void drawRow(PdfDocument &pdf, const Table &table, const std::array<QString, kCo
         const QRectF cell(columnLeft(pdf, table, column) + pad, top + pdf.mm(kRowPad), table.widths[column] - 2 * pad,
                           height - 2 * pdf.mm(kRowPad));
         DrawWrapped(painter, cell, font, cells[column],
-                    column == 0 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop);
+                    int(column == 0 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop));
     }
 }
 
