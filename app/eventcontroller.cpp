@@ -25,6 +25,7 @@ const QString kRecentKey = QStringLiteral("Veranstaltungen/Zuletzt");
 const QString kTitleKey = QStringLiteral("Dokumente/Titel");
 const QString kDateKey = QStringLiteral("Dokumente/Datum");
 const QString kLetterTextKey = QStringLiteral("Dokumente/Brieftext");
+const QString kZeroLetterTextKey = QStringLiteral("Dokumente/BrieftextOhneBetrag");
 
 event::StoredFile storedFile(const QString &path, const QByteArray &bytes)
 {
@@ -346,7 +347,8 @@ event::EventContents EventController::contents() const
     const QSettings settings;
     for (const auto &[key, remembered] :
          {std::pair{event::keys::Title, kTitleKey}, std::pair{event::keys::Date, kDateKey},
-          std::pair{event::keys::LetterText, kLetterTextKey}})
+          std::pair{event::keys::LetterText, kLetterTextKey},
+          std::pair{event::keys::LetterTextZero, kZeroLetterTextKey}})
         if (settings.contains(remembered))
             contents.settings.insert(key.toString(), settings.value(remembered).toString());
     return contents;
@@ -446,7 +448,8 @@ void EventController::seedTexts()
     QSettings settings;
     for (const auto &[key, remembered] :
          {std::pair{event::keys::Title, kTitleKey}, std::pair{event::keys::Date, kDateKey},
-          std::pair{event::keys::LetterText, kLetterTextKey}})
+          std::pair{event::keys::LetterText, kLetterTextKey},
+          std::pair{event::keys::LetterTextZero, kZeroLetterTextKey}})
         if (const std::optional<QString> text = contents.setting(key))
             settings.setValue(remembered, *text);
 }
@@ -459,6 +462,7 @@ void EventController::storeTexts(const documents::DocumentTexts &texts)
     file_->setSetting(event::keys::Title, texts.title);
     file_->setSetting(event::keys::Date, texts.date);
     file_->setSetting(event::keys::LetterText, texts.letterText);
+    file_->setSetting(event::keys::LetterTextZero, texts.zeroLetterText);
     change.commit();
 }
 

@@ -175,6 +175,8 @@ documents::DocumentTexts EventRun::readTexts()
     documents::DocumentTexts texts = ReadDocumentTexts(given);
     if (read_ && given.letterTextFile.isEmpty())
         texts.letterText = read_->setting(event::keys::LetterText).value_or(texts.letterText);
+    if (read_ && given.zeroLetterTextFile.isEmpty())
+        texts.zeroLetterText = read_->setting(event::keys::LetterTextZero).value_or(texts.zeroLetterText);
     return texts;
 }
 
@@ -197,6 +199,7 @@ void EventRun::stage(const documents::DocumentTexts &texts)
     file.setSetting(event::keys::Title, texts.title);
     file.setSetting(event::keys::Date, texts.date);
     file.setSetting(event::keys::LetterText, texts.letterText);
+    file.setSetting(event::keys::LetterTextZero, texts.zeroLetterText);
     file.addSponsorNumbers(numbers_);
     new_->finish();
 }

@@ -59,7 +59,7 @@ QStringList InputFiles(const Options &options)
 {
     QStringList inputs = options.lapFiles;
     for (const QString *list : {&options.event.event, &options.settlement.participants, &options.settlement.sponsors,
-                                &options.documents.letterTextFile}) {
+                                &options.documents.letterTextFile, &options.documents.zeroLetterTextFile}) {
         if (!list->isEmpty())
             inputs.append(*list);
     }

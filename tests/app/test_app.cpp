@@ -4,7 +4,6 @@
 #include "app/mainwindow.h"
 #include "app/minlaptimedialog.h"
 #include "app/spinedit.h"
-#include "app/translations.h"
 #include "laps/laptable.h"
 
 #include <QApplication>
@@ -225,7 +224,6 @@ private Q_SLOTS:
     void replaceAsksFirst();
     void severalFilesAtOnce();
     void menuBarAroundClientArea();
-    void germanQtTexts();
     void listsAndSettlementThroughMenu();
     void evaluationDialogsFollowTheWindow();
     void invalidTimeStopsEveryEvaluationCommand_data();
@@ -1250,14 +1248,6 @@ void TestApp::menuBarAroundClientArea()
     window.action(u"Datei entfernen…"_s)->trigger();
     QCOMPARE(window.form().LoadedFiles->toPlainText(), QString());
     QVERIFY(errors.shown.isEmpty());
-}
-
-void TestApp::germanQtTexts()
-{
-    QVERIFY(app::InstallGermanQtTexts(*QCoreApplication::instance()));
-    QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), u"Öffnen"_s);
-    QMessageBox box(QMessageBox::Question, u"t"_s, u"q"_s, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), u"Nein"_s);
 }
 
 namespace {

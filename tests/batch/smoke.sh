@@ -19,7 +19,7 @@ out=$("$tool" --version); expect_status 0 $? "--version"
 # --help exits 0 and names every option.
 help=$("$tool" --help); expect_status 0 $? "--help"
 for option in --min-lap-seconds --columns --listing --summary --protocol --participants --sponsors --settlement-csv \
-    --settlement --certificates --letters --title --date --letter-text-file --help --version; do
+    --settlement --certificates --letters --title --date --letter-text-file --zero-letter-text-file --help --version; do
     grep -q -- "$option" <<<"$help" || fail "--help does not name $option"
 done
 
@@ -167,6 +167,26 @@ for text in "Bäckerei Korn" "Hauptstr. 1" "12345 Musterstadt" "Anna Berg" "Clar
     grep -qF -- "$text" <<<"$letter" || fail "first letter lacks '$text': $letter"
 done
 grep -qF "Oma Berg" <<<"$(page_text "$work/briefe.pdf" 2)" || fail "the second letter is not Oma Berg's"
+# The Nachbar's runner ran no lap: 0,00 €, thanks instead of the closing text.
+letter=$(page_text "$work/briefe.pdf" 6)
+for text in "Nachbar" "0,00 €" "Sie müssen nichts überweisen." "Herzlichen Dank für Ihre Unterstützung!"; do
+    grep -qF -- "$text" <<<"$letter" || fail "the letter over 0,00 € lacks '$text': $letter"
+done
+grep -qF "Bitte überweisen" <<<"$letter" && fail "the letter over 0,00 € asks for a transfer: $letter"
+# An own text for such letters, read like the closing text; a missing one stops the run.
+printf 'Diesmal nichts zu zahlen.\r\nIhr Förderverein\r\n' >"$work/null.txt"
+"$tool" --sponsors "$money/sponsorenliste.csv" --letter-text-file "$work/schluss.txt" \
+    --zero-letter-text-file "$work/null.txt" --letters "$work/b5.pdf" "$money/laps.txt" 2>"$work/err"
+expect_status 0 $? "own text for letters over 0,00 €"
+letter=$(page_text "$work/b5.pdf" 8)
+grep -qF "Diesmal nichts zu zahlen. Ihr Förderverein" <<<"$letter" || fail "the Onkel's letter lacks the own text: $letter"
+grep -qF "Bitte überweisen" <<<"$letter" && fail "the Onkel's letter asks for a transfer: $letter"
+grep -qF "Bitte überweisen Sie den Betrag." <<<"$(page_text "$work/b5.pdf" 1)" || fail "the first letter lost its closing text"
+"$tool" --sponsors "$money/sponsorenliste.csv" --zero-letter-text-file "$work/no-such-null.txt" \
+    --letters "$work/b6.pdf" "$money/laps.txt" 2>"$work/err"
+expect_status 1 $? "missing text for letters over 0,00 €"
+grep -q "^Datei $work/no-such-null.txt kann nicht geöffnet werden. " "$work/err" || fail "zero letter text message: $(cat "$work/err")"
+[ -e "$work/b6.pdf" ] && fail "a missing text for letters over 0,00 € left an output file"
 
 # Without a Sponsorenliste the certificates show no amount; the defaults fill in title and date.
 "$tool" --participants "$money/teilnehmerliste.csv" --certificates "$work/u2.pdf" "$money/laps.txt" 2>"$work/err"

@@ -248,6 +248,55 @@ private Q_SLOTS:
             QVERIFY2(!texts[page - 1].contains(text), qPrintable(u"unexpected \""_s + text + u'"'));
     }
 
+    // A letter whose total is 0,00 € thanks instead of asking for a transfer; any amount, even a
+    // cent, gets the closing text. Each row is one page of one document of four letters.
+    void zeroLetters_data()
+    {
+        QTest::addColumn<QString>("zeroText"); // empty: the default
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("zero");
+        QTest::addColumn<QString>("total");
+        const QString custom = u"Diesmal ist nichts zu zahlen.\n\nDanke, Ihr Förderverein"_s;
+        for (const QString &zeroText : {QString(), custom}) {
+            const QByteArray tag = zeroText.isEmpty() ? "default: " : "own text: ";
+            QTest::newRow(tag + "runner without laps") << zeroText << 1 << true << u"0,00 €"_s;
+            QTest::newRow(tag + "something to pay") << zeroText << 2 << false << u"12,50 €"_s;
+            QTest::newRow(tag + "one cent") << zeroText << 3 << false << u"0,01 €"_s;
+            QTest::newRow(tag + "two pledges, both nothing") << zeroText << 4 << true << u"0,00 €"_s;
+        }
+    }
+    void zeroLetters()
+    {
+        REQUIRE_POPPLER();
+        QFETCH(QString, zeroText);
+        QFETCH(int, page);
+        QFETCH(bool, zero);
+        QFETCH(QString, total);
+        documents::DocumentTexts texts = samples::Texts();
+        if (!zeroText.isEmpty())
+            texts.zeroLetterText = zeroText;
+        const std::vector<documents::SponsorLetter> letters{
+            {u"Oma"_s, u"Am Bach 7"_s, {{7, u"Lea Becker"_s, 0, 250, 0, std::nullopt, 0}}},
+            {u"Opa"_s, u"Am Bach 8"_s, {{8, u"Tom Becker"_s, 5, 250, 0, std::nullopt, 1250}}},
+            {u"Tante"_s, u"Am Bach 9"_s, {{9, u"Mia Becker"_s, 1, 1, 0, std::nullopt, 1}}},
+            {u"Onkel"_s,
+             u"Am Bach 10"_s,
+             {{7, u"Lea Becker"_s, 0, 100, 0, std::nullopt, 0}, {9, u"Mia Becker"_s, 1, 0, 0, std::nullopt, 0}}},
+        };
+        const QStringList printedPages = pages(documents::RenderSponsorLetters(letters, texts));
+        QCOMPARE(printedPages.size(), 4);
+        const QStringList lines = simplifiedLines(printedPages[page - 1]);
+        const QString flowing = lines.join(u' ');
+        QVERIFY2(lines.contains(u"Gesamtbetrag "_s + total), qPrintable(flowing));
+        // Lines of the texts as printed, blank lines left out.
+        const auto printed = [](const QString &text) { return simplifiedLines(text).join(u' '); };
+        QCOMPARE(flowing.contains(printed(texts.zeroLetterText)), zero);
+        QCOMPARE(flowing.contains(printed(texts.letterText)), !zero);
+        // Nobody with nothing to pay is asked for a transfer or given the bank details.
+        QCOMPARE(flowing.contains(u"Bitte überweisen"_s), !zero);
+        QCOMPARE(flowing.contains(u"IBAN"_s), !zero);
+    }
+
     void pageCounts()
     {
         REQUIRE_POPPLER();
