@@ -3,6 +3,7 @@
 #include "app/documenttextsdialog.h"
 #include "app/errordisplay.h"
 #include "app/filedialogs.h"
+#include "app/printing.h"
 #include "app/questionprompt.h"
 #include "app/savecommands.h"
 #include "app/spinedit.h"
@@ -44,6 +45,7 @@ struct WindowSeams {
     // Used by the menu bar's window only.
     DocumentTextsPrompt *documentTexts = nullptr;
     std::function<void(const QStringList &lines, const QString &title)> print = {};
+    std::function<void(const ResultsPrintout &printout)> printResults = {};
 };
 
 // The described client area of the program's window, with its controls and commands. It owns
@@ -104,6 +106,8 @@ public:
     void importFile(const QString &path);
     // Takes state().ImportedFiles[index] out and shows the result.
     void removeImportedFile(std::size_t index);
+    // The same after a question ("Nein" keeps the file), as the file list's context menu does.
+    void confirmRemoval(std::size_t index);
 
     FilePrompt &filePrompt() { return *filePrompt_; }
     ErrorDisplay &errorDisplay() { return *errorDisplay_; }
@@ -112,6 +116,8 @@ public:
 Q_SIGNALS:
     // The recorded laps changed (a file added or removed, or all cleared).
     void lapsChanged();
+    // A save command wrote this file.
+    void saved(const QString &path);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

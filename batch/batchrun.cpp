@@ -1,5 +1,6 @@
 #include "batch/batchrun.h"
 
+#include "batch/warnings.h"
 #include "evaluation/laprule.h"
 #include "evaluation/lapvalidation.h"
 #include "evaluation/summaryreport.h"
@@ -153,9 +154,11 @@ QByteArray BuildLapProtocol(const laps::LapState &state, const platform::Regiona
     writer.reserve(state.TotalLaps);
     evaluation::LapRule rule(state, regional);
     for (int n = 1; n <= laps::MaxParticipants; ++n) {
-        rule.decide(n, state.MinLapSeconds, [&](qint32, const evaluation::LapVerdict &verdict, QStringView text) {
-            writer.append(n, text, verdict.hasGap ? std::optional<qint32>(verdict.gapMs) : std::nullopt,
-                          verdict.counted);
+        const std::vector<laps::LapEntry> &marked = state.ParticipantTable[n].MarkedLapTimes;
+        rule.decide(n, state.MinLapSeconds, [&](qint32 k, const evaluation::LapVerdict &verdict, QStringView text) {
+            const laps::LapText markedText = state.text(marked[std::size_t(k)]);
+            writer.append(n, text, output::StationOf(markedText.view()),
+                          verdict.hasGap ? std::optional<qint32>(verdict.gapMs) : std::nullopt, verdict.counted);
         });
     }
     return writer.take();
@@ -192,6 +195,8 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
         afterImport();
     Results results;
     results.totalLaps = state->TotalLaps;
+    for (int n = 1; n <= laps::MaxParticipants; ++n)
+        results.counts.recorded[n] = state->ParticipantTable[n].LapCount;
     if (!wanted.summary && !wanted.protocol && !wanted.counts) {
         if (wanted.listing)
             results.listing = laps::BuildLapListing(*state);
@@ -279,6 +284,8 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
                 texts = ReadDocumentTexts(options.documents);
             });
         endProgress();
+        for (const QString &line : RunWarnings(options, results, lists))
+            printText(err, line + u'\n');
 
         // Every file is staged before any replaces its target, so a failure leaves no output.
         const std::pair<const QString *, QByteArray> outputs[] = {
@@ -316,6 +323,8 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             printText(
                 err,
                 QStringLiteral("  in %1, Zeile %2\n").arg(e.position()->path, QString::number(e.position()->line)));
+        if (dynamic_cast<const laps::ListAsLapFileError *>(&e) != nullptr)
+            printText(err, laps::ListAsLapFileError::hint() + u'\n');
         return ExitFailed;
     } catch (const std::exception &e) {
         endProgress();

@@ -22,7 +22,7 @@ const std::vector<QString> &eventFiles()
 
 struct ScriptedPrompt final : app::FilePrompt {
     QString next;
-    std::optional<QString> ask(Mode, const QString &, const QString &) override { return next; }
+    std::optional<QString> ask(Mode, const QString &, const QString &, const QString &) override { return next; }
 };
 
 struct NoErrors final : app::ErrorDisplay {

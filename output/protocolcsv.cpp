@@ -38,9 +38,14 @@ char *writeGap(char *out, qint32 gapMs)
     return out;
 }
 
-// Printable ASCII that needs neither quoting nor re-encoding.
+// Printable ASCII that needs neither quoting, nor re-encoding, nor a formula guard.
 bool isPlain(QStringView text)
 {
+    if (!text.isEmpty()) {
+        const char16_t first = text.front().unicode();
+        if (first == u'=' || first == u'+' || first == u'-' || first == u'@')
+            return false;
+    }
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u > 0x7E || u == u';' || u == u'"')
@@ -61,9 +66,9 @@ QString FormatGapSeconds(qint32 gapMs)
 LapProtocolWriter::LapProtocolWriter()
 {
     QByteArray header = CsvByteOrderMark();
-    AppendCsvRow(
-        header,
-        {QStringLiteral("Nr"), QStringLiteral("Uhrzeit"), QStringLiteral("Abstand"), QStringLiteral("gezählt")});
+    AppendCsvRow(header,
+                 {QStringLiteral("Nr"), QStringLiteral("Uhrzeit"), QStringLiteral("Station"), QStringLiteral("Abstand"),
+                  QStringLiteral("gezählt")});
     std::memcpy(room(header.size()), header.constData(), std::size_t(header.size()));
     used_ += header.size();
 }
@@ -77,8 +82,8 @@ char *LapProtocolWriter::room(qsizetype more)
 
 void LapProtocolWriter::reserve(qsizetype rows)
 {
-    // A usual row: "1234;12:34:56;123,456;nein\r\n".
-    room(rows * 28);
+    // A usual row: "1234;12:34:56;A;123,456;nein\r\n".
+    room(rows * 30);
 }
 
 QByteArray LapProtocolWriter::take()
@@ -88,22 +93,27 @@ QByteArray LapProtocolWriter::take()
     return std::move(bytes_);
 }
 
-void LapProtocolWriter::append(int number, QStringView time, std::optional<qint32> gapMs, bool counted)
+void LapProtocolWriter::append(int number, QStringView time, QStringView station, std::optional<qint32> gapMs,
+                               bool counted)
 {
-    if (!isPlain(time)) {
+    if (!isPlain(time) || !isPlain(station)) {
         QByteArray row;
         AppendCsvRow(row,
-                     {QString::number(number), time.toString(), gapMs ? FormatGapSeconds(*gapMs) : QString(),
+                     {QString::number(number), GuardFormula(time.toString()), GuardFormula(station.toString()),
+                      gapMs ? FormatGapSeconds(*gapMs) : QString(),
                       counted ? QStringLiteral("ja") : QStringLiteral("nein")});
         std::memcpy(room(row.size()), row.constData(), std::size_t(row.size()));
         used_ += row.size();
         return;
     }
-    // Number, gap and the rest take at most 12 + 16 + 9 bytes besides the text.
-    char *const start = room(time.size() + 40);
+    // Number, gap and the rest take at most 12 + 16 + 10 bytes besides the two texts.
+    char *const start = room(time.size() + station.size() + 40);
     char *out = std::to_chars(start, start + 12, number).ptr;
     *out++ = ';';
     for (QChar c : time)
+        *out++ = char(c.unicode());
+    *out++ = ';';
+    for (QChar c : station)
         *out++ = char(c.unicode());
     *out++ = ';';
     if (gapMs)
