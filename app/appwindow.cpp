@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -100,8 +101,17 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     connect(form_, &TForm1::lapsChanged, this, [this] {
         statisticsStale_ = true;
         refreshViews();
+        // Gathering every gap of a large event takes a moment: the listing shows first, and
+        // several files chosen at once are gathered once.
+        if (!statusPending_) {
+            statusPending_ = true;
+            QTimer::singleShot(0, this, &AppWindow::updateStatus);
+        }
     });
-    connect(form_->Mindestzeit, &SpinEdit::changed, this, &AppWindow::refreshViews);
+    connect(form_->Mindestzeit, &SpinEdit::changed, this, [this] {
+        refreshViews();
+        updateStatus();
+    });
     connect(form_, &TForm1::saved, this, [this](const QString &path) { reportSaved({path}); });
 
     // The client area starts at its designed size, below the menu bar and above the status bar.
@@ -167,6 +177,7 @@ void AppWindow::loadParticipantListFrom(const QString &path)
         // Taken whole or not at all: a refused list leaves the one loaded before.
         participants_ = sponsoring::LoadParticipantList(path);
         refreshViews();
+        updateStatus();
     });
 }
 
@@ -175,6 +186,7 @@ void AppWindow::loadSponsorListFrom(const QString &path)
     handle([this, &path] {
         sponsors_ = sponsoring::LoadSponsorList(path);
         refreshViews();
+        updateStatus();
     });
 }
 
@@ -407,7 +419,6 @@ void AppWindow::refreshViews()
             results_->showUnavailable(UnavailableText(error));
         }
     }
-    updateStatus();
 }
 
 std::optional<evaluation::LapFigures> AppWindow::currentFigures()
@@ -471,6 +482,7 @@ laps::ByParticipant<QString> AppWindow::participantNames() const
 
 void AppWindow::updateStatus()
 {
+    statusPending_ = false;
     status_->setText(sponsoring::LoadedListsText(participants_, sponsors_));
     const std::optional<evaluation::LapFigures> figures = currentFigures();
     if (figures && evaluation::WarnsAboutMinimum(*figures))

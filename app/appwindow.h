@@ -125,6 +125,7 @@ private:
     // Every gap gathered once per change of the laps, so a new minimum costs next to nothing.
     std::optional<evaluation::GapStatistics> statistics_;
     bool statisticsStale_ = true;
+    bool statusPending_ = false;
     QString statisticsError_;
 };
 

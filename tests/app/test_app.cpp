@@ -1308,7 +1308,7 @@ void TestApp::evaluationDialogsFollowTheWindow()
     w.window.form().removeImportedFile(1);
     QCOMPARE(results->table()->model()->rowCount(), 3);
     QCOMPARE(protocol->findChild<QLabel *>(u"counts"_s)->text(), u"2 Durchgänge, 2 gezählt"_s);
-    QCOMPARE(w.window.figuresLabel()->text(), u"Bei 200 s gezählt: 5 von 6 Durchgängen"_s);
+    QTRY_COMPARE(w.window.figuresLabel()->text(), u"Bei 200 s gezählt: 5 von 6 Durchgängen"_s);
 }
 
 void TestApp::invalidTimeStopsEveryEvaluationCommand_data()

@@ -99,9 +99,9 @@ void TestStatusBar::figuresFollowTheWindow()
     w.trigger(u"Datei hinzufügen…"_s, writeFile(dir, u"station2.txt"_s, "0003   10:05:00   B\r\n"));
     QCOMPARE(figures->text(), u"Bei 200 s gezählt: 6 von 7 Durchgängen"_s);
     f.removeImportedFile(1);
-    QCOMPARE(figures->text(), u"Bei 200 s gezählt: 5 von 6 Durchgängen"_s);
+    QTRY_COMPARE(figures->text(), u"Bei 200 s gezählt: 5 von 6 Durchgängen"_s);
     f.removeImportedFile(0);
-    QVERIFY(figures->isHidden());
+    QTRY_VERIFY(figures->isHidden());
     QVERIFY(w.errors.shown.isEmpty());
 }
 

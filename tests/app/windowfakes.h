@@ -138,6 +138,8 @@ struct FullWindow {
         QAction *action = window.action(entry);
         QVERIFY2(action, qPrintable(entry));
         action->trigger();
+        // Back in the event loop, as after a click: what the window does next comes now.
+        QCoreApplication::processEvents();
     }
 };
 
