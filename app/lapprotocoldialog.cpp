@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -83,7 +84,11 @@ LapProtocolDialog::LapProtocolDialog(const laps::LapState &state, ErrorDisplay &
     auto *middle = new QHBoxLayout;
     participants_ = new QListWidget(this);
     participants_->setObjectName(QStringLiteral("participants"));
-    participants_->setMaximumWidth(260);
+    // Room for "0017 Jule Nowak: 40 von 170 nicht gezählt"; longer names are cut.
+    participants_->setMinimumWidth(
+        participants_->fontMetrics().horizontalAdvance(QStringLiteral("0017 Jule Nowak: 40 von 170 nicht gezählt"))
+        + participants_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
+    participants_->setMaximumWidth(participants_->minimumWidth() + 80);
     participants_->setToolTip(QStringLiteral("Teilnehmer mit nicht gezählten Runden stehen oben."));
     table_ = new QTableWidget(0, 5, this);
     table_->setObjectName(QStringLiteral("protocol"));
@@ -93,6 +98,9 @@ LapProtocolDialog::LapProtocolDialog(const laps::LapState &state, ErrorDisplay &
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->horizontalHeader()->setStretchLastSection(true);
+    // A participant has a few hundred rows at most, so fitting the columns costs little.
+    for (int c = 0; c < 4; ++c)
+        table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     middle->addWidget(participants_);
     middle->addWidget(table_, 1);
@@ -120,7 +128,7 @@ LapProtocolDialog::LapProtocolDialog(const laps::LapState &state, ErrorDisplay &
     fillParticipantList();
     // The first participant with an uncounted lap, else the first with laps.
     showParticipant(participants_->count() > 0 ? participants_->item(0)->data(Qt::UserRole).toInt() : 1);
-    resize(720, 520);
+    resize(800, 560);
 }
 
 void LapProtocolDialog::evaluate()
