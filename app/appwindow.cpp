@@ -343,7 +343,6 @@ void AppWindow::printResults()
     // As the dialog shows them when it is open (it follows the laps, so it is current), else
     // every participant by number.
     if (results_) {
-        results_->setSettlement(settlement, currentFindings().unlistedWithLaps);
         printout.rows = results_->shownRows();
         printout.totals = results_->totalsText();
     } else {

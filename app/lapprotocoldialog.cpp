@@ -160,6 +160,12 @@ void LapProtocolDialog::refresh()
 
 void LapProtocolDialog::setNames(const laps::ByParticipant<QString> &names)
 {
+    // Called at every change the window follows; the list is filled again only for new names.
+    bool same = true;
+    for (int n = 1; n <= laps::MaxParticipants && same; ++n)
+        same = names_[n] == names[n];
+    if (same)
+        return;
     names_ = names;
     if (unavailable_.isEmpty())
         fillParticipantList();

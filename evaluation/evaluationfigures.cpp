@@ -68,9 +68,9 @@ QString MinimumWarningText(const LapFigures &figures)
 
 QString MinimumQuestionText(const LapFigures &figures)
 {
-    return QStringLiteral("Bei der Mindestrundenzeit von %1 s zählen %2 % der Durchgänge nicht (%3 von %4). "
-                          "Runden und Beträge fallen dann entsprechend kleiner aus. Ist die Mindestrundenzeit "
-                          "richtig gewählt und soll trotzdem gespeichert werden?")
+    return QStringLiteral("Bei der Mindestrundenzeit von %1 s zählen %2 % der Durchgänge nicht (%3 von %4), "
+                          "Runden und Beträge fallen entsprechend kleiner aus. Bitte die Mindestrundenzeit prüfen "
+                          "(Auswertung → Mindestrundenzeit wählen…).\n\nTrotzdem speichern?")
         .arg(figures.minLapSeconds)
         .arg(UncountedPercent(figures))
         .arg(GermanNumber(figures.uncounted()), GermanNumber(figures.passages));

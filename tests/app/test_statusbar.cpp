@@ -176,9 +176,9 @@ void TestStatusBar::questionBeforeSavingWhileWarned()
     const int textsAsked = w.texts.asked;
     w.trigger(entry, target);
     QCOMPARE(w.questions.asked,
-             QStringList{u"Bei der Mindestrundenzeit von 290 s zählen 33 % der Durchgänge nicht (2 von 6). Runden "
-                         "und Beträge fallen dann entsprechend kleiner aus. Ist die Mindestrundenzeit richtig "
-                         "gewählt und soll trotzdem gespeichert werden?"_s});
+             QStringList{u"Bei der Mindestrundenzeit von 290 s zählen 33 % der Durchgänge nicht (2 von 6), Runden "
+                         "und Beträge fallen entsprechend kleiner aus. Bitte die Mindestrundenzeit prüfen "
+                         "(Auswertung → Mindestrundenzeit wählen…).\n\nTrotzdem speichern?"_s});
     QVERIFY(w.prompt.calls.isEmpty());
     QCOMPARE(w.texts.asked, textsAsked);
     QVERIFY(!QFile::exists(dir.filePath(written)));

@@ -105,9 +105,9 @@ void TestEvaluationFigures::texts()
              "Mindestrundenzeit wählen…)"_s.arg(min)
                  .arg(percent));
     QVERIFY(MinimumQuestionText(f).startsWith(
-        u"Bei der Mindestrundenzeit von %1 s zählen %2 % der Durchgänge nicht (%3 von %4)."_s.arg(min).arg(percent).arg(
+        u"Bei der Mindestrundenzeit von %1 s zählen %2 % der Durchgänge nicht (%3 von %4),"_s.arg(min).arg(percent).arg(
             GermanNumber(passages - counted), GermanNumber(passages))));
-    QVERIFY(MinimumQuestionText(f).endsWith(u"?"_s));
+    QVERIFY(MinimumQuestionText(f).endsWith(u"\n\nTrotzdem speichern?"_s));
 }
 
 void TestEvaluationFigures::statisticsAgreeWithCounts_data()
