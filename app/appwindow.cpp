@@ -99,10 +99,10 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     updateStatus();
 
     connect(form_, &TForm1::lapsChanged, this, [this] {
-        statisticsStale_ = true;
+        figuresStale_ = true;
         refreshViews();
-        // Gathering every gap of a large event takes a moment: the listing shows first, and
-        // several files chosen at once are gathered once.
+        // Evaluating a large event takes a moment: the listing shows first, and several files
+        // chosen at once are evaluated once.
         if (!statusPending_) {
             statusPending_ = true;
             QTimer::singleShot(0, this, &AppWindow::updateStatus);
@@ -426,30 +426,26 @@ std::optional<evaluation::LapFigures> AppWindow::currentFigures()
     if (state.TotalLaps == 0)
         return std::nullopt;
     const qint32 minimum = state.MinLapSeconds;
+    if (!figuresStale_ && figuresMinimum_ == minimum)
+        return figuresNow_;
+    figuresStale_ = false;
+    figuresMinimum_ = minimum;
+    figuresNow_.reset();
+    figuresError_.clear();
     try {
-        if (statisticsStale_) {
-            statisticsStale_ = false;
-            statistics_.reset();
-            statisticsError_.clear();
-            statistics_.emplace(state, platform::RegionalSettings::fromSystem());
-        }
-        if (!statistics_)
-            return std::nullopt;
-        if (minimum >= 1 && minimum <= evaluation::GapStatistics::MaxMinimum)
-            return evaluation::FiguresOfStatistics(*statistics_, minimum);
-        // Only while a value out of range is being typed; the spin box corrects it on leaving.
+        // The summary's evaluation, without writing the state's CountedLaps.
         laps::ByParticipant<qint32> recorded;
         for (int n = 1; n <= laps::MaxParticipants; ++n)
             recorded[n] = state.ParticipantTable[n].LapCount;
-        return evaluation::FiguresOfCounts(
+        figuresNow_ = evaluation::FiguresOfCounts(
             minimum, recorded, evaluation::CountLaps(state, minimum, platform::RegionalSettings::fromSystem()));
     } catch (platform::TimeTextError &error) {
         AddTimeTextPosition(state, error);
-        statisticsError_ = UnavailableText(error);
+        figuresError_ = UnavailableText(error);
     } catch (const platform::AppError &error) {
-        statisticsError_ = UnavailableText(error);
+        figuresError_ = UnavailableText(error);
     }
-    return std::nullopt;
+    return figuresNow_;
 }
 
 sponsoring::ListFindings AppWindow::currentFindings() const
@@ -490,7 +486,7 @@ void AppWindow::updateStatus()
     else if (figures)
         figures_->showText(evaluation::LapFiguresText(*figures));
     else
-        figures_->showText(form_->state().TotalLaps > 0 ? statisticsError_ : QString());
+        figures_->showText(form_->state().TotalLaps > 0 ? figuresError_ : QString());
     const sponsoring::ListFindings findings = currentFindings();
     QStringList texts;
     for (const QString &text :

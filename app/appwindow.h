@@ -7,7 +7,6 @@
 #include "app/savecommands.h"
 #include "app/statustext.h"
 #include "evaluation/evaluationfigures.h"
-#include "evaluation/gapstatistics.h"
 #include "sponsoring/listchecks.h"
 #include "sponsoring/lists.h"
 #include "sponsoring/settlement.h"
@@ -96,7 +95,7 @@ private:
     void refreshViews();
     void updateStatus();
     // The figures under the current minimum; nothing without laps or when a time text cannot be
-    // read (statisticsError_ says why).
+    // read (figuresError_ says why).
     std::optional<evaluation::LapFigures> currentFigures();
     sponsoring::ListFindings currentFindings() const;
     laps::ByParticipant<QString> participantNames() const;
@@ -122,11 +121,12 @@ private:
     QLabel *status_;
     StatusText *figures_;
     StatusText *findings_;
-    // Every gap gathered once per change of the laps, so a new minimum costs next to nothing.
-    std::optional<evaluation::GapStatistics> statistics_;
-    bool statisticsStale_ = true;
+    // The counts of the last evaluation for the status bar, until the laps or the minimum change.
+    std::optional<evaluation::LapFigures> figuresNow_;
+    qint32 figuresMinimum_ = 0;
+    bool figuresStale_ = true;
     bool statusPending_ = false;
-    QString statisticsError_;
+    QString figuresError_;
 };
 
 } // namespace app

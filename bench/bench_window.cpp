@@ -130,8 +130,8 @@ void BM_StatusAfterMinimumChange(benchmark::State &st)
 }
 BENCHMARK(BM_StatusAfterMinimumChange)->Unit(benchmark::kMillisecond);
 
-// The status bar after the laps changed (an import or a removal): every gap gathered once more,
-// right after the listing is shown. To be set against BM_GapStatistics.
+// The status bar after the laps changed (an import or a removal): evaluated once more, right
+// after the listing is shown.
 void BM_StatusAfterLapsChange(benchmark::State &st)
 {
     EventWindow w;

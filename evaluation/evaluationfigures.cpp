@@ -1,7 +1,5 @@
 #include "evaluation/evaluationfigures.h"
 
-#include <algorithm>
-
 namespace evaluation {
 
 LapFigures FiguresOfCounts(qint32 minLapSeconds, const laps::ByParticipant<qint32> &recorded,
@@ -14,12 +12,6 @@ LapFigures FiguresOfCounts(qint32 minLapSeconds, const laps::ByParticipant<qint3
         figures.counted += counted[n];
     }
     return figures;
-}
-
-LapFigures FiguresOfStatistics(const GapStatistics &statistics, qint32 minLapSeconds)
-{
-    const GapStatistics::Figures f = statistics.figures(minLapSeconds);
-    return {minLapSeconds, f.counted + f.notCounted, f.counted};
 }
 
 int UncountedPercent(const LapFigures &figures)

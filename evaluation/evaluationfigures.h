@@ -1,6 +1,5 @@
 #pragma once
 
-#include "evaluation/gapstatistics.h"
 #include "laps/laptable.h"
 
 #include <QString>
@@ -21,9 +20,6 @@ struct LapFigures {
 // From the counts of an evaluation run (CountValidLaps, CountLaps).
 LapFigures FiguresOfCounts(qint32 minLapSeconds, const laps::ByParticipant<qint32> &recorded,
                            const laps::ByParticipant<qint32> &counted);
-
-// From gathered gaps; minLapSeconds must lie in 1..GapStatistics::MaxMinimum.
-LapFigures FiguresOfStatistics(const GapStatistics &statistics, qint32 minLapSeconds);
 
 // The uncounted share in whole percent, rounded half up; 0 without passages.
 int UncountedPercent(const LapFigures &figures);

@@ -1,10 +1,4 @@
 #include "evaluation/evaluationfigures.h"
-#include "evaluation/gapstatistics.h"
-#include "evaluation/laprule.h"
-#include "laps/laptable.h"
-#include "platform/collation.h"
-#include "platform/regional.h"
-#include "tests/support/testevents.h"
 
 #include <QLocale>
 #include <QTest>
@@ -22,8 +16,6 @@ private Q_SLOTS:
     void germanNumber();
     void texts_data();
     void texts();
-    void statisticsAgreeWithCounts_data();
-    void statisticsAgreeWithCounts();
 };
 
 void TestEvaluationFigures::germanNumber_data()
@@ -108,35 +100,6 @@ void TestEvaluationFigures::texts()
         u"Bei der Mindestrundenzeit von %1 s zählen %2 % der Durchgänge nicht (%3 von %4),"_s.arg(min).arg(percent).arg(
             GermanNumber(passages - counted), GermanNumber(passages))));
     QVERIFY(MinimumQuestionText(f).endsWith(u"\n\nTrotzdem speichern?"_s));
-}
-
-void TestEvaluationFigures::statisticsAgreeWithCounts_data()
-{
-    QTest::addColumn<quint32>("seed");
-    QTest::addColumn<int>("min");
-    for (const quint32 seed : {3u, 4u})
-        for (const int min : {1, 60, 120, 180, 300, 600})
-            QTest::addRow("seed %u, min %d", seed, min) << seed << min;
-}
-
-void TestEvaluationFigures::statisticsAgreeWithCounts()
-{
-    // The window words its figures from the gathered gaps, the batch tool from its counts; the
-    // two must say the same of every event.
-    QFETCH(quint32, seed);
-    QFETCH(int, min);
-    static const platform::Collator collator("de_DE");
-    const auto state = testsupport::generatedEvent(seed, 300, collator);
-    const platform::RegionalSettings regional;
-    laps::ByParticipant<qint32> recorded;
-    for (int n = 1; n <= laps::MaxParticipants; ++n)
-        recorded[n] = state->ParticipantTable[n].LapCount;
-    const LapFigures fromCounts = FiguresOfCounts(min, recorded, CountLaps(*state, min, regional));
-    const LapFigures fromStatistics = FiguresOfStatistics(GapStatistics(*state, regional), min);
-    QCOMPARE(fromStatistics.passages, fromCounts.passages);
-    QCOMPARE(fromStatistics.counted, fromCounts.counted);
-    QCOMPARE(fromStatistics.minLapSeconds, min);
-    QVERIFY(fromCounts.counted > 0 && fromCounts.counted <= fromCounts.passages);
 }
 
 QTEST_GUILESS_MAIN(TestEvaluationFigures)
