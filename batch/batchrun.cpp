@@ -156,8 +156,10 @@ QByteArray BuildLapProtocol(const laps::LapState &state, const platform::Regiona
     for (int n = 1; n <= laps::MaxParticipants; ++n) {
         const std::vector<laps::LapEntry> &marked = state.ParticipantTable[n].MarkedLapTimes;
         rule.decide(n, state.MinLapSeconds, [&](qint32 k, const evaluation::LapVerdict &verdict, QStringView text) {
-            const laps::LapText markedText = state.text(marked[std::size_t(k)]);
-            writer.append(n, text, output::StationOf(markedText.view()),
+            // As StationOf, without rebuilding every marked text.
+            const std::optional<QChar> station =
+                state.texts().lastCharacter(marked[std::size_t(k)], output::MarkedTextWithStation);
+            writer.append(n, text, station ? QStringView(&*station, 1) : QStringView(),
                           verdict.hasGap ? std::optional<qint32>(verdict.gapMs) : std::nullopt, verdict.counted);
         });
     }

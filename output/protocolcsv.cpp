@@ -38,20 +38,21 @@ char *writeGap(char *out, qint32 gapMs)
     return out;
 }
 
-// Printable ASCII that needs neither quoting, nor re-encoding, nor a formula guard.
-bool isPlain(QStringView text)
+// Copies text to out as bytes and says whether it was printable ASCII that needs neither
+// quoting, nor re-encoding, nor a formula guard; what was copied counts only then. One pass,
+// without branches per character: this runs for every passage of the event.
+bool copyPlain(QStringView text, char *out)
 {
-    if (!text.isEmpty()) {
-        const char16_t first = text.front().unicode();
-        if (first == u'=' || first == u'+' || first == u'-' || first == u'@')
-            return false;
-    }
-    for (QChar c : text) {
+    if (text.isEmpty())
+        return true;
+    const char16_t first = text.front().unicode();
+    bool plain = first != u'=' && first != u'+' && first != u'-' && first != u'@';
+    for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u > 0x7E || u == u';' || u == u'"')
-            return false;
+        plain &= u >= 0x20 && u <= 0x7E && u != u';' && u != u'"';
+        *out++ = char(u);
     }
-    return true;
+    return plain;
 }
 
 } // namespace
@@ -96,7 +97,24 @@ QByteArray LapProtocolWriter::take()
 void LapProtocolWriter::append(int number, QStringView time, QStringView station, std::optional<qint32> gapMs,
                                bool counted)
 {
-    if (!isPlain(time) || !isPlain(station)) {
+    // Number, gap and the rest take at most 12 + 16 + 10 bytes besides the two texts.
+    char *const start = room(time.size() + station.size() + 40);
+    // A participant's rows follow each other: the number is written once per participant.
+    if (number != prefixNumber_) {
+        prefixNumber_ = number;
+        char *end = std::to_chars(prefix_, prefix_ + 12, number).ptr;
+        *end++ = ';';
+        prefixSize_ = std::size_t(end - prefix_);
+    }
+    std::memcpy(start, prefix_, sizeof prefix_);
+    char *out = start + prefixSize_;
+    const bool plainTime = copyPlain(time, out);
+    out += time.size();
+    *out++ = ';';
+    const bool plainStation = copyPlain(station, out);
+    out += station.size();
+    if (!plainTime || !plainStation) {
+        // Rare: written again the general way over what was copied.
         QByteArray row;
         AppendCsvRow(row,
                      {QString::number(number), GuardFormula(time.toString()), GuardFormula(station.toString()),
@@ -106,15 +124,6 @@ void LapProtocolWriter::append(int number, QStringView time, QStringView station
         used_ += row.size();
         return;
     }
-    // Number, gap and the rest take at most 12 + 16 + 10 bytes besides the two texts.
-    char *const start = room(time.size() + station.size() + 40);
-    char *out = std::to_chars(start, start + 12, number).ptr;
-    *out++ = ';';
-    for (QChar c : time)
-        *out++ = char(c.unicode());
-    *out++ = ';';
-    for (QChar c : station)
-        *out++ = char(c.unicode());
     *out++ = ';';
     if (gapMs)
         out = writeGap(out, *gapMs);

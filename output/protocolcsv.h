@@ -14,12 +14,15 @@ namespace output {
 // gap has its sign before the whole seconds, also when they are 0 ("-0,5").
 QString FormatGapSeconds(qint32 gapMs);
 
-// The station of a protocol row: the mark within a marked lap text (the time text, "_" and the
-// line's one-character mark), exactly as recorded; empty when the line had no mark. A line
-// with a mark is long enough for the whole time field, so such a text has exactly 10 units.
+// A marked lap text (the time text, "_" and the line's one-character mark) with a mark is
+// exactly this long: a line long enough for the mark holds the whole time field.
+inline constexpr qsizetype MarkedTextWithStation = 10;
+
+// The station of a protocol row: the mark within a marked lap text, exactly as recorded; empty
+// when the line had no mark.
 inline QStringView StationOf(QStringView markedText)
 {
-    return markedText.size() == 10 ? markedText.last(1) : QStringView();
+    return markedText.size() == MarkedTextWithStation ? markedText.last(1) : QStringView();
 }
 
 // The lap protocol as a table of the program's own format (csvfile.h): the header
@@ -42,6 +45,10 @@ private:
     // Grown ahead of use and written through a pointer; only the first used_ bytes count.
     QByteArray bytes_;
     qsizetype used_ = 0;
+    // "1234;" of the number written last.
+    int prefixNumber_ = -1;
+    char prefix_[16] = {};
+    std::size_t prefixSize_ = 0;
 };
 
 } // namespace output

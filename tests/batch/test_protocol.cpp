@@ -1,6 +1,7 @@
 #include "batch/batchrun.h"
 #include "evaluation/lapvalidation.h"
 #include "laps/laptable.h"
+#include "output/protocolcsv.h"
 #include "platform/collation.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void jaLinesAreTheSummarysCounts();
     void invalidTextGivesTheSummarysError();
     void stationsAreTheListingsMarks();
+    void stationsWithoutRebuildingTheTexts_data();
+    void stationsWithoutRebuildingTheTexts();
 };
 
 void TestProtocol::jaLinesAreTheSummarysCounts_data()
@@ -155,6 +158,43 @@ void TestProtocol::stationsAreTheListingsMarks()
                         "1;10:05:00;;300;ja\r\n"
                         "2;10:00:00;'-;;ja\r\n"
                         "2;9:59:00 ;C;-60;nein\r\n"));
+}
+
+void TestProtocol::stationsWithoutRebuildingTheTexts_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("German collation: packed texts") << u"de_DE"_s;
+    QTest::newRow("root collation") << u"root"_s;
+}
+
+void TestProtocol::stationsWithoutRebuildingTheTexts()
+{
+    // Every mark a line can hold, after time fields of every length: the protocol's station of
+    // each entry is what the rebuilt marked text says, packed or pooled, upper or lower case.
+    QFETCH(QString, locale);
+    const platform::Collator collator(locale.toLatin1().constData());
+    auto state = std::make_unique<laps::LapState>(collator);
+    QList<QString> marks{QString(), u" "_s, u"\u00C4"_s, u"\u00E4"_s, u"\u20AC"_s};
+    for (char16_t c = 0x21; c < 0x7F; ++c)
+        marks.append(QString(QChar(c)));
+    const QStringList times{u"10:00:00"_s, u"9:59:00 "_s, u"10:0"_s, QString(), u"1_:00:00"_s, u"10:00:0a"_s};
+    int n = 1;
+    for (const QString &time : times)
+        for (const QString &mark : marks)
+            laps::RecordLap(*state, n++, time, mark);
+    laps::SortAllLaps(*state);
+    int packed = 0;
+    for (int p = 1; p < n; ++p) {
+        const laps::LapEntry entry = state->ParticipantTable[p].MarkedLapTimes.front();
+        packed += laps::LapTextStore::isPacked(entry) ? 1 : 0;
+        const laps::LapText text = state->text(entry);
+        const std::optional<QChar> station = state->texts().lastCharacter(entry, output::MarkedTextWithStation);
+        QCOMPARE(station ? QString(*station) : QString(), output::StationOf(text.view()).toString());
+        // Only a time field of 8 characters leaves room for a mark.
+        QCOMPARE(station.has_value(), text.size() == 10);
+    }
+    if (locale == u"de_DE")
+        QVERIFY(packed > 100);
 }
 
 QTEST_GUILESS_MAIN(TestProtocol)
