@@ -31,8 +31,8 @@ public:
 
     // Evaluates the whole table before anything is shown, so it throws the summary's
     // platform::ConversionError when a time text the summary reads is invalid: construct it
-    // inside RunHandler. Later errors (saving, refresh) go to errors. state must outlive the
-    // dialog.
+    // inside RunHandler. Later errors of the user's own steps (saving, choosing a participant)
+    // go to errors; refresh() says its own in the dialog. state must outlive the dialog.
     LapProtocolDialog(const laps::LapState &state, ErrorDisplay &errors, SaveNameChooser chooseSaveName,
                       QWidget *parent = nullptr);
 

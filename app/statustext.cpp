@@ -8,7 +8,7 @@ namespace app {
 
 namespace {
 
-// Dark enough to read on the light and the dark status bars of the usual styles.
+// A dark red, readable on the light status bars of the usual styles.
 const QColor WarningColour(178, 34, 0);
 
 } // namespace
