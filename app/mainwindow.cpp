@@ -5,7 +5,6 @@
 #include "platform/regional.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
@@ -87,7 +86,7 @@ TForm1::TForm1(WindowSeams seams, QWidget *parent)
       filePrompt_(seams.filePrompt ? seams.filePrompt : ownPrompt_.get()),
       errorDisplay_(seams.errorDisplay ? seams.errorDisplay : ownErrorDisplay_.get()),
       questions_(seams.questions ? seams.questions : ownQuestions_.get()),
-      OpenDialog1(FilePrompt::Mode::Open, *filePrompt_),
+      OpenDialog1(FilePrompt::Mode::Open, *filePrompt_, QStringLiteral("Rundendatei hinzufügen")),
       SaveDialog1(FilePrompt::Mode::Save, *filePrompt_)
 {
     setWindowTitle(QStringLiteral("Auswertung Sponsorenlauf"));
@@ -217,8 +216,10 @@ void TForm1::AddClick()
     // is left to sort.
     QStringList paths;
     handle([this, &paths] {
-        OpenDialog1.setInitialDir(QCoreApplication::applicationDirPath());
+        OpenDialog1.setInitialDir(OpenStartFolder());
         paths = OpenDialog1.executeMany();
+        if (!paths.isEmpty())
+            RememberOpenFolder(paths.front());
     });
     // Each file on its own: a refused one gets its error box and the next is still read.
     for (const QString &path : paths)
@@ -356,7 +357,24 @@ void TForm1::showLoadedFilesMenu(const QPoint &position)
     QAction *remove = menu->addAction(QStringLiteral("Datei entfernen"));
     remove->setEnabled(file.has_value());
     if (menu->exec(LoadedFiles->mapToGlobal(position)) == remove && file)
-        removeImportedFile(*file);
+        confirmRemoval(*file);
+}
+
+void TForm1::confirmRemoval(std::size_t index)
+{
+    handle([this, index] {
+        if (index >= state_.ImportedFiles.size())
+            return;
+        // One click in a context menu is easily made by mistake; the menu command has its choice.
+        const laps::ImportedLapFile &file = state_.ImportedFiles[index];
+        const QString question =
+            QStringLiteral("Die Datei %1 mit %2 %3 aus der Auswertung entfernen?")
+                .arg(QFileInfo(file.path).fileName())
+                .arg(file.lines)
+                .arg(file.lines == 1 ? QStringLiteral("Durchgang") : QStringLiteral("Durchgängen"));
+        if (questions_->confirm(question))
+            removeImportedFile(index);
+    });
 }
 
 void TForm1::showLaps()
@@ -373,12 +391,18 @@ void TForm1::showLaps()
 
 void TForm1::AllesSpeichernClick()
 {
-    handle([this] { SaveLapListing(listing_, *this); });
+    handle([this] {
+        if (const std::optional<QString> written = SaveLapListing(listing_, *this))
+            Q_EMIT saved(*written);
+    });
 }
 
 void TForm1::ZusammenfassungClick()
 {
-    handle([this] { SaveSummary(state_, *this); });
+    handle([this] {
+        if (const std::optional<QString> written = SaveSummary(state_, *this))
+            Q_EMIT saved(*written);
+    });
 }
 
 void TForm1::MindestzeitChange()

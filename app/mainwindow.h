@@ -4,6 +4,7 @@
 #include "app/errordisplay.h"
 #include "app/filedialogs.h"
 #include "app/lapchanges.h"
+#include "app/printing.h"
 #include "app/questionprompt.h"
 #include "app/savecommands.h"
 #include "app/spinedit.h"
@@ -45,6 +46,7 @@ struct WindowSeams {
     // Used by the menu bar's window only.
     DocumentTextsPrompt *documentTexts = nullptr;
     std::function<void(const QStringList &lines, const QString &title)> print = {};
+    std::function<void(const ResultsPrintout &printout)> printResults = {};
 };
 
 // The described client area of the program's window, with its controls and commands. It owns
@@ -109,6 +111,8 @@ public:
     void setLapChanges(LapChanges *changes) { changes_ = changes; }
     // Replaces every recorded lap by what fill records, then sorts and shows them.
     void replaceLaps(const std::function<void(laps::LapState &)> &fill);
+    // The same after a question ("Nein" keeps the file), as the file list's context menu does.
+    void confirmRemoval(std::size_t index);
 
     FilePrompt &filePrompt() { return *filePrompt_; }
     ErrorDisplay &errorDisplay() { return *errorDisplay_; }
@@ -117,6 +121,8 @@ public:
 Q_SIGNALS:
     // The recorded laps changed (a file added or removed, or all cleared).
     void lapsChanged();
+    // A save command wrote this file.
+    void saved(const QString &path);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

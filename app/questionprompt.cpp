@@ -1,8 +1,10 @@
 #include "app/questionprompt.h"
 
 #include <QInputDialog>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 namespace app {
 
@@ -55,6 +57,11 @@ std::optional<int> MessageBoxQuestionPrompt::chooseItem(const QString &title, co
     dialog.setComboBoxItems(items);
     dialog.setComboBoxEditable(false);
     dialog.setOption(QInputDialog::UseListViewForComboBoxItems, true);
+    // The list is as narrow as Qt's default unless told: long choices would be cut off.
+    if (auto *view = dialog.findChild<QListView *>()) {
+        const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+        view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() + scrollBar + 8);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const qsizetype index = items.indexOf(dialog.textValue());

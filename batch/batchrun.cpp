@@ -1,7 +1,7 @@
 #include "batch/batchrun.h"
 
 #include "batch/fileguard.h"
-
+#include "batch/warnings.h"
 #include "evaluation/laprule.h"
 #include "evaluation/lapvalidation.h"
 #include "evaluation/summaryreport.h"
@@ -70,8 +70,8 @@ QString UsageText()
                           "  --listing DATEI      Rundendaten in DATEI schreiben, \"-\" für die Standardausgabe\n"
                           "  --summary DATEI      Zusammenfassung in DATEI schreiben, \"-\" für die Standardausgabe\n"
                           "  --protocol DATEI     Rundenprotokoll in DATEI schreiben, \"-\" für die Standardausgabe:\n"
-                          "                       jeder Durchgang mit Abstand zum vorigen und ob er gezählt wurde\n"
-                          "                       (UTF-8 mit Byte-Order-Mark, Felder durch \";\" getrennt)\n"
+                          "                       jeder Durchgang mit Station, Abstand zum vorigen und ob er gezählt\n"
+                          "                       wurde (UTF-8 mit Byte-Order-Mark, Felder durch \";\" getrennt)\n"
                           "%1"
                           "%2"
                           "%3"
@@ -172,9 +172,13 @@ QByteArray BuildLapProtocol(const laps::LapState &state, const platform::Regiona
     writer.reserve(state.TotalLaps);
     evaluation::LapRule rule(state, regional);
     for (int n = 1; n <= laps::MaxParticipants; ++n) {
-        rule.decide(n, state.MinLapSeconds, [&](qint32, const evaluation::LapVerdict &verdict, QStringView text) {
-            writer.append(n, text, verdict.hasGap ? std::optional<qint32>(verdict.gapMs) : std::nullopt,
-                          verdict.counted);
+        const std::vector<laps::LapEntry> &marked = state.ParticipantTable[n].MarkedLapTimes;
+        rule.decide(n, state.MinLapSeconds, [&](qint32 k, const evaluation::LapVerdict &verdict, QStringView text) {
+            // As StationOf, without rebuilding every marked text.
+            const std::optional<QChar> station =
+                state.texts().lastCharacter(marked[std::size_t(k)], output::MarkedTextWithStation);
+            writer.append(n, text, station ? QStringView(&*station, 1) : QStringView(),
+                          verdict.hasGap ? std::optional<qint32>(verdict.gapMs) : std::nullopt, verdict.counted);
         });
     }
     return writer.take();
@@ -226,6 +230,8 @@ Results EvaluateLapSources(const std::vector<laps::LapSource> &lapFiles, int min
         afterImport();
     Results results;
     results.totalLaps = state->TotalLaps;
+    for (int n = 1; n <= laps::MaxParticipants; ++n)
+        results.counts.recorded[n] = state->ParticipantTable[n].LapCount;
     if (!wanted.summary && !wanted.protocol && !wanted.counts) {
         if (wanted.listing)
             results.listing = laps::BuildLapListing(*state);
@@ -317,6 +323,8 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             },
             eventRun.recorder());
         endProgress();
+        for (const QString &line : RunWarnings(options, results, lists))
+            printText(err, line + u'\n');
 
         // Every file is staged before any replaces its target, so a failure leaves no output.
         const std::pair<const QString *, QByteArray> outputs[] = {
@@ -365,6 +373,8 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             printText(
                 err,
                 QStringLiteral("  in %1, Zeile %2\n").arg(e.position()->path, QString::number(e.position()->line)));
+        if (dynamic_cast<const laps::ListAsLapFileError *>(&e) != nullptr)
+            printText(err, laps::ListAsLapFileError::hint() + u'\n');
         return ExitFailed;
     } catch (const std::exception &e) {
         endProgress();

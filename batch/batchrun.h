@@ -62,7 +62,8 @@ struct Results {
     QStringList summary;
     QByteArray protocol;
     qint32 totalLaps = 0;
-    sponsoring::LapCounts counts; // recorded and counted laps, for the settlement
+    // Recorded laps always; counted laps when evaluated (the summary, the settlement).
+    sponsoring::LapCounts counts;
 };
 
 // Called after each imported file with the files and records taken so far.
@@ -84,7 +85,8 @@ Results EvaluateLapSources(const std::vector<laps::LapSource> &lapFiles, int min
                            const std::function<void()> &afterImport = {}, const Recorded &recorded = {});
 
 // The lap protocol of every participant with laps, in ascending number: each LapTimes entry
-// with its gap to the previous one and whether it counts under state.MinLapSeconds, as a
+// with the station of the MarkedLapTimes entry at the same position, its gap to the previous
+// one and whether it counts under state.MinLapSeconds, as a
 // table (output::LapProtocolWriter). An invalid time text raises the summary's
 // platform::ConversionError; only the texts the summary reads are read.
 QByteArray BuildLapProtocol(const laps::LapState &state, const platform::RegionalSettings &regional);

@@ -30,6 +30,12 @@ LapLineFields SplitLapLine(QStringView line)
     return {field(0, 4), field(7, 8), field(18, 1)};
 }
 
+QString ListAsLapFileError::hint()
+{
+    return QStringLiteral("Die Datei sieht wie eine Liste mit Spalten aus, nicht wie eine Rundendatei. Listen werden "
+                          "über \"Teilnehmerliste laden…\" und \"Sponsorenliste laden…\" geladen.");
+}
+
 namespace {
 
 PreparedLapFile prepare(const QString &path, const QByteArray &bytes, KeepBytes keep)
@@ -51,7 +57,13 @@ PreparedLapFile prepare(const QString &path, const QByteArray &bytes, KeepBytes 
             if (number < 1 || number > MaxParticipants)
                 throw platform::ConversionError(QStringLiteral("''%1'' ist keine gültige Teilnehmernummer").arg(field));
             file.numbers.push_back(qint16(number));
-        } catch (platform::AppError &error) {
+        } catch (platform::ConversionError &error) {
+            const QStringView first = file.lines.size() > 0 ? file.lines[0] : QStringView();
+            if (first.contains(u';') || first.contains(u'\t')) {
+                ListAsLapFileError list(error.message());
+                list.setPosition({path, k + 1});
+                throw list;
+            }
             error.setPosition({path, k + 1});
             throw;
         }

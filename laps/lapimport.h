@@ -2,6 +2,7 @@
 
 #include "laps/laptable.h"
 #include "laps/textlines.h"
+#include "platform/errors.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,9 +26,19 @@ struct LapLineFields {
 };
 LapLineFields SplitLapLine(QStringView line);
 
+// A participant number that cannot be read in a file whose first line holds ';' or a TAB: most
+// likely a list chosen in place of a lap file. The message is the number's own; hint() is the
+// further line that says where lists are loaded.
+class ListAsLapFileError : public platform::ConversionError {
+public:
+    using ConversionError::ConversionError;
+    static QString hint();
+};
+
 // A lap file read, cut into lines and with every participant number checked; it touches no
 // state, so it can be made ahead of time. A bad number fails with its message and the file and
-// line as the error's position; an unreadable file with the open error.
+// line as the error's position (a ListAsLapFileError when the file looks like a list); an
+// unreadable file with the open error.
 struct PreparedLapFile {
     QString path;
     TextLines lines;

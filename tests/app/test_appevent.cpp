@@ -34,7 +34,7 @@ namespace {
 // Answers the file dialogs from a queue; an empty queue cancels.
 struct FakePrompt final : app::FilePrompt {
     std::deque<QString> answers;
-    std::optional<QString> ask(Mode, const QString &, const QString &) override
+    std::optional<QString> ask(Mode, const QString &, const QString &, const QString &) override
     {
         if (answers.empty())
             return std::nullopt;

@@ -62,7 +62,9 @@ private Q_SLOTS:
                      lists + u"/sponsorenliste.csv"_s, u"--certificates"_s, dir.filePath(u"urkunden.pdf"_s),
                      u"--settlement"_s, workbook, lists + u"/laps.txt"_s});
         QVERIFY(batch.waitForFinished(120000));
-        QCOMPARE(batch.readAllStandardError(), QByteArray());
+        // Only warnings about the lists may stand on standard error, never an error.
+        for (const QByteArray &line : batch.readAllStandardError().split('\n'))
+            QVERIFY2(line.isEmpty() || line.startsWith("Warnung: ") || line.startsWith("Achtung: "), line.constData());
         QCOMPARE(batch.exitCode(), 0);
 
         // A number as a cell value or an attribute: "19.5" in every locale, never "19,5".
