@@ -100,6 +100,10 @@ private Q_SLOTS:
         const QString probed = dir.filePath(u"numeric"_s);
         QProcessEnvironment environment = germanEnvironment();
         environment.insert(u"LD_PRELOAD"_s, QStringLiteral(EXEC_PROBE));
+        // Under AddressSanitizer the preloaded probe comes before its runtime; that is fine here.
+        const QString asan = environment.value(u"ASAN_OPTIONS"_s);
+        environment.insert(u"ASAN_OPTIONS"_s,
+                           (asan.isEmpty() ? QString() : asan + u':') + u"verify_asan_link_order=0"_s);
         environment.insert(u"PROBE_OUT"_s, probed);
         QProcess window;
         window.setProcessEnvironment(environment);
