@@ -183,7 +183,8 @@ void TestInterrupt::previousOutputsSurvive()
                                out + u"/urkunden.pdf"_s, u"--listing"_s, u"-"_s, dir.filePath(u"runden.txt"_s)});
     // Seven temporary files: three tables, the workbook, the certificates, summary and protocol.
     int staged = 0;
-    for (int wait = 0; wait < 6000 && staged < 7; ++wait) {
+    // Bounded by ten minutes: the sanitizer build on a busy machine needs well over two.
+    for (int wait = 0; wait < 30000 && staged < 7; ++wait) {
         int exited = 0;
         if (::waitpid(child.pid, &exited, WNOHANG) == child.pid)
             QFAIL(qPrintable(u"the tool ended before its outputs were staged: "_s + readAllFrom(child.err)));
