@@ -17,6 +17,7 @@
 
 using namespace Qt::StringLiterals;
 using testsupport::readAll;
+using testsupport::withoutWarnings;
 
 namespace {
 
@@ -45,17 +46,6 @@ RunResult run(const QStringList &arguments)
     std::free(errText);
     std::free(outText);
     return result;
-}
-
-// The run's warnings ("Warnung: …", "Achtung: …") left out: they do not change the outcome.
-QString withoutWarnings(const QString &err)
-{
-    QStringList kept;
-    for (const QString &line : err.split(u'\n')) {
-        if (!line.startsWith(QStringLiteral("Warnung: ")) && !line.startsWith(QStringLiteral("Achtung: ")))
-            kept.append(line);
-    }
-    return kept.join(u'\n');
 }
 
 QString copy(const QString &from, const QString &to)

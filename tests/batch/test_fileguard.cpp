@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using testsupport::withoutWarnings;
 
 namespace {
 
@@ -116,17 +117,6 @@ private:
     QTemporaryDir dir_;
     QString previous_;
 };
-
-// The run's warnings ("Warnung: …", "Achtung: …") left out: they do not change the outcome.
-QString withoutWarnings(const QString &err)
-{
-    QStringList kept;
-    for (const QString &line : err.split(u'\n')) {
-        if (!line.startsWith(QStringLiteral("Warnung: ")) && !line.startsWith(QStringLiteral("Achtung: ")))
-            kept.append(line);
-    }
-    return kept.join(u'\n');
-}
 
 QString overwrite(const QString &output, const QString &input)
 {

@@ -18,19 +18,9 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using testsupport::withoutWarnings;
 
 namespace {
-
-// The run's warnings ("Warnung: …", "Achtung: …") left out: they do not change the outcome.
-QString withoutWarnings(const QString &err)
-{
-    QStringList kept;
-    for (const QString &line : err.split(u'\n')) {
-        if (!line.startsWith(QStringLiteral("Warnung: ")) && !line.startsWith(QStringLiteral("Achtung: ")))
-            kept.append(line);
-    }
-    return kept.join(u'\n');
-}
 
 using testsupport::snapshot;
 

@@ -111,4 +111,14 @@ std::optional<QString> mountSmallFileSystem(const QString &folder, int size)
     return std::nullopt;
 }
 
+QString withoutWarnings(const QString &err)
+{
+    QStringList kept;
+    for (const QString &line : err.split(u'\n')) {
+        if (!line.startsWith(QStringLiteral("Warnung: ")) && !line.startsWith(QStringLiteral("Achtung: ")))
+            kept.append(line);
+    }
+    return kept.join(u'\n');
+}
+
 } // namespace testsupport

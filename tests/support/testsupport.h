@@ -25,4 +25,8 @@ QStringList snapshot(const QString &root);
 // child); an error text, or nothing when it is in place.
 std::optional<QString> mountSmallFileSystem(const QString &folder, int size);
 
+// A run's standard error without its warnings ("Warnung: …", "Achtung: …"), which do not change
+// the outcome: what is left is the run's errors.
+QString withoutWarnings(const QString &err);
+
 } // namespace testsupport
