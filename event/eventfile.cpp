@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <limits>
 #include <set>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -495,12 +496,15 @@ EventContents EventFile::read(bool withBytes)
             sponsor.sponsor = {sponsors.text(1), sponsors.text(2)};
             contents.sponsorNumbers.push_back(std::move(sponsor));
         }
+        readPayments(contents, withBytes, sums);
     } catch (const sql::Error &error) {
         failRead(error);
     }
     if (withBytes) {
         std::vector<StoredFile *> files;
         for (StoredFile &file : contents.lapFiles)
+            files.push_back(&file);
+        for (StoredFile &file : contents.statements)
             files.push_back(&file);
         for (auto &[file, sum] : listSums) {
             files.push_back(file);
@@ -510,6 +514,43 @@ EventContents EventFile::read(bool withBytes)
             damaged();
     }
     return contents;
+}
+
+// The statements' checksums are appended to sums, after the lap files'.
+void EventFile::readPayments(EventContents &contents, bool withBytes, std::vector<QByteArray> &sums)
+{
+    std::vector<QByteArray> statementSums;
+    sql::Statement statements(*db_, "SELECT id, name, path, imported_at, checksum FROM bank_statement "
+                                    "ORDER BY position");
+    while (statements.step()) {
+        StoredFile file;
+        file.id = statements.int64(0);
+        file.name = statements.text(1);
+        file.path = statements.text(2);
+        const std::optional<QDateTime> time = parseTime(statements.text(3));
+        if (!time)
+            damaged();
+        file.storedAt = *time;
+        if (withBytes) {
+            file.bytes = sql::readBlob(*db_, "bank_statement", "bytes", file.id);
+            statementSums.push_back(statements.blob(4));
+        }
+        contents.statements.push_back(std::move(file));
+    }
+    sums.insert(sums.end(), statementSums.begin(), statementSums.end());
+    sql::Statement shares(*db_, "SELECT booking_key, occurrence, part, sponsor_number, cents FROM manual_assignment "
+                                "ORDER BY booking_key, occurrence, part");
+    while (shares.step()) {
+        const QString key = shares.text(0);
+        const qint64 occurrence = shares.int64(1);
+        const qint64 number = shares.int64(3);
+        if (occurrence > std::numeric_limits<int>::max() || number < 1 || number > MaxSponsors)
+            damaged();
+        if (contents.assignments.empty() || contents.assignments.back().key != key
+            || contents.assignments.back().occurrence != int(occurrence))
+            contents.assignments.push_back({key, int(occurrence), {}});
+        contents.assignments.back().shares.push_back({int(number), shares.int64(4)});
+    }
 }
 
 QByteArray EventFile::lapFileBytes(qint64 id)
@@ -540,6 +581,36 @@ void EventFile::addLapFile(StoredFile &file)
         insert.bind(1, file.name).bind(2, file.path).bindBlob(3, file.bytes).bindBlob(4, sum);
         insert.bind(5, timeText(file.storedAt)).run();
         file.id = db_->lastInsertId();
+    });
+}
+
+void EventFile::addStatement(StoredFile &file)
+{
+    if (!file.storedAt.isValid())
+        file.storedAt = QDateTime::currentDateTimeUtc();
+    write([&] {
+        sql::Statement insert(*db_,
+                              "INSERT INTO bank_statement (position, name, path, bytes, checksum, imported_at) "
+                              "VALUES ((SELECT coalesce(max(position), 0) + 1 FROM bank_statement), ?, ?, ?, ?, ?)");
+        const QByteArray sum = checksum(file.bytes);
+        insert.bind(1, file.name).bind(2, file.path).bindBlob(3, file.bytes).bindBlob(4, sum);
+        insert.bind(5, timeText(file.storedAt)).run();
+        file.id = db_->lastInsertId();
+    });
+}
+
+void EventFile::setAssignment(const QString &key, int occurrence, const std::vector<StoredShare> &shares)
+{
+    write([&] {
+        sql::Statement remove(*db_, "DELETE FROM manual_assignment WHERE booking_key = ? AND occurrence = ?");
+        remove.bind(1, key).bind(2, qint64(occurrence)).run();
+        sql::Statement insert(*db_, "INSERT INTO manual_assignment (booking_key, occurrence, part, sponsor_number, "
+                                    "cents) VALUES (?, ?, ?, ?, ?)");
+        for (std::size_t part = 0; part < shares.size(); ++part) {
+            insert.reset();
+            insert.bind(1, key).bind(2, qint64(occurrence)).bind(3, qint64(part));
+            insert.bind(4, qint64(shares[part].sponsor)).bind(5, shares[part].cents).run();
+        }
     });
 }
 
@@ -716,6 +787,10 @@ void NewEventFile::addContents(const EventContents &contents)
     for (auto it = contents.settings.constBegin(); it != contents.settings.constEnd(); ++it)
         file_->setSetting(it.key(), it.value());
     file_->addSponsorNumbers(contents.sponsorNumbers);
+    for (StoredFile file : contents.statements)
+        file_->addStatement(file);
+    for (const StoredAssignment &assignment : contents.assignments)
+        file_->setAssignment(assignment.key, assignment.occurrence, assignment.shares);
 }
 
 void NewEventFile::finish()

@@ -75,6 +75,11 @@ public:
     void removeSetting(QStringView key);
     // Adds numbers as they are, for an event made from another one's contents.
     void addSponsorNumbers(const std::vector<NumberedSponsor> &numbers);
+    // Stores a bank statement file after the others (keeping file.storedAt when set, else now)
+    // and sets file.id.
+    void addStatement(StoredFile &file);
+    // Replaces the manual assignment of one booking; no shares removes it.
+    void setAssignment(const QString &key, int occurrence, const std::vector<StoredShare> &shares);
 
     // Several changes as one transaction: all of them are written by commit(), none when the
     // Change ends without it.
@@ -106,6 +111,7 @@ private:
     [[noreturn]] void damaged() const;
     void openConnection(int flags);
     void validate();
+    void readPayments(EventContents &contents, bool withBytes, std::vector<QByteArray> &sums);
     void close();
 
     QString path_;
