@@ -25,7 +25,7 @@ struct DocumentTexts {
     QString zeroLetterText = DefaultZeroLetterText();
     QString reminderText = DefaultReminderText(); // closing text of a payment reminder
     // The account the sponsors pay into; the payment code needs it.
-    std::optional<payments::PayeeAccount> payee;
+    std::optional<payments::PayeeAccount> payee = std::nullopt;
 };
 
 // The long German form of a date, "3. Juni 2026", independent of the user's locale.

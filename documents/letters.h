@@ -27,8 +27,8 @@ struct SponsorLetter {
     std::vector<PledgeLine> pledges;
     // With an event: the sponsor's printed reference ("RF92 K7Q2 0017"), shown under the total
     // as "Verwendungszweck: …", and the payment code's content (empty: no code).
-    QString reference;
-    QByteArray paymentCode;
+    QString reference = {};
+    QByteArray paymentCode = {};
     // For a payment reminder: what has come in so far.
     qint64 paidCents = 0;
 };

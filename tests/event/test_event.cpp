@@ -89,8 +89,14 @@ EventContents sample()
                                   QStringLiteral("2026-07-01T08:00:00.000Z")));
     c.statements.push_back(stored(QStringLiteral("umsaetze.csv"), QByteArray("Buchungstag;Betrag\r\n"),
                                   QStringLiteral("2026-07-02T08:00:00.000Z")));
-    c.assignments = {{QStringLiteral("A\x1f" "2026-07-01"), 0, {{5, 2000}, {1, 650}}},
-                     {QStringLiteral("A\x1f" "2026-07-01"), 1, {{2, 2650}}}};
+    c.assignments = {{QStringLiteral("A\x1f"
+                                     "2026-07-01"),
+                      0,
+                      {{5, 2000}, {1, 650}}},
+                     {QStringLiteral("A\x1f"
+                                     "2026-07-01"),
+                      1,
+                      {{2, 2650}}}};
     return c;
 }
 
@@ -295,7 +301,8 @@ void TestEvent::changesAreKept()
     expected.settings.remove(keys::Title.toString());
     check("a setting removed");
 
-    StoredFile statement = stored(QStringLiteral("auszug.xml"), "<Document/>", QStringLiteral("2026-07-01T08:00:00.000Z"));
+    StoredFile statement =
+        stored(QStringLiteral("auszug.xml"), "<Document/>", QStringLiteral("2026-07-01T08:00:00.000Z"));
     file.addStatement(statement);
     QVERIFY(statement.id > 0);
     expected.statements.push_back(statement);
