@@ -82,8 +82,8 @@ struct EventContents {
     std::optional<StoredFile> sponsors;
     QMap<QString, QString> settings;
     std::vector<NumberedSponsor> sponsorNumbers; // ascending by number
-    std::vector<StoredFile> statements;           // bank statements, in the order read
-    std::vector<StoredAssignment> assignments;    // by key, then occurrence
+    std::vector<StoredFile> statements;          // bank statements, in the order read
+    std::vector<StoredAssignment> assignments;   // by key, then occurrence
 
     std::optional<int> minLapSeconds() const { return intSetting(keys::MinLapSeconds); }
     std::optional<int> columns() const { return intSetting(keys::Columns); }

@@ -520,8 +520,9 @@ EventContents EventFile::read(bool withBytes)
 void EventFile::readPayments(EventContents &contents, bool withBytes, std::vector<QByteArray> &sums)
 {
     std::vector<QByteArray> statementSums;
-    sql::Statement statements(*db_, "SELECT id, name, path, imported_at, checksum FROM bank_statement "
-                                    "ORDER BY position");
+    sql::Statement statements(*db_,
+                              "SELECT id, name, path, imported_at, checksum FROM bank_statement "
+                              "ORDER BY position");
     while (statements.step()) {
         StoredFile file;
         file.id = statements.int64(0);
@@ -538,8 +539,9 @@ void EventFile::readPayments(EventContents &contents, bool withBytes, std::vecto
         contents.statements.push_back(std::move(file));
     }
     sums.insert(sums.end(), statementSums.begin(), statementSums.end());
-    sql::Statement shares(*db_, "SELECT booking_key, occurrence, part, sponsor_number, cents FROM manual_assignment "
-                                "ORDER BY booking_key, occurrence, part");
+    sql::Statement shares(*db_,
+                          "SELECT booking_key, occurrence, part, sponsor_number, cents FROM manual_assignment "
+                          "ORDER BY booking_key, occurrence, part");
     while (shares.step()) {
         const QString key = shares.text(0);
         const qint64 occurrence = shares.int64(1);
@@ -604,8 +606,9 @@ void EventFile::setAssignment(const QString &key, int occurrence, const std::vec
     write([&] {
         sql::Statement remove(*db_, "DELETE FROM manual_assignment WHERE booking_key = ? AND occurrence = ?");
         remove.bind(1, key).bind(2, qint64(occurrence)).run();
-        sql::Statement insert(*db_, "INSERT INTO manual_assignment (booking_key, occurrence, part, sponsor_number, "
-                                    "cents) VALUES (?, ?, ?, ?, ?)");
+        sql::Statement insert(*db_,
+                              "INSERT INTO manual_assignment (booking_key, occurrence, part, sponsor_number, "
+                              "cents) VALUES (?, ?, ?, ?, ?)");
         for (std::size_t part = 0; part < shares.size(); ++part) {
             insert.reset();
             insert.bind(1, key).bind(2, qint64(occurrence)).bind(3, qint64(part));

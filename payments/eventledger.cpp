@@ -35,8 +35,7 @@ std::vector<Statement> ReadStatements(const std::vector<StatementBytes> &files)
     std::vector<Statement> statements;
     for (const StatementBytes &file : files) {
         std::vector<Statement> read = ReadStatementFile(file.bytes, file.name);
-        statements.insert(statements.end(), std::make_move_iterator(read.begin()),
-                          std::make_move_iterator(read.end()));
+        statements.insert(statements.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     }
     return statements;
 }
