@@ -53,7 +53,7 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
       problem_(new QLabel(this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
-    setWindowTitle(QStringLiteral("Texte für Urkunden und Sponsorenbriefe"));
+    setWindowTitle(QStringLiteral("Texte für Urkunden, Sponsorenbriefe und Zahlungserinnerungen"));
     const QSettings settings;
     const QDate today = QDate::currentDate();
     title_->setText(settings.value(kTitleKey, QStringLiteral("Sponsorenlauf %1").arg(today.year())).toString());

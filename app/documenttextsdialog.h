@@ -13,7 +13,8 @@ class QPlainTextEdit;
 
 namespace app {
 
-// Asks for the texts printed on certificates and sponsor letters before they are written.
+// Asks for the texts printed on certificates, sponsor letters and reminders before they are
+// written.
 class DocumentTextsPrompt {
 public:
     virtual ~DocumentTextsPrompt() = default;
