@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -201,6 +203,17 @@ void PaymentsDialog::setLedger(const payments::Ledger &ledger)
                                   textItem(booking.iban), textItem(booking.text),
                                   textItem(BookingSponsorsText(ledger, bookings[i])),
                                   textItem(payments::AssignmentText(bookings[i].assignment))});
+    }
+    if (!fitted_ && !sponsors_.empty()) {
+        // Once, so that a width the user chose stays while the figures follow the laps.
+        fitted_ = true;
+        for (QTableView *table : {sponsorTable_, bookingTable_}) {
+            table->resizeColumnsToContents();
+            table->horizontalHeader()->setStretchLastSection(true);
+        }
+        // Long texts are cut rather than pushing the assignment out of sight.
+        bookingTable_->setColumnWidth(Text, std::min(bookingTable_->columnWidth(Text), 260));
+        bookingTable_->setColumnWidth(Sponsors, std::min(bookingTable_->columnWidth(Sponsors), 240));
     }
     available_ = true;
     sponsorTable_->setEnabled(true);

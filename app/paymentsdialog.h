@@ -66,6 +66,7 @@ private:
     QComboBox *status_;
     QLabel *totals_;
     bool available_ = true;
+    bool fitted_ = false;
 };
 
 // "17 Müller" for one share, "17 Müller (30,00 €); 23 Schmidt (16,00 €)" for a split, "17 oder 23"

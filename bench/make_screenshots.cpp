@@ -101,9 +101,16 @@ bool paymentsPicture(const QDir &docs, const QDir &work)
     const auto amount = [&due](int number) { return due.sponsor(number)->amount; };
     const auto money = [](sponsoring::Cents cents) { return sponsoring::FormatCents(cents); };
     QByteArray statement = "Buchungstag;Betrag;Verwendungszweck;Name Zahlungsbeteiligter;IBAN Zahlungsbeteiligter\r\n";
-    const auto add = [&statement](int day, const QString &value, const QString &text, const QString &name) {
-        statement +=
-            QStringLiteral("%1.06.2026;%2;%3;%4;\r\n").arg(day, 2, 10, QChar(u'0')).arg(value, text, name).toUtf8();
+    int payer = 0;
+    const auto add = [&statement, &payer](int day, const QString &value, const QString &text, const QString &name) {
+        ++payer;
+        // Looks like a German IBAN; nothing checks a payer's.
+        const QString iban = QStringLiteral("DE%1").arg(17 + payer * 7) + QStringLiteral("500105170648")
+            + QStringLiteral("%1").arg(payer * 40123, 6, 10, QChar(u'0'));
+        statement += QStringLiteral("%1.06.2026;%2;%3;%4;%5\r\n")
+                         .arg(day, 2, 10, QChar(u'0'))
+                         .arg(value, text, name, iban)
+                         .toUtf8();
     };
     add(15, money(amount(1)), QStringLiteral("Sponsorenlauf %1").arg(ref(1)), QStringLiteral("Gisela Weber"));
     add(15, money(amount(2)), ref(2), QStringLiteral("Baeckerei Sonnenschein GmbH"));
@@ -126,11 +133,10 @@ bool paymentsPicture(const QDir &docs, const QDir &work)
     app::PaymentsDialog *dialog = window.paymentsDialog();
     if (!dialog)
         return false;
-    dialog->resize(940, 420);
-    dialog->sponsorTable()->resizeColumnsToContents();
-    dialog->bookingTable()->resizeColumnsToContents();
+    dialog->resize(1040, 480);
     bool ok = save(dialog, docs.filePath(QStringLiteral("zahlungen.png")));
     dialog->tabs()->setCurrentIndex(1);
+    dialog->resize(1180, 400);
     ok = save(dialog, docs.filePath(QStringLiteral("zahlungen-buchungen.png"))) && ok;
     return ok;
 }
