@@ -419,6 +419,22 @@ private Q_SLOTS:
         QCOMPARE(dialog.shares(), (std::vector<payments::Share>{{5, 1500}, {2, 1500}}));
     }
 
+    // A booking assigned by hand opens with its shares and can be given back to its reference.
+    void assignmentDialogUndoesManual()
+    {
+        Event e;
+        e.w->window.assignBooking(kUnknownPayer, {{5, 1000}, {2, 2000}});
+        const payments::Ledger ledger = e.w->window.currentLedger();
+        app::AssignmentDialog dialog(ledger, kUnknownPayer);
+        QCOMPARE(dialog.shareTable()->rowCount(), 2);
+        QCOMPARE(dialog.sponsorChoice(1)->currentData().toInt(), 2);
+        QCOMPARE(dialog.shareTable()->item(1, 1)->text(), u"20,00"_s);
+        QVERIFY(dialog.unassignButton()->isEnabled());
+        dialog.unassignButton()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.outcome(), app::AssignmentDialog::Outcome::Unassign);
+    }
+
     void texts_data()
     {
         QTest::addColumn<QString>("name");
