@@ -666,7 +666,8 @@ void AppWindow::showAbout()
     QMessageBox box(QMessageBox::Information, QStringLiteral("Über Auswertung Sponsorenlauf"),
                     QStringLiteral("Auswertung Sponsorenlauf %1\n\nWertet die Rundendateien eines Sponsorenlaufs aus: "
                                    "Runden je Teilnehmer, Mindestrundenzeit, Rundendaten und Zusammenfassung, "
-                                   "Abrechnung der Sponsoren, Urkunden und Sponsorenbriefe.")
+                                   "Abrechnung der Sponsoren, Urkunden und Sponsorenbriefe, Zahlungseingänge und "
+                                   "Zahlungserinnerungen.")
                         .arg(QStringLiteral(SPONSORENLAUF_VERSION)),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
