@@ -133,7 +133,7 @@ PaymentsDialog::PaymentsDialog(QWidget *parent)
     status_->addItem(QStringLiteral("alle"), -1);
     for (payments::PaymentStatus status : kFilterOrder)
         status_->addItem(payments::PaymentStatusText(status), int(status));
-    auto *statusLabel = new QLabel(QStringLiteral("&Status:"), this);
+    auto *statusLabel = new QLabel(QStringLiteral("S&tatus:"), this);
     statusLabel->setBuddy(status_);
     totals_->setTextFormat(Qt::PlainText);
 
