@@ -163,6 +163,13 @@ void TestPaymentOptions::assignedByHand()
     QVERIFY(bookings.endsWith(
         "11.03.2024;25,00;Gabi Sch\xc3\xb6n;;Lauf Paul rf55 k7q2 0004 und Lena RF12K7Q20002;4;von Hand\r\n"
         "11.03.2024;975,00;Gabi Sch\xc3\xb6n;;Lauf Paul rf55 k7q2 0004 und Lena RF12K7Q20002;5;von Hand\r\n"));
+    // A copy of the event keeps statements and assignments.
+    const QString copy = dir.filePath(u"kopie.sponsorenlauf"_s);
+    QCOMPARE(runBatch({u"--event"_s, event, u"--new-event"_s, copy}).status, batch::ExitOk);
+    QVERIFY(QDir(dir.path()).mkdir(u"kopie"_s));
+    QCOMPARE(runBatch({u"--event"_s, copy, u"--payments-csv"_s, dir.filePath(u"kopie"_s)}).status, batch::ExitOk);
+    QCOMPARE(readAll(dir.filePath(u"kopie/zahlungen.csv"_s)), payments);
+    QCOMPARE(readAll(dir.filePath(u"kopie/buchungen.csv"_s)), bookings);
 }
 
 void TestPaymentOptions::refused_data()
