@@ -2,6 +2,7 @@
 
 #include "batch/documentoptions.h"
 #include "batch/eventoptions.h"
+#include "batch/paymentoptions.h"
 #include "batch/settlementoptions.h"
 #include "laps/lapimport.h"
 #include "laps/laptable.h"
@@ -34,6 +35,7 @@ struct Options {
     SettlementOptions settlement;
     DocumentOptions documents;
     EventOptions event;
+    PaymentOptions payments;
     bool help = false;
     bool version = false;
 };

@@ -437,22 +437,7 @@ EventContents EventFile::read(bool withBytes)
     std::vector<QByteArray> sums; // of the lap files, checked at the end
     std::vector<std::pair<StoredFile *, QByteArray>> listSums;
     try {
-        sql::Statement laps(*db_, "SELECT id, name, path, imported_at, checksum FROM lap_file ORDER BY position");
-        while (laps.step()) {
-            StoredFile file;
-            file.id = laps.int64(0);
-            file.name = laps.text(1);
-            file.path = laps.text(2);
-            const std::optional<QDateTime> time = parseTime(laps.text(3));
-            if (!time)
-                damaged();
-            file.storedAt = *time;
-            if (withBytes) {
-                file.bytes = sql::readBlob(*db_, "lap_file", "bytes", file.id);
-                sums.push_back(laps.blob(4));
-            }
-            contents.lapFiles.push_back(std::move(file));
-        }
+        contents.lapFiles = readFiles("lap_file", withBytes, sums);
         sql::Statement lists(*db_, "SELECT rowid, kind, name, path, loaded_at, checksum FROM list");
         while (lists.step()) {
             StoredFile file;
@@ -516,29 +501,36 @@ EventContents EventFile::read(bool withBytes)
     return contents;
 }
 
-// The statements' checksums are appended to sums, after the lap files'.
-void EventFile::readPayments(EventContents &contents, bool withBytes, std::vector<QByteArray> &sums)
+// The stored files of table (lap_file or bank_statement) in their order; with the bytes, their
+// checksums are appended to sums in the same order.
+std::vector<StoredFile> EventFile::readFiles(const char *table, bool withBytes, std::vector<QByteArray> &sums)
 {
-    std::vector<QByteArray> statementSums;
-    sql::Statement statements(*db_,
-                              "SELECT id, name, path, imported_at, checksum FROM bank_statement "
-                              "ORDER BY position");
-    while (statements.step()) {
+    std::vector<StoredFile> files;
+    const std::string query =
+        std::string("SELECT id, name, path, imported_at, checksum FROM ") + table + " ORDER BY position";
+    sql::Statement rows(*db_, query.c_str());
+    while (rows.step()) {
         StoredFile file;
-        file.id = statements.int64(0);
-        file.name = statements.text(1);
-        file.path = statements.text(2);
-        const std::optional<QDateTime> time = parseTime(statements.text(3));
+        file.id = rows.int64(0);
+        file.name = rows.text(1);
+        file.path = rows.text(2);
+        const std::optional<QDateTime> time = parseTime(rows.text(3));
         if (!time)
             damaged();
         file.storedAt = *time;
         if (withBytes) {
-            file.bytes = sql::readBlob(*db_, "bank_statement", "bytes", file.id);
-            statementSums.push_back(statements.blob(4));
+            file.bytes = sql::readBlob(*db_, table, "bytes", file.id);
+            sums.push_back(rows.blob(4));
         }
-        contents.statements.push_back(std::move(file));
+        files.push_back(std::move(file));
     }
-    sums.insert(sums.end(), statementSums.begin(), statementSums.end());
+    return files;
+}
+
+// The statements' checksums are appended to sums, after the lap files'.
+void EventFile::readPayments(EventContents &contents, bool withBytes, std::vector<QByteArray> &sums)
+{
+    contents.statements = readFiles("bank_statement", withBytes, sums);
     sql::Statement shares(*db_,
                           "SELECT booking_key, occurrence, part, sponsor_number, cents FROM manual_assignment "
                           "ORDER BY booking_key, occurrence, part");

@@ -111,6 +111,7 @@ private:
     [[noreturn]] void damaged() const;
     void openConnection(int flags);
     void validate();
+    std::vector<StoredFile> readFiles(const char *table, bool withBytes, std::vector<QByteArray> &sums);
     void readPayments(EventContents &contents, bool withBytes, std::vector<QByteArray> &sums);
     void close();
 
