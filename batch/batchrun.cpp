@@ -60,6 +60,8 @@ QString UsageText()
                           "Optionen:\n"
                           "  --min-lap-seconds N  minimale Rundenzeit in Sekunden, 1 bis 600 (Vorgabe 180)\n"
                           "  --columns N          Einträge je Zeile der Zusammenfassung, 1 bis 20 (Vorgabe 9)\n"
+                          "  --clock-offset DATEI=SEKUNDEN  die Uhrzeiten der Rundendatei DATEI (wie angegeben)\n"
+                          "                       um SEKUNDEN verschieben, -3600 bis 3600; mehrfach möglich\n"
                           "  --listing DATEI      Rundendaten in DATEI schreiben, \"-\" für die Standardausgabe\n"
                           "  --summary DATEI      Zusammenfassung in DATEI schreiben, \"-\" für die Standardausgabe\n"
                           "  --protocol DATEI     Rundenprotokoll in DATEI schreiben, \"-\" für die Standardausgabe:\n"
@@ -112,7 +114,7 @@ Options ParseArguments(const QStringList &arguments)
         const bool known = name == QStringLiteral("--min-lap-seconds") || name == QStringLiteral("--columns")
             || name == QStringLiteral("--listing") || name == QStringLiteral("--summary")
             || name == QStringLiteral("--protocol");
-        if (!known && !IsSettlementOption(name) && !IsDocumentOption(name))
+        if (!known && !IsSettlementOption(name) && !IsDocumentOption(name) && !IsClockOption(name))
             throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
         QString value;
         if (inlineValue) {
@@ -126,6 +128,8 @@ Options ParseArguments(const QStringList &arguments)
             TakeSettlementOption(name, value, options.settlement);
         else if (IsDocumentOption(name))
             TakeDocumentOption(name, value, options.documents);
+        else if (IsClockOption(name))
+            TakeClockOption(name, value, options.clock);
         else if (name == QStringLiteral("--min-lap-seconds"))
             options.minLapSeconds = parseSetting(name, value, 1, 600);
         else if (name == QStringLiteral("--columns"))
@@ -141,6 +145,7 @@ Options ParseArguments(const QStringList &arguments)
     }
     if (!options.help && !options.version && options.lapFiles.isEmpty())
         throw UsageError{QStringLiteral("Keine Rundendatei angegeben")};
+    CheckClockOptions(options.clock, options.lapFiles);
     if (options.listing.isEmpty() && options.summary.isEmpty() && options.protocol.isEmpty()
         && !options.settlement.anyOutput() && !options.documents.anyOutput())
         options.summary = QStringLiteral("-");
@@ -162,7 +167,7 @@ QByteArray BuildLapProtocol(const laps::LapState &state, const platform::Regiona
 }
 
 Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress,
-                         Wanted wanted, const std::function<void()> &afterImport)
+                         Wanted wanted, const std::function<void()> &afterImport, const ClockOptions &clock)
 {
     auto state = std::make_unique<laps::LapState>();
     state->MinLapSeconds = minLapSeconds;
@@ -174,8 +179,8 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
     // The next file is read and checked on a second thread while this one is recorded and
     // sorted. Reading touches no state, and files are still taken, or refused, in order.
     std::future<laps::PreparedLapFile> next;
-    const auto prepare = [&lapFiles](qsizetype i) {
-        return std::async(std::launch::async, laps::PrepareLapFile, lapFiles[i]);
+    const auto prepare = [&lapFiles, &clock](qsizetype i) {
+        return std::async(std::launch::async, laps::PrepareLapFile, lapFiles[i], clock.offsetFor(lapFiles[i]));
     };
     if (!lapFiles.isEmpty())
         next = prepare(0);
@@ -273,11 +278,13 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         wanted.counts = options.settlement.anyOutput() || options.documents.anyOutput();
         SettlementLists lists;
         documents::DocumentTexts texts;
-        const Results results =
-            EvaluateLapFiles(options.lapFiles, options.minLapSeconds, options.columns, progress, wanted, [&] {
+        const Results results = EvaluateLapFiles(
+            options.lapFiles, options.minLapSeconds, options.columns, progress, wanted,
+            [&] {
                 lists = ReadSettlementLists(options.settlement);
                 texts = ReadDocumentTexts(options.documents);
-            });
+            },
+            options.clock);
         endProgress();
 
         // Every file is staged before any replaces its target, so a failure leaves no output.

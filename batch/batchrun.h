@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/clockoptions.h"
 #include "batch/documentoptions.h"
 #include "batch/settlementoptions.h"
 #include "laps/laptable.h"
@@ -28,6 +29,7 @@ struct Options {
     QStringList lapFiles;
     SettlementOptions settlement;
     DocumentOptions documents;
+    ClockOptions clock;
     bool help = false;
     bool version = false;
 };
@@ -65,9 +67,11 @@ using Progress = std::function<void(int filesDone, qint64 records)>;
 // Imports the files in order, each whole or not at all, then builds what is wanted as the
 // window's commands do. Throws platform::AppError on the first failure. afterImport runs once
 // every file is imported and before the evaluation, so that what it checks (the lists) fails
-// after the lap files and before the evaluation.
+// after the lap files and before the evaluation. Each file's time texts are moved by its clock
+// correction, if any.
 Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress = {},
-                         Wanted wanted = {}, const std::function<void()> &afterImport = {});
+                         Wanted wanted = {}, const std::function<void()> &afterImport = {},
+                         const ClockOptions &clock = {});
 
 // The lap protocol of every participant with laps, in ascending number: each LapTimes entry
 // with its gap to the previous one and whether it counts under state.MinLapSeconds, as a

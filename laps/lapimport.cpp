@@ -1,5 +1,6 @@
 #include "laps/lapimport.h"
 
+#include "laps/clockoffset.h"
 #include "laps/textlines.h"
 #include "platform/errors.h"
 #include "platform/integertext.h"
@@ -30,11 +31,17 @@ LapLineFields SplitLapLine(QStringView line)
     return {field(0, 4), field(7, 8), field(18, 1)};
 }
 
-PreparedLapFile PrepareLapFile(const QString &path)
+PreparedLapFile PrepareLapFile(const QString &path, qint32 clockOffsetSeconds)
+{
+    return PrepareLapLines(path, ReadTextLines(path), clockOffsetSeconds);
+}
+
+PreparedLapFile PrepareLapLines(const QString &path, TextLines lines, qint32 clockOffsetSeconds, qint64 firstLine)
 {
     PreparedLapFile file;
     file.path = path;
-    file.lines = ReadTextLines(path);
+    file.lines = std::move(lines);
+    file.clockOffsetSeconds = clockOffsetSeconds;
     // Not cryptographic: a collision only asks the user one question too many.
     file.contentHash = qHash(file.lines.text(), 0) ^ (std::uint64_t(file.lines.text().size()) << 1);
 
@@ -48,9 +55,11 @@ PreparedLapFile PrepareLapFile(const QString &path)
                 throw platform::ConversionError(QStringLiteral("''%1'' ist keine gültige Teilnehmernummer").arg(field));
             file.numbers.push_back(qint16(number));
         } catch (platform::AppError &error) {
-            error.setPosition({path, k + 1});
+            error.setPosition({path, firstLine + k});
             throw;
         }
+        if (clockOffsetSeconds != 0)
+            ShiftLapLineTime(file.lines, k, clockOffsetSeconds, path, firstLine);
     }
     return file;
 }
@@ -84,6 +93,7 @@ qint32 RecordLapFile(LapState &state, const PreparedLapFile &file)
     imported.path = file.path;
     imported.contentHash = file.contentHash;
     imported.lines = qint32(lines.size());
+    imported.clockOffsetSeconds = file.clockOffsetSeconds;
     const bool keep = state.KeepRecordsForRemoval;
     if (keep) {
         imported.numbers = numbers;

@@ -33,8 +33,14 @@ struct PreparedLapFile {
     TextLines lines;
     std::vector<qint16> numbers;   // one per line
     std::uint64_t contentHash = 0; // of the decoded text, to recognise the same content again
+    qint32 clockOffsetSeconds = 0; // applied to the time texts in lines already
 };
-PreparedLapFile PrepareLapFile(const QString &path);
+// With a clock offset (see laps/clockoffset.h) every time text is shifted by it; a line is
+// checked number first, then time text, so the first faulty line is the one reported.
+PreparedLapFile PrepareLapFile(const QString &path, qint32 clockOffsetSeconds = 0);
+// The same for lines cut already, the first of which is line firstLine of the file at path.
+PreparedLapFile PrepareLapLines(const QString &path, TextLines lines, qint32 clockOffsetSeconds = 0,
+                                qint64 firstLine = 1);
 
 // Records every line of the file and notes the file in state.ImportedFiles; nothing is sorted.
 // Returns the number of lines taken. The file is taken whole or not at all.
