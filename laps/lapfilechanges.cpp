@@ -41,4 +41,29 @@ qint32 AppendLapLines(LapState &state, std::size_t index, const PreparedLapFile 
     return qint32(count);
 }
 
+void DropLastLapLines(LapState &state, std::size_t index, qint32 count)
+{
+    Q_ASSERT(state.KeepRecordsForRemoval && index < state.ImportedFiles.size());
+    ImportedLapFile &file = state.ImportedFiles[index];
+    Q_ASSERT(count >= 0 && count <= file.lines && std::size_t(file.lines) == file.numbers.size());
+    for (qint32 k = 0; k < count; ++k) {
+        const qint16 number = file.numbers.back();
+        ParticipantSlot &slot = state.ParticipantTable[number];
+        // Any one of equal entries will do: the order depends on the texts alone.
+        const auto drop = [](std::vector<LapEntry> &list, LapEntry entry) {
+            list.erase(std::find(list.rbegin(), list.rend(), entry).base() - 1);
+        };
+        const bool sorted = slot.sortedCount == slot.LapTimes.size();
+        drop(slot.LapTimes, file.lapTimes.back());
+        drop(slot.MarkedLapTimes, file.markedLapTimes.back());
+        slot.LapCount -= 1;
+        slot.sortedCount = sorted ? slot.LapTimes.size() : 0;
+        file.numbers.pop_back();
+        file.lapTimes.pop_back();
+        file.markedLapTimes.pop_back();
+    }
+    file.lines -= count;
+    state.TotalLaps -= count;
+}
+
 } // namespace laps

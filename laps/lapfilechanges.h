@@ -16,4 +16,8 @@ void ReplaceLapFile(LapState &state, std::size_t index, const PreparedLapFile &f
 // if the file had held them when it was imported; nothing is sorted. Returns the number taken.
 qint32 AppendLapLines(LapState &state, std::size_t index, const PreparedLapFile &more);
 
+// Takes the last `count` lines of state.ImportedFiles[index] out again, as if the file had
+// ended before them. Needs KeepRecordsForRemoval; the lists stay sorted where they were.
+void DropLastLapLines(LapState &state, std::size_t index, qint32 count);
+
 } // namespace laps
