@@ -1,5 +1,6 @@
 #include "app/appwindow.h"
 
+#include "app/eventday.h"
 #include "app/handbookdialog.h"
 #include "app/lapprotocoldialog.h"
 #include "app/minlaptimedialog.h"
@@ -76,6 +77,7 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     statusBar()->setSizeGripEnabled(true);
     updateStatus();
 
+    eventDay_ = new EventDay(*this);
     connect(form_, &TForm1::lapsChanged, this, &AppWindow::refreshViews);
     connect(form_->Mindestzeit, &SpinEdit::changed, this, &AppWindow::refreshViews);
 
@@ -292,6 +294,7 @@ void AppWindow::chooseMinLapTime()
 
 void AppWindow::refreshViews()
 {
+    eventDay_->refresh();
     if (protocol_)
         protocol_->refresh();
     if (results_) {

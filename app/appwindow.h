@@ -21,6 +21,8 @@ class QMenu;
 
 namespace app {
 
+class EventDay;
+
 // The program's window: the described client area (TForm1) under a menu bar, with a status bar
 // below it. Every menu entry that repeats a button runs the button's handler; the others are
 // the commands beyond the described window. The results and the lap protocol follow the laps,
@@ -43,6 +45,7 @@ public:
     const std::optional<sponsoring::SponsorList> &sponsorList() const { return sponsors_; }
     ResultsDialog *resultsDialog() const { return results_; }
     LapProtocolDialog *protocolDialog() const { return protocol_; }
+    EventDay &eventDay() { return *eventDay_; }
 
     void loadParticipantList();
     void loadSponsorList();
@@ -104,6 +107,7 @@ private:
     QMenu *evaluationMenu_;
     QMenu *helpMenu_;
     QLabel *status_;
+    EventDay *eventDay_;
 };
 
 } // namespace app

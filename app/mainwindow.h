@@ -21,6 +21,7 @@
 
 class QFrame;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 
 namespace app {
@@ -104,6 +105,19 @@ public:
     void importFile(const QString &path);
     // Takes state().ImportedFiles[index] out and shows the result.
     void removeImportedFile(std::size_t index);
+
+    // Set by the commands of the event day: words after a file's name in the file list (the
+    // entry red when alarm is set), and further entries of the list's context menu for a file.
+    struct FileEntryNote {
+        QString text;
+        bool alarm = false;
+    };
+    std::function<FileEntryNote(std::size_t index)> fileEntryNote;
+    std::function<void(QMenu &menu, std::size_t index)> extendFilesMenu;
+    // After a change of the laps made from outside the form's own commands.
+    void showChangedLaps();
+    // Only the file list, for a changed note.
+    void showFileList();
 
     FilePrompt &filePrompt() { return *filePrompt_; }
     ErrorDisplay &errorDisplay() { return *errorDisplay_; }

@@ -5,7 +5,7 @@
 
 namespace laps {
 
-std::optional<QString> ShiftedTimeText(QStringView time, qint32 seconds)
+std::optional<qint32> SecondsOfTimeText(QStringView time)
 {
     if (time.size() != 8 || time[2] != u':' || time[5] != u':')
         return std::nullopt;
@@ -21,8 +21,16 @@ std::optional<QString> ShiftedTimeText(QStringView time, qint32 seconds)
     // fault from the evaluation.
     if (value[0] >= 24 || value[1] >= 60 || value[2] >= 60)
         return std::nullopt;
+    return (value[0] * 60 + value[1]) * 60 + value[2];
+}
+
+std::optional<QString> ShiftedTimeText(QStringView time, qint32 seconds)
+{
+    const std::optional<qint32> start = SecondsOfTimeText(time);
+    if (!start)
+        return std::nullopt;
     constexpr qint32 day = 24 * 60 * 60;
-    qint32 total = ((value[0] * 60 + value[1]) * 60 + value[2] + seconds) % day;
+    qint32 total = (*start + seconds) % day;
     if (total < 0)
         total += day;
     return QStringLiteral("%1:%2:%3")

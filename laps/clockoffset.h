@@ -13,6 +13,10 @@ namespace laps {
 // A station's clock may be off by up to an hour either way.
 inline constexpr qint32 MaxClockOffsetSeconds = 3600;
 
+// Seconds since midnight of a time text "hh:mm:ss" (two ASCII digits each, colons, a valid
+// time of day); nothing for any other text.
+std::optional<qint32> SecondsOfTimeText(QStringView time);
+
 // The time of day `time` ("hh:mm:ss", two ASCII digits each, colons, a valid time) moved by
 // `seconds`, wrapping past midnight either way, in the same shape; nothing for any other text.
 std::optional<QString> ShiftedTimeText(QStringView time, qint32 seconds);
