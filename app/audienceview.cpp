@@ -90,6 +90,8 @@ AudienceView::AudienceView(QWidget *parent) : QWidget(parent, Qt::Window)
     chart_->setMargins(QMargins(0, 0, 0, 0));
     classAxis_ = new QBarCategoryAxis;
     classAxis_->setGridLineVisible(false);
+    // The chart would cut a class's name short before it gives the bars less room.
+    classAxis_->setTruncateLabels(false);
     lapAxis_ = new QValueAxis;
     // The bars carry their numbers; a scale would only be small print.
     lapAxis_->setVisible(false);
@@ -100,6 +102,8 @@ AudienceView::AudienceView(QWidget *parent) : QWidget(parent, Qt::Window)
     chartView_ = new QChartView(chart_, this);
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setFrameShape(QFrame::NoFrame);
+    // How many classes fit is known once the chart has its size, after the window's.
+    chartView_->installEventFilter(this);
 
     runnersCaption_ = makeLabel(36, true, Left);
     runnersCaption_->setText(QStringLiteral("Die meisten Runden"));
@@ -252,7 +256,13 @@ void AudienceView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyScale(std::clamp(std::min(width() / 1920.0, height() / 1080.0), 0.3, 3.0));
-    showClasses();
+}
+
+bool AudienceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == chartView_ && event->type() == QEvent::Resize)
+        showClasses();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace app

@@ -534,10 +534,13 @@ void TestEventDay::audienceReadableAt1080p()
     for (int i = 0; i < 10; ++i)
         figures.top.push_back({2990 + i, u"Maximilian-Alexander"_s, 250 - i});
     view.setFigures(figures);
-    view.resize(1920, 1080);
+    // First on a small screen, as when it opens before it is moved to the projector.
+    view.resize(800, 600);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QCOMPARE(view.size(), QSize(1920, 1080));
+    view.resize(1920, 1080);
+    QTRY_COMPARE(view.size(), QSize(1920, 1080));
+    QApplication::processEvents();
 
     QVERIFY(view.totalLabel()->font().pointSizeF() >= 120);
     int labels = 0;
@@ -561,6 +564,7 @@ void TestEventDay::audienceReadableAt1080p()
             continue;
         ++axes;
         QVERIFY(axis->labelsFont().pointSizeF() >= 32);
+        QVERIFY(!axis->labelsTruncated());
     }
     QCOMPARE(axes, 1);
     for (QAbstractSeries *series : chart->series()) {
