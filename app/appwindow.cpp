@@ -8,11 +8,14 @@
 #include "app/resultsdialog.h"
 #include "app/savecommands.h"
 #include "documents/fromsettlement.h"
+#include "evaluation/laprule.h"
 #include "evaluation/summaryreport.h"
 #include "output/textfile.h"
+#include "platform/regional.h"
 #include "sponsoring/workbook.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -20,8 +23,18 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace app {
+
+namespace {
+
+// How long "Gespeichert: …" stands in the status bar.
+constexpr int SavedMessageMs = 5000;
+
+} // namespace
 
 AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     : QMainWindow(parent),
@@ -29,6 +42,7 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
       ownDocumentTexts_(seams.documentTexts ? nullptr : std::make_unique<DialogDocumentTextsPrompt>(this)),
       documentTexts_(seams.documentTexts ? seams.documentTexts : ownDocumentTexts_.get()),
       print_(seams.print),
+      printResults_(seams.printResults),
       listDialog_(FilePrompt::Mode::Open, form_->filePrompt()),
       settlementDialog_(FilePrompt::Mode::Save, form_->filePrompt()),
       folderDialog_(FilePrompt::Mode::Folder, form_->filePrompt()),
@@ -38,6 +52,10 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     if (!print_)
         print_ = [this](const QStringList &lines, const QString &title) {
             PrintTextLines(this, lines, title, form_->errorDisplay());
+        };
+    if (!printResults_)
+        printResults_ = [this](const ResultsPrintout &printout) {
+            PrintResults(this, printout, form_->errorDisplay());
         };
     setWindowTitle(QStringLiteral("Auswertung Sponsorenlauf"));
     setCentralWidget(form_);
@@ -73,13 +91,36 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
 
     status_ = new QLabel(this);
     status_->setTextFormat(Qt::PlainText);
+    figures_ = new StatusText(this);
+    figures_->setObjectName(QStringLiteral("figures"));
+    findings_ = new StatusText(this);
+    findings_->setObjectName(QStringLiteral("findings"));
     statusBar()->addWidget(status_);
+    statusBar()->addWidget(figures_, 1);
+    statusBar()->addWidget(findings_, 1);
     statusBar()->setSizeGripEnabled(true);
+    connect(figures_, &StatusText::clicked, this, &AppWindow::chooseMinLapTime);
     updateStatus();
 
+    events_ = std::make_unique<EventController>(*this, fileMenu_);
+    documentTexts_ = events_->documentTexts(documentTexts_);
     eventDay_ = new EventDay(*this);
-    connect(form_, &TForm1::lapsChanged, this, &AppWindow::refreshViews);
-    connect(form_->Mindestzeit, &SpinEdit::changed, this, &AppWindow::refreshViews);
+
+    connect(form_, &TForm1::lapsChanged, this, [this] {
+        figuresStale_ = true;
+        refreshViews();
+        // Evaluating a large event takes a moment: the listing shows first, and several files
+        // chosen at once are evaluated once.
+        if (!statusPending_) {
+            statusPending_ = true;
+            QTimer::singleShot(0, this, &AppWindow::updateStatus);
+        }
+    });
+    connect(form_->Mindestzeit, &SpinEdit::changed, this, [this] {
+        refreshViews();
+        updateStatus();
+    });
+    connect(form_, &TForm1::saved, this, [this](const QString &path) { reportSaved({path}); });
 
     // The client area starts at its designed size, below the menu bar and above the status bar.
     resize(TForm1::DesignedClientWidth,
@@ -88,6 +129,14 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
 }
 
 AppWindow::~AppWindow() = default;
+
+void AppWindow::closeEvent(QCloseEvent *event)
+{
+    if (events_->mayClose())
+        event->accept();
+    else
+        event->ignore();
+}
 
 QAction *AppWindow::addEntry(QMenu *menu, const QString &text, void (TForm1::*handler)(), const QKeySequence &shortcut)
 {
@@ -120,33 +169,50 @@ QAction *AppWindow::action(const QString &text) const
 
 void AppWindow::loadParticipantList()
 {
-    if (listDialog_.execute())
-        loadParticipantListFrom(listDialog_.fileName());
+    listDialog_.setTitle(QStringLiteral("Teilnehmerliste laden"));
+    listDialog_.setInitialDir(OpenStartFolder());
+    if (!listDialog_.execute())
+        return;
+    RememberOpenFolder(listDialog_.fileName());
+    loadParticipantListFrom(listDialog_.fileName());
 }
 
 void AppWindow::loadSponsorList()
 {
-    if (listDialog_.execute())
-        loadSponsorListFrom(listDialog_.fileName());
+    listDialog_.setTitle(QStringLiteral("Sponsorenliste laden"));
+    listDialog_.setInitialDir(OpenStartFolder());
+    if (!listDialog_.execute())
+        return;
+    RememberOpenFolder(listDialog_.fileName());
+    loadSponsorListFrom(listDialog_.fileName());
 }
 
 void AppWindow::loadParticipantListFrom(const QString &path)
 {
     handle([this, &path] {
         // Taken whole or not at all: a refused list leaves the one loaded before.
-        participants_ = sponsoring::LoadParticipantList(path);
-        updateStatus();
+        participants_ = events_->readParticipantList(path);
         refreshViews();
+        updateStatus();
     });
 }
 
 void AppWindow::loadSponsorListFrom(const QString &path)
 {
     handle([this, &path] {
-        sponsors_ = sponsoring::LoadSponsorList(path);
-        updateStatus();
+        sponsors_ = events_->readSponsorList(path);
         refreshViews();
+        updateStatus();
     });
+}
+
+void AppWindow::setLists(std::optional<sponsoring::ParticipantList> participants,
+                         std::optional<sponsoring::SponsorList> sponsors)
+{
+    participants_ = std::move(participants);
+    sponsors_ = std::move(sponsors);
+    updateStatus();
+    refreshViews();
 }
 
 sponsoring::Settlement AppWindow::settle()
@@ -168,10 +234,28 @@ std::optional<QString> AppWindow::chooseTarget(FileDialog &dialog, const QString
     return target;
 }
 
+bool AppWindow::confirmDespiteMinimumWarning()
+{
+    const std::optional<evaluation::LapFigures> figures = currentFigures();
+    if (!figures || !evaluation::WarnsAboutMinimum(*figures))
+        return true;
+    return form_->questions().confirm(evaluation::MinimumQuestionText(*figures));
+}
+
+void AppWindow::reportSaved(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names.append(QFileInfo(path).fileName());
+    statusBar()->showMessage(QStringLiteral("Gespeichert: ") + names.join(QStringLiteral(", ")), SavedMessageMs);
+}
+
 void AppWindow::saveSettlement()
 {
     handle([this] {
         const sponsoring::Settlement settlement = settle();
+        if (!confirmDespiteMinimumWarning())
+            return;
         const QStringList kinds{QStringLiteral("Arbeitsmappe (.xlsx)"),
                                 QStringLiteral("CSV-Dateien teilnehmer.csv, sponsoren.csv und klassen.csv in einen "
                                                "Ordner")};
@@ -180,17 +264,22 @@ void AppWindow::saveSettlement()
         if (!kind)
             return;
         if (*kind == 0) {
-            if (const std::optional<QString> target = chooseTarget(settlementDialog_, QStringLiteral(".xlsx")))
+            if (const std::optional<QString> target = chooseTarget(settlementDialog_, QStringLiteral(".xlsx"))) {
                 sponsoring::StageSettlementWorkbook(settlement, *target)->commit();
+                reportSaved({*target});
+            }
             return;
         }
         if (!folderDialog_.execute())
             return;
         const QDir folder(folderDialog_.fileName());
         QStringList existing;
-        for (const sponsoring::NamedBytes &file : sponsoring::EncodeSettlementCsv(settlement))
+        QStringList written;
+        for (const sponsoring::NamedBytes &file : sponsoring::EncodeSettlementCsv(settlement)) {
+            written.append(folder.filePath(file.fileName));
             if (QFileInfo::exists(folder.filePath(file.fileName)))
                 existing.append(file.fileName);
+        }
         if (!existing.isEmpty()
             && !form_->questions().confirm(QStringLiteral("Im Ordner \"%1\" gibt es bereits %2. Ersetzen?")
                                                .arg(folder.absolutePath(), existing.join(QStringLiteral(", ")))))
@@ -199,6 +288,7 @@ void AppWindow::saveSettlement()
         auto staged = sponsoring::StageSettlementCsv(settlement, folder.path());
         for (auto &file : staged)
             file->commit();
+        reportSaved(written);
     });
 }
 
@@ -216,33 +306,77 @@ void AppWindow::savePdf(FileDialog &dialog, bool letters)
 {
     handle([this, &dialog, letters] {
         const sponsoring::Settlement settlement = settle();
+        const std::vector<documents::SponsorLetter> pages =
+            letters ? documents::SponsorLetters(settlement) : std::vector<documents::SponsorLetter>();
+        const std::vector<documents::CertificateEntry> entries = letters
+            ? std::vector<documents::CertificateEntry>()
+            : documents::CertificateEntries(settlement, sponsors_.has_value());
+        // Nothing to print is said before any texts are asked for; the renderers say the same.
+        if (letters && pages.empty())
+            throw platform::AppError(
+                QStringLiteral("Keine Sponsorenbriefe: Die Sponsorenliste enthält keine Zusagen."));
+        if (!letters && std::none_of(entries.begin(), entries.end(), [](const documents::CertificateEntry &e) {
+                return e.countedLaps > 0;
+            }))
+            throw platform::AppError(QStringLiteral("Keine Urkunden: Niemand hat eine gezählte Runde."));
+        if (!confirmDespiteMinimumWarning())
+            return;
         const std::optional<documents::DocumentTexts> texts = documentTexts_->ask();
         if (!texts)
             return;
-        // Rendered before the name is asked for: nothing to print is said at once.
-        const QByteArray pdf = letters
-            ? documents::RenderSponsorLetters(documents::SponsorLetters(settlement), *texts)
-            : documents::RenderCertificates(documents::CertificateEntries(settlement, sponsors_.has_value()), *texts);
-        if (const std::optional<QString> target = chooseTarget(dialog, QStringLiteral(".pdf")))
+        // Rendered before the name is asked for, so a rendering error comes before the dialog.
+        const QByteArray pdf =
+            letters ? documents::RenderSponsorLetters(pages, *texts) : documents::RenderCertificates(entries, *texts);
+        if (const std::optional<QString> target = chooseTarget(dialog, QStringLiteral(".pdf"))) {
             output::SaveBytes(pdf, *target);
+            reportSaved({*target});
+        }
     });
 }
 
 void AppWindow::printOutput()
 {
     handle([this] {
-        const std::optional<int> which =
-            form_->questions().chooseItem(QStringLiteral("Drucken"), QStringLiteral("Was soll gedruckt werden?"),
-                                          {QStringLiteral("Zusammenfassung"), QStringLiteral("Rundendaten")});
+        const std::optional<int> which = form_->questions().chooseItem(
+            QStringLiteral("Drucken"), QStringLiteral("Was soll gedruckt werden?"),
+            {QStringLiteral("Zusammenfassung"), QStringLiteral("Rundendaten"), QStringLiteral("Ergebnisse")});
         if (!which)
             return;
         if (*which == 1) {
             print_(form_->listing(), QStringLiteral("Rundendaten"));
             return;
         }
+        if (*which == 2) {
+            printResults();
+            return;
+        }
         EvaluateLocated(form_->state());
         print_(evaluation::BuildSummaryReport(form_->state()), QStringLiteral("Zusammenfassung"));
     });
+}
+
+void AppWindow::printResults()
+{
+    const sponsoring::Settlement settlement = settle();
+    const std::optional<documents::DocumentTexts> texts = documentTexts_->ask();
+    if (!texts)
+        return;
+    ResultsPrintout printout;
+    printout.title = texts->title;
+    printout.date = texts->date;
+    printout.minLapSeconds = form_->state().MinLapSeconds;
+    // As the dialog shows them when it is open (it follows the laps, so it is current), else
+    // every participant by number.
+    if (results_) {
+        printout.rows = results_->shownRows();
+        printout.totals = results_->totalsText();
+    } else {
+        printout.rows = settlement.participants;
+        const sponsoring::ClassResult &total = settlement.total();
+        printout.totals = ResultsTotalsText(qint64(settlement.participants.size()), total.laps,
+                                            settlement.uncountedLaps, total.amount);
+    }
+    printResults_(printout);
 }
 
 void AppWindow::showResults()
@@ -254,7 +388,7 @@ void AppWindow::showResults()
             results_->setAttribute(Qt::WA_DeleteOnClose);
             connect(results_, &ResultsDialog::participantActivated, this, [this](int number) { showProtocol(number); });
         }
-        results_->setSettlement(settlement);
+        results_->setSettlement(settlement, currentFindings().unlistedWithLaps);
         results_->show();
         results_->raise();
         results_->activateWindow();
@@ -269,6 +403,8 @@ void AppWindow::showProtocol(int number)
             // Evaluates in its constructor: an invalid time text stops it before it opens.
             protocol_ = new LapProtocolDialog(form_->state(), form_->errorDisplay(), chooseName, this);
             protocol_->setAttribute(Qt::WA_DeleteOnClose);
+            protocol_->setNames(participantNames());
+            connect(protocol_, &LapProtocolDialog::saved, this, [this](const QString &path) { reportSaved({path}); });
         } else {
             protocol_->refresh();
         }
@@ -295,17 +431,95 @@ void AppWindow::chooseMinLapTime()
 void AppWindow::refreshViews()
 {
     eventDay_->refresh();
-    if (protocol_)
+    // The views follow every change; an invalid time text is said in each of them rather than
+    // in a box per view and change (the import that brought it has warned already).
+    if (protocol_) {
+        protocol_->setNames(participantNames());
         protocol_->refresh();
-    if (results_) {
-        // The results follow the laps; an invalid time text shows once, in the error box.
-        handle([this] { results_->setSettlement(settle()); });
     }
+    if (results_) {
+        try {
+            results_->setSettlement(settle(), currentFindings().unlistedWithLaps);
+        } catch (const platform::AppError &error) {
+            results_->showUnavailable(UnavailableText(error));
+        }
+    }
+}
+
+std::optional<evaluation::LapFigures> AppWindow::currentFigures()
+{
+    const laps::LapState &state = form_->state();
+    if (state.TotalLaps == 0)
+        return std::nullopt;
+    const qint32 minimum = state.MinLapSeconds;
+    if (!figuresStale_ && figuresMinimum_ == minimum)
+        return figuresNow_;
+    figuresStale_ = false;
+    figuresMinimum_ = minimum;
+    figuresNow_.reset();
+    figuresError_.clear();
+    try {
+        // The summary's evaluation, without writing the state's CountedLaps.
+        laps::ByParticipant<qint32> recorded;
+        for (int n = 1; n <= laps::MaxParticipants; ++n)
+            recorded[n] = state.ParticipantTable[n].LapCount;
+        figuresNow_ = evaluation::FiguresOfCounts(
+            minimum, recorded, evaluation::CountLaps(state, minimum, platform::RegionalSettings::fromSystem()));
+    } catch (platform::TimeTextError &error) {
+        AddTimeTextPosition(state, error);
+        figuresError_ = UnavailableText(error);
+    } catch (const platform::AppError &error) {
+        figuresError_ = UnavailableText(error);
+    }
+    return figuresNow_;
+}
+
+sponsoring::ListFindings AppWindow::currentFindings() const
+{
+    const laps::LapState &state = form_->state();
+    laps::ByParticipant<qint32> recorded;
+    for (int n = 1; n <= laps::MaxParticipants; ++n)
+        recorded[n] = state.ParticipantTable[n].LapCount;
+    // Before any laps every pledge would lack them; that says nothing yet.
+    const bool laps = state.TotalLaps > 0;
+    return sponsoring::CheckLists(participants_ ? &*participants_ : nullptr, sponsors_ && laps ? &*sponsors_ : nullptr,
+                                  recorded);
+}
+
+laps::ByParticipant<QString> AppWindow::participantNames() const
+{
+    laps::ByParticipant<QString> names;
+    if (!participants_)
+        return names;
+    for (const sponsoring::Participant &p : participants_->participants) {
+        if (p.number < 1 || p.number > laps::MaxParticipants)
+            continue;
+        const QString first = p.firstName.trimmed();
+        const QString last = p.name.trimmed();
+        names[p.number] = first.isEmpty() || last.isEmpty() ? first + last : first + u' ' + last;
+    }
+    return names;
 }
 
 void AppWindow::updateStatus()
 {
+    statusPending_ = false;
     status_->setText(sponsoring::LoadedListsText(participants_, sponsors_));
+    const std::optional<evaluation::LapFigures> figures = currentFigures();
+    if (figures && evaluation::WarnsAboutMinimum(*figures))
+        figures_->showWarning(evaluation::MinimumWarningText(*figures),
+                              QStringLiteral("Klicken öffnet \"Mindestrundenzeit wählen\"."));
+    else if (figures)
+        figures_->showText(evaluation::LapFiguresText(*figures));
+    else
+        figures_->showText(form_->state().TotalLaps > 0 ? figuresError_ : QString());
+    const sponsoring::ListFindings findings = currentFindings();
+    QStringList texts;
+    for (const QString &text :
+         {sponsoring::UnlistedNumbersText(findings), sponsoring::PledgesWithoutLapsText(findings)})
+        if (!text.isEmpty())
+            texts.append(text);
+    findings_->showText(texts.join(QStringLiteral("; ")));
 }
 
 void AppWindow::showHandbook()

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "app/eventcontroller.h"
 #include "app/filedialogs.h"
 #include "app/handbookdialog.h"
 #include "app/lapprotocoldialog.h"
 #include "app/mainwindow.h"
 #include "app/resultsdialog.h"
 #include "app/savecommands.h"
+#include "app/statustext.h"
+#include "evaluation/evaluationfigures.h"
+#include "sponsoring/listchecks.h"
 #include "sponsoring/lists.h"
 #include "sponsoring/settlement.h"
 
@@ -26,7 +30,9 @@ class EventDay;
 // The program's window: the described client area (TForm1) under a menu bar, with a status bar
 // below it. Every menu entry that repeats a button runs the button's handler; the others are
 // the commands beyond the described window. The results and the lap protocol follow the laps,
-// the lists and the minimum lap time while they are open.
+// the lists and the minimum lap time while they are open, and so does the status bar: what is
+// loaded, how many passages count (or a warning when too many do not) and the start numbers
+// the lists do not know. None of this touches the described controls or the lap state.
 class AppWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -40,6 +46,8 @@ public:
     // The entry of a menu by its text, without the "&" marks; nullptr when there is none.
     QAction *action(const QString &text) const;
     QLabel *statusLabel() const { return status_; }
+    StatusText *figuresLabel() const { return figures_; }
+    StatusText *findingsLabel() const { return findings_; }
 
     const std::optional<sponsoring::ParticipantList> &participantList() const { return participants_; }
     const std::optional<sponsoring::SponsorList> &sponsorList() const { return sponsors_; }
@@ -56,9 +64,16 @@ public:
     void saveCertificates();
     void saveLetters();
     void printOutput();
+    // Both lists at once, as an event holds them; nullopt: not loaded.
+    void setLists(std::optional<sponsoring::ParticipantList> participants,
+                  std::optional<sponsoring::SponsorList> sponsors);
+    EventController &events() { return *events_; }
     void showResults();
     void showProtocol(int number = 0);
     void chooseMinLapTime();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QAction *addEntry(QMenu *menu, const QString &text, void (TForm1::*handler)(), const QKeySequence &shortcut = {});
@@ -84,8 +99,18 @@ private:
     // file, or an existing one the user agreed to replace.
     std::optional<QString> chooseTarget(FileDialog &dialog, const QString &suffix);
     void savePdf(FileDialog &dialog, bool letters);
+    // False when the minimum lap time warning stands and the user does not want to go on.
+    bool confirmDespiteMinimumWarning();
+    // "Gespeichert: abrechnung.xlsx" for a few seconds.
+    void reportSaved(const QStringList &paths);
+    void printResults();
     void refreshViews();
     void updateStatus();
+    // The figures under the current minimum; nothing without laps or when a time text cannot be
+    // read (figuresError_ says why).
+    std::optional<evaluation::LapFigures> currentFigures();
+    sponsoring::ListFindings currentFindings() const;
+    laps::ByParticipant<QString> participantNames() const;
     void showAbout();
     void showHandbook();
 
@@ -93,6 +118,7 @@ private:
     std::unique_ptr<DocumentTextsPrompt> ownDocumentTexts_;
     DocumentTextsPrompt *documentTexts_;
     std::function<void(const QStringList &, const QString &)> print_;
+    std::function<void(const ResultsPrintout &)> printResults_;
     FileDialog listDialog_;
     FileDialog settlementDialog_;
     FileDialog folderDialog_;
@@ -108,6 +134,15 @@ private:
     QMenu *helpMenu_;
     QLabel *status_;
     EventDay *eventDay_;
+    std::unique_ptr<EventController> events_;
+    StatusText *figures_;
+    StatusText *findings_;
+    // The counts of the last evaluation for the status bar, until the laps or the minimum change.
+    std::optional<evaluation::LapFigures> figuresNow_;
+    qint32 figuresMinimum_ = 0;
+    bool figuresStale_ = true;
+    bool statusPending_ = false;
+    QString figuresError_;
 };
 
 } // namespace app

@@ -17,6 +17,7 @@ namespace {
 const QString kTitleKey = QStringLiteral("Dokumente/Titel");
 const QString kDateKey = QStringLiteral("Dokumente/Datum");
 const QString kLetterTextKey = QStringLiteral("Dokumente/Brieftext");
+const QString kZeroLetterTextKey = QStringLiteral("Dokumente/BrieftextOhneBetrag");
 
 QString defaultLetterText()
 {
@@ -35,6 +36,7 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
       title_(new QLineEdit(this)),
       date_(new QLineEdit(this)),
       letterText_(new QPlainTextEdit(this)),
+      zeroLetterText_(new QPlainTextEdit(this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setWindowTitle(QStringLiteral("Texte für Urkunden und Sponsorenbriefe"));
@@ -44,6 +46,8 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
     date_->setText(settings.value(kDateKey, documents::GermanDate(today)).toString());
     letterText_->setPlainText(settings.value(kLetterTextKey, defaultLetterText()).toString());
     letterText_->setTabChangesFocus(true);
+    zeroLetterText_->setPlainText(settings.value(kZeroLetterTextKey, documents::DefaultZeroLetterText()).toString());
+    zeroLetterText_->setTabChangesFocus(true);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("&Veranstaltung:"), title_);
@@ -51,12 +55,16 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
     auto *letterLabel =
         new QLabel(QStringLiteral("&Schlusstext der Sponsorenbriefe (z. B. die Bankverbindung):"), this);
     letterLabel->setBuddy(letterText_);
+    auto *zeroLetterLabel = new QLabel(QStringLiteral("Schlusstext ohne &Betrag (für Briefe über 0,00 €):"), this);
+    zeroLetterLabel->setBuddy(zeroLetterText_);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(letterLabel);
-    layout->addWidget(letterText_);
+    layout->addWidget(letterText_, 3);
+    layout->addWidget(zeroLetterLabel);
+    layout->addWidget(zeroLetterText_, 1);
     layout->addWidget(buttons_);
-    resize(520, 360);
+    resize(560, 460);
 
     connect(buttons_, &QDialogButtonBox::accepted, this, &DocumentTextsDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &DocumentTextsDialog::reject);
@@ -67,7 +75,8 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
 
 documents::DocumentTexts DocumentTextsDialog::texts() const
 {
-    return {title_->text().trimmed(), date_->text().trimmed(), letterText_->toPlainText()};
+    return {title_->text().trimmed(), date_->text().trimmed(), letterText_->toPlainText(),
+            zeroLetterText_->toPlainText()};
 }
 
 void DocumentTextsDialog::accept()
@@ -79,6 +88,7 @@ void DocumentTextsDialog::accept()
     settings.setValue(kTitleKey, chosen.title);
     settings.setValue(kDateKey, chosen.date);
     settings.setValue(kLetterTextKey, chosen.letterText);
+    settings.setValue(kZeroLetterTextKey, chosen.zeroLetterText);
     // Not remembering them (a read-only configuration folder) only costs typing them again next
     // time; the documents of this run get the texts all the same, so no error is raised.
     settings.sync();

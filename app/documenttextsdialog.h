@@ -20,9 +20,10 @@ public:
     virtual std::optional<documents::DocumentTexts> ask() = 0;
 };
 
-// Event title, date and the closing text of the letters. Opens with the texts accepted last
-// (QSettings of the application, group "Dokumente"), or with "Sponsorenlauf <year>", today's
-// date and a closing text to complete; accepting stores them. OK needs a title and a date.
+// Event title, date, the closing text of the letters and the one for letters with nothing to pay.
+// Opens with the texts accepted last (QSettings of the application, group "Dokumente"), or with
+// "Sponsorenlauf <year>", today's date, a closing text to complete and a finished text of thanks;
+// accepting stores them. OK needs a title and a date.
 class DocumentTextsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ public:
     QLineEdit *titleEdit() const { return title_; }
     QLineEdit *dateEdit() const { return date_; }
     QPlainTextEdit *letterTextEdit() const { return letterText_; }
+    QPlainTextEdit *zeroLetterTextEdit() const { return zeroLetterText_; }
     QDialogButtonBox *buttons() const { return buttons_; }
 
 private:
@@ -42,6 +44,7 @@ private:
     QLineEdit *title_;
     QLineEdit *date_;
     QPlainTextEdit *letterText_;
+    QPlainTextEdit *zeroLetterText_;
     QDialogButtonBox *buttons_;
 };
 

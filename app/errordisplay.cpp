@@ -1,9 +1,12 @@
 #include "app/errordisplay.h"
 
+#include "laps/lapimport.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStringList>
 
 namespace app {
 
@@ -25,6 +28,24 @@ ErrorBoxContent ComposeErrorBox(const QString &message, const QString &programFi
 QString PositionText(const platform::TextPosition &position)
 {
     return QStringLiteral("Datei %1, Zeile %2").arg(QFileInfo(position.path).fileName()).arg(position.line);
+}
+
+QString ErrorDetail(const platform::AppError &error)
+{
+    QStringList lines;
+    if (error.position())
+        lines.append(PositionText(*error.position()));
+    if (dynamic_cast<const laps::ListAsLapFileError *>(&error) != nullptr)
+        lines.append(laps::ListAsLapFileError::hint());
+    return lines.join(u'\n');
+}
+
+QString UnavailableText(const platform::AppError &error)
+{
+    QString text = QStringLiteral("Keine Auswertung: ") + platform::errorDisplayText(error.message());
+    if (error.position())
+        text += u' ' + PositionText(*error.position());
+    return text;
 }
 
 namespace {

@@ -20,6 +20,14 @@ struct ErrorBoxContent {
 // "Datei station3.txt, Zeile 1234": the file by its name only, as the window lists it.
 QString PositionText(const platform::TextPosition &position);
 
+// Shown under an error's message: where the fault is, then what a lap file that looks like a
+// list really is ("Die Datei sieht wie eine Liste … aus"); empty when there is nothing to say.
+QString ErrorDetail(const platform::AppError &error);
+
+// "Keine Auswertung: <message>. Datei station3.txt, Zeile 4": what a view that follows the laps
+// shows in its own place when it cannot evaluate them, instead of a box at every change.
+QString UnavailableText(const platform::AppError &error);
+
 // The text is platform::errorDisplayText(message); the title is the program file's name up to
 // its first ".", all but the first character in lower case.
 ErrorBoxContent ComposeErrorBox(const QString &message, const QString &programFilePath);
@@ -53,7 +61,7 @@ void RunHandler(ErrorDisplay &display, Body &&body) noexcept
     try {
         std::forward<Body>(body)();
     } catch (const platform::AppError &error) {
-        display.showError(error.message(), error.position() ? PositionText(*error.position()) : QString());
+        display.showError(error.message(), ErrorDetail(error));
     } catch (const std::exception &error) {
         // Out of memory and the like: the command ends, the window goes on.
         display.showError(QString::fromLocal8Bit(error.what()), QString());

@@ -1,7 +1,9 @@
 #include "app/eventday.h"
 
 #include "app/appwindow.h"
+#include "app/eventcontroller.h"
 #include "app/savecommands.h"
+#include "event/eventdata.h"
 #include "laps/clockoffset.h"
 #include "laps/lapfilechanges.h"
 #include "sponsoring/audience.h"
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -77,6 +80,7 @@ EventDay::EventDay(AppWindow &window)
     refreshTimer_->setSingleShot(true);
     connect(refreshTimer_, &QTimer::timeout, this, &EventDay::refreshNow);
     connect(&form_, &TForm1::lapsChanged, this, &EventDay::refresh);
+    connect(&window_.events(), &EventController::eventOpened, this, &EventDay::takeUpEvent);
     connect(form_.Mindestzeit, &SpinEdit::changed, this, &EventDay::refresh);
 }
 
@@ -116,7 +120,7 @@ void EventDay::extendFilesMenu(QMenu &menu, std::size_t index)
         return;
     if (watcher_->isActive(index)) {
         QAction *stop = menu.addAction(QStringLiteral("Beobachten beenden"));
-        connect(stop, &QAction::triggered, this, [this, index] { watcher_->stop(index); });
+        connect(stop, &QAction::triggered, this, [this, index] { handle([this, index] { watcher_->stop(index); }); });
     } else {
         QAction *resume = menu.addAction(QStringLiteral("Beobachten fortsetzen"));
         connect(resume, &QAction::triggered, this,
@@ -157,20 +161,45 @@ void EventDay::setClockOffset(std::size_t index, qint32 seconds)
             return;
         if (watcher_->isWatched(index)) {
             watcher_->setClockOffset(index, seconds);
-        } else {
-            // Read again from its path: the window keeps no copy of an imported file's bytes.
-            const laps::ImportedLapFile &known = state.ImportedFiles[index];
-            const laps::PreparedLapFile file = laps::PrepareLapFile(known.path, seconds);
-            if (file.contentHash != known.contentHash || qint32(file.lines.size()) != known.lines)
-                throw platform::AppError(QStringLiteral("Die Datei %1 hat sich seit dem Einlesen geändert. Um ihre "
-                                                        "Uhrzeiten zu korrigieren, die Datei entfernen und neu "
-                                                        "einlesen")
-                                             .arg(QFileInfo(known.path).fileName()));
-            laps::ReplaceLapFile(state, index, file);
-            laps::SortAllLaps(state);
+            form_.showChangedLaps();
+            return;
         }
+        // The bytes the event keeps, read again with the new correction: the file on the disk
+        // may have changed or gone since.
+        EventController &events = window_.events();
+        const laps::PreparedLapFile file =
+            laps::PrepareLapBytes(state.ImportedFiles[index].path, events.storedBytes(index), seconds);
+        LapFileDay day = events.lapFileDay(index);
+        day.clockOffsetSeconds = seconds;
+        events.changing(index, nullptr, day);
+        laps::ReplaceLapFile(state, index, file);
+        laps::SortAllLaps(state);
         form_.showChangedLaps();
     });
+}
+
+void EventDay::takeUpEvent()
+{
+    EventController &events = window_.events();
+    watcher_->clear();
+    for (std::size_t i = 0; i < form_.state().ImportedFiles.size(); ++i) {
+        const LapFileDay day = events.lapFileDay(i);
+        if (day.watchPosition)
+            handle([&] { watcher_->restore(i, events.storedBytes(i), day.lastDataAt); });
+    }
+    handle([this] { handFile_.restore(); });
+    if (hand_)
+        hand_->showEntries();
+
+    bool ok = false;
+    const int minutes = events.daySetting(event::keys::SilentMinutes).value_or(QString()).toInt(&ok);
+    watcher_->setSilentMinutes(ok ? minutes : DefaultSilentMinutes);
+    applyingSettings_ = true;
+    setNumbersOnly(events.daySetting(event::keys::AudienceNumbersOnly) == QStringLiteral("1"));
+    applyingSettings_ = false;
+    form_.showFileList();
+    // What the stations wrote while the event was closed, once the window shows the event.
+    QTimer::singleShot(0, watcher_, &StationWatcher::pollAll);
 }
 
 QString EventDay::participantName(int number) const
@@ -231,20 +260,37 @@ void EventDay::showAudienceView()
 
 void EventDay::setNumbersOnly(bool on)
 {
-    if (numbersOnly_->isChecked() != on)
+    if (!applyingSettings_) {
+        bool kept = false;
+        handle([this, on, &kept] {
+            window_.events().setDaySetting(event::keys::AudienceNumbersOnly,
+                                           on ? QStringLiteral("1") : QStringLiteral("0"));
+            kept = true;
+        });
+        // Not kept: the menu shows what the event holds.
+        if (!kept)
+            on = !on;
+    }
+    if (numbersOnly_->isChecked() != on) {
+        const QSignalBlocker blocker(numbersOnly_);
         numbersOnly_->setChecked(on);
+    }
     if (audience_)
         audience_->setNumbersOnly(on);
 }
 
 void EventDay::chooseSilentMinutes()
 {
-    const std::optional<int> minutes =
-        askNumber_(QStringLiteral("Stille Station melden"),
-                   QStringLiteral("Eine beobachtete Station melden, wenn sie so viele Minuten nichts liefert:"),
-                   watcher_->silentMinutes(), 1, 60);
-    if (minutes)
+    handle([this] {
+        const std::optional<int> minutes =
+            askNumber_(QStringLiteral("Stille Station melden"),
+                       QStringLiteral("Eine beobachtete Station melden, wenn sie so viele Minuten nichts liefert:"),
+                       watcher_->silentMinutes(), event::SilentMinutesLow, event::SilentMinutesHigh);
+        if (!minutes)
+            return;
+        window_.events().setDaySetting(event::keys::SilentMinutes, QString::number(*minutes));
         watcher_->setSilentMinutes(*minutes);
+    });
 }
 
 void EventDay::refresh()

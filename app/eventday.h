@@ -30,6 +30,7 @@ class EventDay : public QObject {
 public:
     // The view for the audience follows changes at most this often.
     static constexpr int RefreshMilliseconds = 1000;
+    static constexpr int DefaultSilentMinutes = 5;
 
     explicit EventDay(AppWindow &window);
     ~EventDay() override;
@@ -59,6 +60,9 @@ public:
     void showAudienceView();
     void setNumbersOnly(bool on);
     void chooseSilentMinutes();
+    // An event file was opened: its watches go on from where they stood, its hand entries and
+    // its settings of the day are taken up.
+    void takeUpEvent();
     // The laps, the lists or the minimum changed: the view follows, at most once a second.
     void refresh();
     // Brings the view up to date now.
@@ -84,6 +88,7 @@ private:
     QTimer *refreshTimer_;
     QElapsedTimer sinceRefresh_;
     std::function<QDateTime()> now_;
+    bool applyingSettings_ = false; // taken from the event: not written back
     std::function<std::optional<int>(const QString &, const QString &, int, int, int)> askNumber_;
 };
 

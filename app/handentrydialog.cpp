@@ -5,6 +5,7 @@
 #include "laps/lapfileline.h"
 #include "laps/lapimport.h"
 #include "laps/textlines.h"
+#include "platform/errors.h"
 
 #include <QApplication>
 #include <QFont>
@@ -29,6 +30,47 @@ std::optional<std::size_t> HandEntryFile::index()
     return std::nullopt;
 }
 
+LapFileDay HandEntryFile::day()
+{
+    LapFileDay day;
+    day.byHand = true;
+    return day;
+}
+
+void HandEntryFile::restore()
+{
+    bytes_.clear();
+    entries_.clear();
+    const std::optional<std::size_t> at = index();
+    LapChanges *changes = form_.lapChanges();
+    if (!at || !changes)
+        return;
+    bytes_ = changes->storedBytes(*at);
+    const laps::LapState &state = form_.state();
+    const laps::TextLines lines = laps::SplitTextLines(laps::DecodeLapFileBytes(bytes_));
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const laps::LapLineFields fields = laps::SplitLapLine(lines[k]);
+        Entry entry{laps::ParseParticipantNumber(fields.number), fields.time.toString(), false};
+        // As when it was typed: a passage of the same number before it, this one not counted.
+        if (const std::optional<int> now = laps::SecondsOfTimeText(entry.time)) {
+            std::optional<int> previous;
+            bool self = false;
+            for (const laps::LapEntry lap : state.ParticipantTable[entry.number].LapTimes) {
+                const std::optional<int> t = laps::SecondsOfTimeText(state.text(lap).view());
+                if (!t || *t > *now)
+                    continue;
+                if (*t == *now && !self) {
+                    self = true;
+                    continue;
+                }
+                previous = std::max(previous.value_or(*t), *t);
+            }
+            entry.tooFast = previous && *now - *previous < state.MinLapSeconds;
+        }
+        entries_.push_back(entry);
+    }
+}
+
 HandEntryFile::Entry HandEntryFile::record(int number, const QString &time)
 {
     laps::LapState &state = form_.state();
@@ -44,11 +86,19 @@ HandEntryFile::Entry HandEntryFile::record(int number, const QString &time)
     }
 
     const QByteArray line = laps::LapFileLine(number, time, QStringView(&Mark, 1));
-    const laps::PreparedLapFile prepared = laps::PrepareLapLines(
+    laps::PreparedLapFile prepared = laps::PrepareLapLines(
         fileName(), laps::SplitTextLines(laps::DecodeLapFileBytes(line)), 0, qint64(entries_.size()) + 1);
+    // In the event first: an entry that cannot be kept is not made.
+    LapChanges *changes = form_.lapChanges();
     if (at) {
+        const QByteArray bytes = bytes_ + line;
+        if (changes)
+            changes->changing(*at, &bytes, day());
         laps::AppendLapLines(state, *at, prepared);
     } else {
+        prepared.bytes = line;
+        if (changes)
+            changes->adding(prepared, day());
         laps::RecordLapFile(state, prepared);
     }
     laps::SortAllLaps(state);
@@ -63,10 +113,13 @@ bool HandEntryFile::undoLast()
     const std::optional<std::size_t> at = index();
     if (!at || entries_.empty())
         return false;
+    const QByteArray bytes = bytes_.chopped(laps::LapFileLine(1, u"00:00:00", QStringView(&Mark, 1)).size());
+    if (LapChanges *changes = form_.lapChanges())
+        changes->changing(*at, &bytes, day());
     laps::DropLastLapLines(form_.state(), *at, 1);
     laps::SortAllLaps(form_.state());
     entries_.pop_back();
-    bytes_.chop(laps::LapFileLine(1, u"00:00:00", QStringView(&Mark, 1)).size());
+    bytes_ = bytes;
     form_.showChangedLaps();
     return true;
 }
@@ -148,7 +201,14 @@ void HandEntryDialog::submit()
         number_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    file_.record(number, now_().toString(QStringLiteral("HH:mm:ss")));
+    try {
+        file_.record(number, now_().toString(QStringLiteral("HH:mm:ss")));
+    } catch (const platform::AppError &error) {
+        // The number stays in the field, to be entered again.
+        beep_();
+        hint_->setText(platform::errorDisplayText(error.message()));
+        return;
+    }
     hint_->clear();
     number_->clear();
     number_->setFocus(Qt::OtherFocusReason);
@@ -158,9 +218,15 @@ void HandEntryDialog::submit()
 
 void HandEntryDialog::undoLast()
 {
-    if (file_.undoLast()) {
-        showEntries();
-        Q_EMIT entriesChanged();
+    try {
+        if (file_.undoLast()) {
+            hint_->clear();
+            showEntries();
+            Q_EMIT entriesChanged();
+        }
+    } catch (const platform::AppError &error) {
+        beep_();
+        hint_->setText(platform::errorDisplayText(error.message()));
     }
     number_->setFocus(Qt::OtherFocusReason);
 }

@@ -20,7 +20,8 @@ namespace app {
 
 // The passages typed by hand, kept as a lap file of the event's own: handerfassung.txt, written
 // as a station writes (Windows-1252, CR LF) and recorded in the form's state like any imported
-// file, so it counts, shows and is saved like a station's passages.
+// file, so it counts, shows and is saved like a station's passages. Each entry and each one
+// taken back is written to the event (the form's LapChanges) before it is made.
 class HandEntryFile {
 public:
     static QString fileName() { return QStringLiteral("handerfassung.txt"); }
@@ -34,10 +35,13 @@ public:
 
     explicit HandEntryFile(TForm1 &form) : form_(form) {}
 
-    // Records a passage of number at time ("hh:mm:ss"); number must lie in 1..3000.
+    // Records a passage of number at time ("hh:mm:ss"); number must lie in 1..3000. Throws
+    // platform::AppError when the event cannot keep it; nothing changes then.
     Entry record(int number, const QString &time);
     // Takes the last passage out again; false when there is none.
     bool undoLast();
+    // Takes up the file as the event keeps it, after the event was opened.
+    void restore();
     // The file's bytes as written so far.
     const QByteArray &bytes() const { return bytes_; }
     // In order of entry.
@@ -46,6 +50,7 @@ public:
 private:
     // Its place in the list; a file taken out of the list starts afresh.
     std::optional<std::size_t> index();
+    static LapFileDay day();
 
     TForm1 &form_;
     QByteArray bytes_;
@@ -72,6 +77,8 @@ public:
     // What Enter in the field does.
     void submit();
     void undoLast();
+    // The list of entries as the file now holds them.
+    void showEntries();
 
 Q_SIGNALS:
     // A passage was recorded or taken back.
@@ -81,8 +88,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showEntries();
-
     HandEntryFile &file_;
     std::function<QString(int)> nameOf_;
     std::function<QTime()> now_;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -30,9 +31,10 @@ const QColor UncountedBackground(255, 214, 214);
 
 QString borderlineTip(qint32 minLapSeconds)
 {
-    return QStringLiteral("Grenzfall: Der Abstand ist genau die Mindestrundenzeit von %1 s. Ob er zählt, "
-                          "entscheidet die Rundung der Uhrzeiten bei der Prüfung; meist zählt er nicht, je nach "
-                          "Uhrzeit. Das ist kein Fehler.")
+    return QStringLiteral("Grenzfall: Der Abstand ist auf die Sekunde genau die Mindestrundenzeit von %1 s.\n"
+                          "Ob diese Runde zählt, hängt davon ab, wie die beiden Uhrzeiten bei der Prüfung gerundet "
+                          "werden,\ngenau wie in der bisherigen Auswertung. Meist zählt sie nicht, manchmal doch, "
+                          "je nach Uhrzeit.\nDas ist kein Fehler, sondern die Regel.")
         .arg(minLapSeconds);
 }
 
@@ -44,9 +46,10 @@ QString countsText(qint32 laps, qint32 counted)
         .arg(counted);
 }
 
-QString participantText(int number)
+QString participantText(int number, const QString &name)
 {
-    return QString::number(number).rightJustified(4, u'0');
+    const QString padded = QString::number(number).rightJustified(4, u'0');
+    return name.isEmpty() ? padded : padded + u' ' + name;
 }
 
 } // namespace
@@ -81,15 +84,23 @@ LapProtocolDialog::LapProtocolDialog(const laps::LapState &state, ErrorDisplay &
     auto *middle = new QHBoxLayout;
     participants_ = new QListWidget(this);
     participants_->setObjectName(QStringLiteral("participants"));
-    participants_->setMaximumWidth(260);
+    // Room for "0017 Jule Nowak: 40 von 170 nicht gezählt"; longer names are cut.
+    participants_->setMinimumWidth(
+        participants_->fontMetrics().horizontalAdvance(QStringLiteral("0017 Jule Nowak: 40 von 170 nicht gezählt"))
+        + participants_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
+    participants_->setMaximumWidth(participants_->minimumWidth() + 80);
     participants_->setToolTip(QStringLiteral("Teilnehmer mit nicht gezählten Runden stehen oben."));
-    table_ = new QTableWidget(0, 4, this);
+    table_ = new QTableWidget(0, 5, this);
     table_->setObjectName(QStringLiteral("protocol"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Uhrzeit"), QStringLiteral("Abstand (s)"),
-                                       QStringLiteral("gezählt"), QStringLiteral("Hinweis")});
+    table_->setHorizontalHeaderLabels({QStringLiteral("Uhrzeit"), QStringLiteral("Station"),
+                                       QStringLiteral("Abstand (s)"), QStringLiteral("gezählt"),
+                                       QStringLiteral("Hinweis")});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->horizontalHeader()->setStretchLastSection(true);
+    // A participant has a few hundred rows at most, so fitting the columns costs little.
+    for (int c = 0; c < 4; ++c)
+        table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     middle->addWidget(participants_);
     middle->addWidget(table_, 1);
@@ -117,7 +128,7 @@ LapProtocolDialog::LapProtocolDialog(const laps::LapState &state, ErrorDisplay &
     fillParticipantList();
     // The first participant with an uncounted lap, else the first with laps.
     showParticipant(participants_->count() > 0 ? participants_->item(0)->data(Qt::UserRole).toInt() : 1);
-    resize(720, 520);
+    resize(800, 560);
 }
 
 void LapProtocolDialog::evaluate()
@@ -127,16 +138,38 @@ void LapProtocolDialog::evaluate()
 
 void LapProtocolDialog::refresh()
 {
-    RunHandler(errors_, [this] {
-        try {
-            evaluate();
-        } catch (platform::TimeTextError &error) {
-            AddTimeTextPosition(state_, error);
-            throw;
-        }
+    unavailable_.clear();
+    try {
+        evaluate();
+    } catch (platform::TimeTextError &error) {
+        AddTimeTextPosition(state_, error);
+        unavailable_ = UnavailableText(error);
+    } catch (const platform::AppError &error) {
+        unavailable_ = UnavailableText(error);
+    }
+    if (!unavailable_.isEmpty()) {
+        counted_ = {};
+        participants_->clear();
+        rows_.clear();
+        fillTable();
+        return;
+    }
+    fillParticipantList();
+    showParticipant(number_);
+}
+
+void LapProtocolDialog::setNames(const laps::ByParticipant<QString> &names)
+{
+    // Called at every change the window follows; the list is filled again only for new names.
+    bool same = true;
+    for (int n = 1; n <= laps::MaxParticipants && same; ++n)
+        same = names_[n] == names[n];
+    if (same)
+        return;
+    names_ = names;
+    if (unavailable_.isEmpty())
         fillParticipantList();
-        showParticipant(number_);
-    });
+    fillTable();
 }
 
 int LapProtocolDialog::participant() const
@@ -152,9 +185,11 @@ void LapProtocolDialog::showParticipant(int number)
     RunHandler(errors_, [this] {
         std::vector<Row> rows;
         evaluation::LapRule rule(state_, platform::RegionalSettings::fromSystem());
+        const std::vector<laps::LapEntry> &marked = state_.ParticipantTable[number_].MarkedLapTimes;
         rule.decide(number_, state_.MinLapSeconds,
-                    [&](qint32, const evaluation::LapVerdict &verdict, QStringView text) {
-                        rows.push_back({text.toString(), verdict});
+                    [&](qint32 k, const evaluation::LapVerdict &verdict, QStringView text) {
+                        const laps::LapText markedText = state_.text(marked[std::size_t(k)]);
+                        rows.push_back({text.toString(), output::StationOf(markedText.view()).toString(), verdict});
                     });
         rows_ = std::move(rows);
     });
@@ -172,9 +207,10 @@ void LapProtocolDialog::fillParticipantList()
             const qint32 missing = laps - counted_[n];
             if (laps == 0 || (missing > 0) != uncounted)
                 continue;
+            const QString who = participantText(n, names_[n]);
             const QString text = uncounted
-                ? QStringLiteral("%1: %2 von %3 nicht gezählt").arg(participantText(n)).arg(missing).arg(laps)
-                : QStringLiteral("%1: alle %2 gezählt").arg(participantText(n)).arg(laps);
+                ? QStringLiteral("%1: %2 von %3 nicht gezählt").arg(who).arg(missing).arg(laps)
+                : QStringLiteral("%1: alle %2 gezählt").arg(who).arg(laps);
             auto *item = new QListWidgetItem(text, participants_);
             item->setData(Qt::UserRole, n);
             if (uncounted)
@@ -199,20 +235,23 @@ void LapProtocolDialog::fillTable()
             }
         }
     }
-    const auto counted =
-        qint32(std::count_if(rows_.begin(), rows_.end(), [](const Row &r) { return r.verdict.counted; }));
-    counts_->setText(countsText(qint32(rows_.size()), counted));
+    const QString name = names_[number_];
+    counts_->setText(!unavailable_.isEmpty() ? unavailable_
+                         : name.isEmpty()    ? countsLine()
+                                             : name + QStringLiteral(": ") + countsLine());
+    counts_->setStyleSheet(unavailable_.isEmpty() ? QString() : QStringLiteral("color: rgb(178, 34, 0)"));
 
     const QString tip = borderlineTip(state_.MinLapSeconds);
     table_->setRowCount(int(rows_.size()));
     for (int r = 0; r < int(rows_.size()); ++r) {
         const evaluation::LapVerdict &v = rows_[std::size_t(r)].verdict;
-        const QString cells[] = {rows_[std::size_t(r)].time, v.hasGap ? output::FormatGapSeconds(v.gapMs) : QString(),
+        const Row &row = rows_[std::size_t(r)];
+        const QString cells[] = {row.time, row.station, v.hasGap ? output::FormatGapSeconds(v.gapMs) : QString(),
                                  v.counted ? QStringLiteral("ja") : QStringLiteral("nein"),
                                  v.borderline ? QStringLiteral("Grenzfall") : QString()};
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < 5; ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
-            if (c == 1)
+            if (c == 2)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (!v.counted)
                 item->setBackground(UncountedBackground);
@@ -225,22 +264,33 @@ void LapProtocolDialog::fillTable()
 
 QString LapProtocolDialog::text() const
 {
-    QString out = QStringLiteral("Teilnehmer %1: %2\n").arg(number_).arg(counts_->text());
-    out += QStringLiteral("Uhrzeit\tAbstand (s)\tgezählt\tHinweis\n");
+    const QString name = names_[number_];
+    QString out = QStringLiteral("Teilnehmer %1%2: %3\n")
+                      .arg(number_)
+                      .arg(name.isEmpty() ? QString() : u' ' + name, countsLine());
+    out += QStringLiteral("Uhrzeit\tStation\tAbstand (s)\tgezählt\tHinweis\n");
     for (const Row &row : rows_) {
         const evaluation::LapVerdict &v = row.verdict;
-        out += row.time + u'\t' + (v.hasGap ? output::FormatGapSeconds(v.gapMs) : QString()) + u'\t'
-            + (v.counted ? QStringLiteral("ja") : QStringLiteral("nein")) + u'\t'
+        out += row.time + u'\t' + row.station + u'\t' + (v.hasGap ? output::FormatGapSeconds(v.gapMs) : QString())
+            + u'\t' + (v.counted ? QStringLiteral("ja") : QStringLiteral("nein")) + u'\t'
             + (v.borderline ? QStringLiteral("Grenzfall") : QString()) + u'\n';
     }
     return out;
+}
+
+QString LapProtocolDialog::countsLine() const
+{
+    const auto counted =
+        qint32(std::count_if(rows_.begin(), rows_.end(), [](const Row &r) { return r.verdict.counted; }));
+    return countsText(qint32(rows_.size()), counted);
 }
 
 QByteArray LapProtocolDialog::csv() const
 {
     output::LapProtocolWriter writer;
     for (const Row &row : rows_)
-        writer.append(number_, row.time, row.verdict.hasGap ? std::optional<qint32>(row.verdict.gapMs) : std::nullopt,
+        writer.append(number_, row.time, row.station,
+                      row.verdict.hasGap ? std::optional<qint32>(row.verdict.gapMs) : std::nullopt,
                       row.verdict.counted);
     return writer.take();
 }
@@ -254,8 +304,10 @@ void LapProtocolDialog::save()
 {
     RunHandler(errors_, [this] {
         const std::optional<QString> name = chooseSaveName_ ? chooseSaveName_() : std::nullopt;
-        if (name)
-            output::SaveBytes(csv(), *name);
+        if (!name)
+            return;
+        output::SaveBytes(csv(), *name);
+        Q_EMIT saved(*name);
     });
 }
 

@@ -6,10 +6,15 @@
 #include <QDir>
 #include <QIcon>
 
+#include <clocale>
+
 int main(int argc, char *argv[])
 {
     platform::keepFreedMemory();
     QApplication application(argc, argv);
+    // Qt's start set the C library's locale from the environment; numbers in files must not
+    // follow it (libxlsxwriter formats them with printf).
+    std::setlocale(LC_NUMERIC, "C");
     // Where QSettings keeps what the user chose: ~/.config/sponsorenlauf/sponsorenlauf.conf.
     QCoreApplication::setOrganizationName(QStringLiteral("sponsorenlauf"));
     QCoreApplication::setApplicationName(QStringLiteral("sponsorenlauf"));

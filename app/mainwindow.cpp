@@ -5,7 +5,6 @@
 #include "platform/regional.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
@@ -90,7 +89,7 @@ TForm1::TForm1(WindowSeams seams, QWidget *parent)
       filePrompt_(seams.filePrompt ? seams.filePrompt : ownPrompt_.get()),
       errorDisplay_(seams.errorDisplay ? seams.errorDisplay : ownErrorDisplay_.get()),
       questions_(seams.questions ? seams.questions : ownQuestions_.get()),
-      OpenDialog1(FilePrompt::Mode::Open, *filePrompt_),
+      OpenDialog1(FilePrompt::Mode::Open, *filePrompt_, QStringLiteral("Rundendatei hinzufügen")),
       SaveDialog1(FilePrompt::Mode::Save, *filePrompt_)
 {
     setWindowTitle(QStringLiteral("Auswertung Sponsorenlauf"));
@@ -220,8 +219,10 @@ void TForm1::AddClick()
     // is left to sort.
     QStringList paths;
     handle([this, &paths] {
-        OpenDialog1.setInitialDir(QCoreApplication::applicationDirPath());
+        OpenDialog1.setInitialDir(OpenStartFolder());
         paths = OpenDialog1.executeMany();
+        if (!paths.isEmpty())
+            RememberOpenFolder(paths.front());
     });
     // Each file on its own: a refused one gets its error box and the next is still read.
     for (const QString &path : paths)
@@ -231,7 +232,8 @@ void TForm1::AddClick()
 void TForm1::importFile(const QString &path)
 {
     handle([this, &path] {
-        const laps::PreparedLapFile file = laps::PrepareLapFile(path);
+        const laps::PreparedLapFile file =
+            laps::PrepareLapFile(path, changes_ ? laps::KeepBytes::Yes : laps::KeepBytes::No);
         if (const std::optional<std::size_t> known = laps::FindImportedFile(state_, file)) {
             const QString name = QFileInfo(path).fileName();
             const QString earlier = QFileInfo(state_.ImportedFiles[*known].path).fileName();
@@ -245,6 +247,8 @@ void TForm1::importFile(const QString &path)
             if (!questions_->confirm(question))
                 return;
         }
+        if (changes_)
+            changes_->adding(file, {});
         laps::RecordLapFile(state_, file);
         laps::SortAllLaps(state_);
         showLaps();
@@ -308,6 +312,8 @@ void TForm1::removeImportedFile(std::size_t index)
     handle([this, index] {
         if (index >= state_.ImportedFiles.size())
             return;
+        if (changes_)
+            changes_->removing(index);
         laps::RemoveLapFile(state_, index);
         showLaps();
         Q_EMIT lapsChanged();
@@ -321,10 +327,21 @@ void TForm1::RestartClick()
             return;
         if (!questions_->confirm(QStringLiteral("Alle eingelesenen Dateien und Runden verwerfen und neu beginnen?")))
             return;
+        if (changes_)
+            changes_->clearing();
         laps::ClearLaps(state_);
         showLaps();
         Q_EMIT lapsChanged();
     });
+}
+
+void TForm1::replaceLaps(const std::function<void(laps::LapState &)> &fill)
+{
+    laps::ClearLaps(state_);
+    fill(state_);
+    laps::SortAllLaps(state_);
+    showLaps();
+    Q_EMIT lapsChanged();
 }
 
 void TForm1::showLoadedFilesMenu(const QPoint &position)
@@ -345,7 +362,24 @@ void TForm1::showLoadedFilesMenu(const QPoint &position)
     if (file && extendFilesMenu)
         extendFilesMenu(*menu, *file);
     if (menu->exec(LoadedFiles->mapToGlobal(position)) == remove && file)
-        removeImportedFile(*file);
+        confirmRemoval(*file);
+}
+
+void TForm1::confirmRemoval(std::size_t index)
+{
+    handle([this, index] {
+        if (index >= state_.ImportedFiles.size())
+            return;
+        // One click in a context menu is easily made by mistake; the menu command has its choice.
+        const laps::ImportedLapFile &file = state_.ImportedFiles[index];
+        const QString question =
+            QStringLiteral("Die Datei %1 mit %2 %3 aus der Auswertung entfernen?")
+                .arg(QFileInfo(file.path).fileName())
+                .arg(file.lines)
+                .arg(file.lines == 1 ? QStringLiteral("Durchgang") : QStringLiteral("Durchgängen"));
+        if (questions_->confirm(question))
+            removeImportedFile(index);
+    });
 }
 
 void TForm1::showChangedLaps()
@@ -393,12 +427,18 @@ void TForm1::showLaps()
 
 void TForm1::AllesSpeichernClick()
 {
-    handle([this] { SaveLapListing(listing_, *this); });
+    handle([this] {
+        if (const std::optional<QString> written = SaveLapListing(listing_, *this))
+            Q_EMIT saved(*written);
+    });
 }
 
 void TForm1::ZusammenfassungClick()
 {
-    handle([this] { SaveSummary(state_, *this); });
+    handle([this] {
+        if (const std::optional<QString> written = SaveSummary(state_, *this))
+            Q_EMIT saved(*written);
+    });
 }
 
 void TForm1::MindestzeitChange()

@@ -3,6 +3,8 @@
 #include "app/documenttextsdialog.h"
 #include "app/errordisplay.h"
 #include "app/filedialogs.h"
+#include "app/lapchanges.h"
+#include "app/printing.h"
 #include "app/questionprompt.h"
 #include "app/savecommands.h"
 #include "app/spinedit.h"
@@ -45,6 +47,7 @@ struct WindowSeams {
     // Used by the menu bar's window only.
     DocumentTextsPrompt *documentTexts = nullptr;
     std::function<void(const QStringList &lines, const QString &title)> print = {};
+    std::function<void(const ResultsPrintout &printout)> printResults = {};
 };
 
 // The described client area of the program's window, with its controls and commands. It owns
@@ -105,6 +108,13 @@ public:
     void importFile(const QString &path);
     // Takes state().ImportedFiles[index] out and shows the result.
     void removeImportedFile(std::size_t index);
+    // Told of every change of the lap files before it is made; none when null.
+    void setLapChanges(LapChanges *changes) { changes_ = changes; }
+    LapChanges *lapChanges() const { return changes_; }
+    // Replaces every recorded lap by what fill records, then sorts and shows them.
+    void replaceLaps(const std::function<void(laps::LapState &)> &fill);
+    // The same after a question ("Nein" keeps the file), as the file list's context menu does.
+    void confirmRemoval(std::size_t index);
 
     // Set by the commands of the event day: words after a file's name in the file list (the
     // entry red when alarm is set), and further entries of the list's context menu for a file.
@@ -126,6 +136,8 @@ public:
 Q_SIGNALS:
     // The recorded laps changed (a file added or removed, or all cleared).
     void lapsChanged();
+    // A save command wrote this file.
+    void saved(const QString &path);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -159,6 +171,7 @@ private:
     bool confirmReplace(const QString &target) override;
 
     std::vector<Placement> placements_;
+    LapChanges *changes_ = nullptr;
     laps::LapState state_;
     QStringList listing_;
 };

@@ -98,10 +98,13 @@ MinLapTimeDialog::MinLapTimeDialog(const laps::LapState &state, int currentSecon
     layout->addWidget(view, 1);
     if (const qint64 negative = statistics_.negativeGaps(); negative > 0) {
         // They never count, whatever the minimum; the figures below include them.
-        auto *note = new QLabel(QStringLiteral("Nicht dargestellt: %1 negative Abstände (die Reihenfolge der "
-                                               "Durchgänge läuft gegen die Uhrzeit); sie zählen nie.")
-                                    .arg(number(negative)),
-                                this);
+        const QString gaps = negative == 1 ? QStringLiteral("1 negativer Abstand")
+                                           : QStringLiteral("%1 negative Abstände").arg(number(negative));
+        auto *note =
+            new QLabel(QStringLiteral("Nicht dargestellt: %1 (die Reihenfolge der Durchgänge läuft gegen "
+                                      "die Uhrzeit); %2 nie.")
+                           .arg(gaps, negative == 1 ? QStringLiteral("er zählt") : QStringLiteral("sie zählen")),
+                       this);
         note->setObjectName(QStringLiteral("negativeGaps"));
         note->setWordWrap(true);
         layout->addWidget(note);

@@ -1,9 +1,42 @@
 #include "app/questionprompt.h"
 
 #include <QInputDialog>
+#include <QListView>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
 
 namespace app {
+
+QuestionPrompt::SaveAnswer QuestionPrompt::askToSave(const QString &question)
+{
+    const std::optional<int> chosen = chooseItem(QStringLiteral("Auswertung Sponsorenlauf"), question,
+                                                 {QStringLiteral("Speichern"), QStringLiteral("Verwerfen")});
+    if (!chosen)
+        return SaveAnswer::Cancel;
+    return *chosen == 0 ? SaveAnswer::Save : SaveAnswer::Discard;
+}
+
+QuestionPrompt::SaveAnswer MessageBoxQuestionPrompt::askToSave(const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Auswertung Sponsorenlauf"), question,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+    box.setTextFormat(Qt::PlainText);
+    // The texts of the question, whatever translation Qt has.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("Speichern"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("Verwerfen"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
 
 bool MessageBoxQuestionPrompt::confirm(const QString &question)
 {
@@ -24,6 +57,11 @@ std::optional<int> MessageBoxQuestionPrompt::chooseItem(const QString &title, co
     dialog.setComboBoxItems(items);
     dialog.setComboBoxEditable(false);
     dialog.setOption(QInputDialog::UseListViewForComboBoxItems, true);
+    // The list is as narrow as Qt's default unless told: long choices would be cut off.
+    if (auto *view = dialog.findChild<QListView *>()) {
+        const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+        view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() + scrollBar + 8);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const qsizetype index = items.indexOf(dialog.textValue());

@@ -17,6 +17,11 @@ public:
     virtual bool confirm(const QString &question) = 0;
     // One of items, by index; nothing when cancelled.
     virtual std::optional<int> chooseItem(const QString &title, const QString &label, const QStringList &items) = 0;
+
+    // Before work that is in no file would be lost: "Speichern", "Verwerfen" or "Abbrechen".
+    // By default asked as a choice of the first two, cancelling for the third.
+    enum class SaveAnswer { Save, Discard, Cancel };
+    virtual SaveAnswer askToSave(const QString &question);
 };
 
 // A modal message box with "Ja" and "Nein", "Nein" preselected.
@@ -25,6 +30,8 @@ public:
     explicit MessageBoxQuestionPrompt(QWidget *parent) : parent_(parent) {}
     bool confirm(const QString &question) override;
     std::optional<int> chooseItem(const QString &title, const QString &label, const QStringList &items) override;
+    // "Speichern" preselected, Escape cancels.
+    SaveAnswer askToSave(const QString &question) override;
 
 private:
     QWidget *parent_;

@@ -3,15 +3,22 @@
 #include "platform/collation.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace app {
@@ -19,6 +26,8 @@ namespace app {
 namespace {
 enum Column { Number, Name, FirstName, Class, Counted, Uncounted, Amount, ColumnCount };
 constexpr int SortRole = Qt::UserRole;
+constexpr int UnlistedRole = Qt::UserRole + 1;
+const QColor UnlistedBackground(255, 226, 178);
 
 QString euro(sponsoring::Cents amount)
 {
@@ -31,10 +40,13 @@ class ResultsModel final : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setRows(std::vector<sponsoring::ParticipantResult> rows)
+    void setRows(std::vector<sponsoring::ParticipantResult> rows, const std::vector<int> &unlisted)
     {
         beginResetModel();
         rows_ = std::move(rows);
+        unlisted_.assign(rows_.size(), false);
+        for (std::size_t r = 0; r < rows_.size(); ++r)
+            unlisted_[r] = std::binary_search(unlisted.begin(), unlisted.end(), rows_[r].number);
         // Texts sort under the program's collation; keys made once keep sorting fast.
         const platform::Collator &collator = platform::Collator::user();
         keys_.clear();
@@ -53,6 +65,15 @@ public:
         if (!index.isValid())
             return {};
         const sponsoring::ParticipantResult &p = row(index.row());
+        const bool unlisted = unlisted_[std::size_t(index.row())];
+        if (role == UnlistedRole)
+            return unlisted;
+        if (unlisted && role == Qt::BackgroundRole)
+            return UnlistedBackground;
+        if (unlisted && role == Qt::ToolTipRole)
+            return QStringLiteral("Startnummer %1 fehlt in der Teilnehmerliste.").arg(p.number);
+        if (unlisted && role == Qt::DecorationRole && index.column() == Number)
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         if (role == Qt::TextAlignmentRole) {
             const bool text = index.column() == Name || index.column() == FirstName || index.column() == Class;
             return QVariant::fromValue(Qt::Alignment(text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
@@ -97,6 +118,7 @@ private:
     };
     std::vector<sponsoring::ParticipantResult> rows_;
     std::vector<Keys> keys_;
+    std::vector<bool> unlisted_;
 };
 
 // Matches the filter text, case ignored, in the number and the three text columns only, so
@@ -110,10 +132,19 @@ public:
         text_ = text.trimmed();
         invalidateFilter();
     }
+    void setUnlistedOnly(bool only)
+    {
+        if (only == unlistedOnly_)
+            return;
+        unlistedOnly_ = only;
+        invalidateFilter();
+    }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
     {
+        if (unlistedOnly_ && !sourceModel()->index(sourceRow, Number).data(UnlistedRole).toBool())
+            return false;
         if (text_.isEmpty())
             return true;
         for (const int column : {Number, Name, FirstName, Class}) {
@@ -126,6 +157,7 @@ protected:
 
 private:
     QString text_;
+    bool unlistedOnly_ = false;
 };
 
 ResultsDialog::ResultsDialog(QWidget *parent)
@@ -134,6 +166,7 @@ ResultsDialog::ResultsDialog(QWidget *parent)
       proxy_(new ResultsFilter(this)),
       table_(new QTableView(this)),
       filter_(new QLineEdit(this)),
+      unlistedOnly_(new QCheckBox(QStringLiteral("Nur Startnummern, die in der &Teilnehmerliste fehlen"), this)),
       totals_(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Ergebnisse"));
@@ -142,6 +175,10 @@ ResultsDialog::ResultsDialog(QWidget *parent)
 
     filter_->setPlaceholderText(QStringLiteral("Filtern nach Nummer, Name oder Klasse"));
     filter_->setClearButtonEnabled(true);
+    unlistedOnly_->setObjectName(QStringLiteral("unlistedOnly"));
+    unlistedOnly_->hide();
+    totals_->setTextFormat(Qt::PlainText);
+    totals_->setObjectName(QStringLiteral("totals"));
 
     table_->setModel(proxy_);
     table_->setSortingEnabled(true);
@@ -157,13 +194,20 @@ ResultsDialog::ResultsDialog(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(filter_);
+    layout->addWidget(unlistedOnly_);
     layout->addWidget(table_, 1);
     layout->addWidget(totals_);
     layout->addWidget(buttons);
     resize(720, 520);
+    table_->resizeColumnsToContents();
+    fitWidth();
 
     connect(filter_, &QLineEdit::textChanged, this, [this](const QString &text) {
         proxy_->setText(text);
+        updateTotals();
+    });
+    connect(unlistedOnly_, &QCheckBox::toggled, this, [this](bool only) {
+        proxy_->setUnlistedOnly(only);
         updateTotals();
     });
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -176,15 +220,64 @@ ResultsDialog::ResultsDialog(QWidget *parent)
 
 ResultsDialog::~ResultsDialog() = default;
 
-void ResultsDialog::setSettlement(const sponsoring::Settlement &settlement)
+void ResultsDialog::setSettlement(const sponsoring::Settlement &settlement, const std::vector<int> &unlisted)
 {
-    const bool first = model_->rowCount() == 0;
-    model_->setRows(settlement.participants);
+    model_->setRows(settlement.participants, unlisted);
     // Measuring thousands of rows costs more than the rest of a refresh; widths fitted once
     // stay good when only the counts change.
-    if (first)
+    if (!fitted_ && model_->rowCount() > 0) {
+        fitted_ = true;
         table_->resizeColumnsToContents();
+        fitWidth();
+    }
+    unlistedOnly_->setText(
+        QStringLiteral("Nur Startnummern, die in der &Teilnehmerliste fehlen (%1)").arg(unlisted.size()));
+    // Shown only when there is something to show; unticked when the last one is gone.
+    if (unlisted.empty())
+        unlistedOnly_->setChecked(false);
+    unlistedOnly_->setVisible(!unlisted.empty());
     updateTotals();
+}
+
+void ResultsDialog::showUnavailable(const QString &message)
+{
+    model_->setRows({}, {});
+    totals_->setText(message);
+}
+
+std::vector<sponsoring::ParticipantResult> ResultsDialog::shownRows() const
+{
+    std::vector<sponsoring::ParticipantResult> rows;
+    const int count = proxy_->rowCount();
+    rows.reserve(std::size_t(count));
+    for (int r = 0; r < count; ++r)
+        rows.push_back(model_->row(proxy_->mapToSource(proxy_->index(r, 0)).row()));
+    return rows;
+}
+
+QString ResultsDialog::totalsText() const
+{
+    return totals_->text();
+}
+
+void ResultsDialog::fitWidth()
+{
+    // The last column stretches to the table's width, so its own width says nothing; stretched,
+    // it never gets narrower than the header's default.
+    const QHeaderView *header = table_->horizontalHeader();
+    int columns = 0;
+    for (int c = 0; c < ColumnCount; ++c) {
+        const QAbstractItemView *view = table_;
+        const int content = c + 1 < ColumnCount ? table_->columnWidth(c)
+                                                : std::max(view->sizeHintForColumn(c), header->defaultSectionSize());
+        columns += std::max(content, header->sectionSizeHint(c));
+    }
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int wanted = columns + table_->verticalScrollBar()->sizeHint().width() + 2 * table_->frameWidth()
+        + margins.left() + margins.right() + 4;
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() : wanted;
+    resize(std::clamp(wanted, width(), std::max(width(), room)), height());
 }
 
 void ResultsDialog::updateTotals()

@@ -51,18 +51,22 @@ void EvaluateLocated(laps::LapState &state)
     }
 }
 
-void SaveLapListing(const QStringList &listing, SaveView &view)
+std::optional<QString> SaveLapListing(const QStringList &listing, SaveView &view)
 {
-    if (const std::optional<QString> target = chooseTarget(view))
+    const std::optional<QString> target = chooseTarget(view);
+    if (target)
         output::SaveTextLines(listing, *target);
+    return target;
 }
 
-void SaveSummary(laps::LapState &state, SaveView &view)
+std::optional<QString> SaveSummary(laps::LapState &state, SaveView &view)
 {
     EvaluateLocated(state);
     const QStringList report = evaluation::BuildSummaryReport(state);
-    if (const std::optional<QString> target = chooseTarget(view))
+    const std::optional<QString> target = chooseTarget(view);
+    if (target)
         output::SaveTextLines(report, *target);
+    return target;
 }
 
 } // namespace app

@@ -31,12 +31,12 @@ void AddTimeTextPosition(const laps::LapState &state, platform::TimeTextError &e
 void EvaluateLocated(laps::LapState &state);
 
 // "Rundendaten speichern": the listing's lines as they stand, under the chosen name completed
-// by the ".txt" rule.
-void SaveLapListing(const QStringList &listing, SaveView &view);
+// by the ".txt" rule. Returns the file written, nothing when the user cancelled.
+std::optional<QString> SaveLapListing(const QStringList &listing, SaveView &view);
 
 // "Zusammenfassung speichern": evaluates every participant's laps and builds the report before
 // the dialog is shown, so an unreadable lap time is reported without asking for a name.
-// CountedLaps keep the new counts even when the dialog is cancelled.
-void SaveSummary(laps::LapState &state, SaveView &view);
+// CountedLaps keep the new counts even when the dialog is cancelled. Returns the file written.
+std::optional<QString> SaveSummary(laps::LapState &state, SaveView &view);
 
 } // namespace app

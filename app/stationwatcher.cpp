@@ -112,15 +112,18 @@ void StationWatcher::watch(const QString &path)
     first.path = path;
     if (step.lines)
         first = *step.lines;
-    laps::RecordLapFile(form_.state(), first);
-    laps::SortAllLaps(form_.state());
     watch.tail.advance(step);
+    first.bytes = watch.tail.taken();
     if (!first.lines.isEmpty()) {
         watch.lastLine = watch.lastDelivery;
         watch.mark = laps::SplitLapLine(first.lines[first.lines.size() - 1]).mark.toString();
     }
     if (step.fault != laps::LapFileTail::Fault::None)
         watch.state = State::Halted;
+    if (LapChanges *changes = form_.lapChanges())
+        changes->adding(first, dayOf(watch, true));
+    laps::RecordLapFile(form_.state(), first);
+    laps::SortAllLaps(form_.state());
     watches_.push_back(std::move(watch));
     if (notices_)
         notices_->addPath(path);
@@ -132,9 +135,63 @@ void StationWatcher::watch(const QString &path)
     }
 }
 
+LapFileDay StationWatcher::dayOf(const Watch &watch, bool watching) const
+{
+    LapFileDay day;
+    day.clockOffsetSeconds = watch.tail.clockOffsetSeconds();
+    if (watching)
+        day.watchPosition = watch.tail.taken().size();
+    if (watch.lastLine)
+        day.lastDataAt = watch.lastLine->toUTC();
+    return day;
+}
+
+void StationWatcher::keep(std::size_t fileIndex, const Watch &watch, const QByteArray *bytes, bool watching)
+{
+    if (LapChanges *changes = form_.lapChanges())
+        changes->changing(fileIndex, bytes, dayOf(watch, watching));
+}
+
+void StationWatcher::restore(std::size_t fileIndex, const QByteArray &taken, const QDateTime &lastDataAt)
+{
+    const auto &files = form_.state().ImportedFiles;
+    if (fileIndex >= files.size() || find(fileIndex))
+        return;
+    const laps::ImportedLapFile &file = files[fileIndex];
+    Watch watch{laps::LapFileTail(file.path, taken, file.clockOffsetSeconds),
+                State::Running,
+                now_(),
+                std::nullopt,
+                QString(),
+                false};
+    if (lastDataAt.isValid()) {
+        watch.lastDelivery = lastDataAt.toLocalTime();
+        watch.lastLine = watch.lastDelivery;
+    }
+    const laps::TextLines lines = laps::SplitTextLines(laps::DecodeLapFileBytes(taken));
+    if (!lines.isEmpty())
+        watch.mark = laps::SplitLapLine(lines[lines.size() - 1]).mark.toString();
+    watches_.push_back(std::move(watch));
+    if (notices_)
+        notices_->addPath(file.path);
+    updateTimer();
+}
+
+void StationWatcher::clear()
+{
+    if (notices_)
+        for (const Watch &watch : watches_)
+            notices_->removePath(watch.tail.path());
+    watches_.clear();
+    updateTimer();
+    updateSilence();
+}
+
 void StationWatcher::stop(std::size_t fileIndex)
 {
     if (Watch *watch = find(fileIndex)) {
+        // Not resumed when the event is opened again.
+        keep(fileIndex, *watch, nullptr, false);
         watch->state = State::Stopped;
         watch->silent = false;
         updateTimer();
@@ -148,6 +205,7 @@ void StationWatcher::resume(std::size_t fileIndex)
     Watch *watch = find(fileIndex);
     if (!watch || watch->state == State::Running)
         return;
+    keep(fileIndex, *watch, nullptr, true);
     watch->state = State::Running;
     watch->lastDelivery = now_();
     if (notices_ && !notices_->files().contains(watch->tail.path()))
@@ -164,11 +222,17 @@ void StationWatcher::setClockOffset(std::size_t fileIndex, qint32 seconds)
         return;
     const QString path = watch->tail.path();
     const QByteArray taken = watch->tail.taken();
-    laps::PreparedLapFile file =
-        laps::PrepareLapLines(path, laps::SplitTextLines(laps::DecodeLapFileBytes(taken)), seconds);
+    const laps::PreparedLapFile file = laps::PrepareLapBytes(path, taken, seconds);
+    laps::LapFileTail tail(path, taken, seconds);
+    std::swap(watch->tail, tail);
+    try {
+        keep(fileIndex, *watch, nullptr, watch->state != State::Stopped);
+    } catch (...) {
+        std::swap(watch->tail, tail);
+        throw;
+    }
     laps::ReplaceLapFile(form_.state(), fileIndex, file);
     laps::SortAllLaps(form_.state());
-    watch->tail = laps::LapFileTail(path, taken, seconds);
 }
 
 bool StationWatcher::poll(Watch &watch, std::vector<Warning> &warnings)
@@ -186,16 +250,45 @@ bool StationWatcher::poll(Watch &watch, std::vector<Warning> &warnings)
     if (step.fault == Fault::Shrunk || step.fault == Fault::Changed) {
         watch.state = State::Halted;
         watch.silent = false;
+        try {
+            // Ended: not resumed when the event is opened again.
+            keep(*index, watch, nullptr, false);
+        } catch (const platform::AppError &) {
+            // Resumed then, and ended again with the same warning.
+        }
         warnings.push_back({QStringLiteral("Die Beobachtung von %1 ist beendet: %2")
                                 .arg(QFileInfo(watch.tail.path()).fileName(), platform::errorDisplayText(step.message)),
                             QStringLiteral("Die schon übernommenen Zeilen bleiben in der Auswertung.")});
         return false;
     }
     bool recorded = false;
-    if (step.lines && !step.lines->lines.isEmpty()) {
+    const bool lines = step.lines && !step.lines->lines.isEmpty();
+    const QDateTime now = now_();
+    if (!step.bytes.isEmpty()) {
+        // Kept before it is recorded: what is recorded is never lost, and a take that cannot be
+        // kept is not made.
+        Watch after = watch;
+        after.tail.advance(step);
+        if (lines)
+            after.lastLine = now;
+        const QByteArray taken = after.tail.taken();
+        try {
+            keep(*index, after, &taken);
+        } catch (const platform::AppError &error) {
+            watch.state = State::Halted;
+            watch.silent = false;
+            warnings.push_back(
+                {QStringLiteral("Die Beobachtung von %1 ist angehalten: %2")
+                     .arg(QFileInfo(watch.tail.path()).fileName(), platform::errorDisplayText(error.message())),
+                 QStringLiteral("Die neuen Zeilen sind nicht übernommen. \"Beobachten fortsetzen\" im "
+                                "Kontextmenü der Dateiliste versucht es erneut.")});
+            return false;
+        }
+    }
+    if (lines) {
         laps::AppendLapLines(form_.state(), *index, *step.lines);
         laps::SortAllLaps(form_.state());
-        watch.lastDelivery = now_();
+        watch.lastDelivery = now;
         watch.lastLine = watch.lastDelivery;
         watch.mark = laps::SplitLapLine(step.lines->lines[step.lines->lines.size() - 1]).mark.toString();
         watch.silent = false;

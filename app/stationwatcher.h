@@ -22,7 +22,8 @@ namespace app {
 // when it leaves the list, its watch ends.
 //
 // What a watch needs to go on after a restart is its path, its clock offset and the bytes
-// taken (LapFileTail): the event file keeps exactly these as the file's copy.
+// taken (LapFileTail): the event file keeps exactly these as the file's copy, written through
+// the form's LapChanges before each take is recorded.
 class StationWatcher : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +41,11 @@ public:
     // then every line that follows. A file in the list already is refused
     // (platform::AppError), as is one that cannot be read.
     void watch(const QString &path);
+    // Goes on with ImportedFiles[fileIndex], recorded from taken (the bytes kept of it): from
+    // where it stood, as after a restart. lastDataAt: when it last delivered, if known.
+    void restore(std::size_t fileIndex, const QByteArray &taken, const QDateTime &lastDataAt);
+    // Forgets every watch, as when another event is opened.
+    void clear();
     void stop(std::size_t fileIndex);
     // Reads on from where the watch stopped, at once.
     void resume(std::size_t fileIndex);
@@ -82,6 +88,9 @@ private:
         bool silent = false;
     };
 
+    // What the event keeps of a watched file, and the change written there before it is made.
+    LapFileDay dayOf(const Watch &watch, bool watching) const;
+    void keep(std::size_t fileIndex, const Watch &watch, const QByteArray *bytes, bool watching = true);
     Watch *find(std::size_t fileIndex);
     const Watch *find(std::size_t fileIndex) const;
     std::optional<std::size_t> indexOf(const Watch &watch) const;

@@ -1,5 +1,7 @@
 #include "batch/batchrun.h"
 
+#include "batch/fileguard.h"
+#include "batch/warnings.h"
 #include "evaluation/laprule.h"
 #include "evaluation/lapvalidation.h"
 #include "evaluation/summaryreport.h"
@@ -12,6 +14,8 @@
 
 #include <QElapsedTimer>
 
+#include <cerrno>
+#include <clocale>
 #include <future>
 #include <memory>
 #include <optional>
@@ -43,9 +47,11 @@ void printText(std::FILE *stream, const QString &text)
 // Standard output gets the same bytes as a saved file.
 void writeToStream(std::FILE *out, const QByteArray &bytes)
 {
+    errno = 0;
     if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) != std::size_t(bytes.size())
         || std::fflush(out) != 0)
-        throw platform::StreamWriteError(QStringLiteral("Stream-Schreibfehler"));
+        throw platform::StreamWriteError(QStringLiteral("Die Standardausgabe kann nicht geschrieben werden. %1")
+                                             .arg(platform::systemErrorText(errno != 0 ? errno : EIO)));
 }
 
 } // namespace
@@ -53,6 +59,7 @@ void writeToStream(std::FILE *out, const QByteArray &bytes)
 QString UsageText()
 {
     return QStringLiteral("Aufruf: sponsorenlauf-batch [Optionen] RUNDENDATEI...\n"
+                          "       sponsorenlauf-batch --event VERANSTALTUNG [Optionen] [RUNDENDATEI...]\n"
                           "\n"
                           "Wertet Rundendateien ohne Fenster aus: liest jede Datei wie \"Datei hinzufügen\"\n"
                           "und schreibt Rundendaten und Zusammenfassung wie die beiden Speicherbefehle.\n"
@@ -65,22 +72,28 @@ QString UsageText()
                           "  --listing DATEI      Rundendaten in DATEI schreiben, \"-\" für die Standardausgabe\n"
                           "  --summary DATEI      Zusammenfassung in DATEI schreiben, \"-\" für die Standardausgabe\n"
                           "  --protocol DATEI     Rundenprotokoll in DATEI schreiben, \"-\" für die Standardausgabe:\n"
-                          "                       jeder Durchgang mit Abstand zum vorigen und ob er gezählt wurde\n"
-                          "                       (UTF-8 mit Byte-Order-Mark, Felder durch \";\" getrennt)\n"
+                          "                       jeder Durchgang mit Station, Abstand zum vorigen und ob er gezählt\n"
+                          "                       wurde (UTF-8 mit Byte-Order-Mark, Felder durch \";\" getrennt)\n"
                           "%1"
                           "%2"
+                          "%3"
                           "  --help               diese Hilfe ausgeben\n"
                           "  --version            die Version ausgeben\n"
                           "\n"
-                          "Ohne jede Ausgabe-Option geht die Zusammenfassung auf die Standardausgabe.\n"
+                          "Ohne jede Ausgabe-Option (auch ohne --new-event) geht die Zusammenfassung auf die\n"
+                          "Standardausgabe.\n"
                           "Mehrere Ausgaben auf \"-\" folgen in dieser Reihenfolge aufeinander: Rundendaten,\n"
                           "Zusammenfassung, Rundenprotokoll. Nur Zusammenfassung, Rundenprotokoll, Abrechnung,\n"
                           "Urkunden und Sponsorenbriefe lesen die Uhrzeiten.\n"
-                          "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\").\n"
-                          "Bei einem Fehler wird keine Ausgabedatei geschrieben.\n"
+                          "DATEI wird genau so geschrieben, wie sie angegeben ist (ohne angehängtes \".txt\");\n"
+                          "\"-\" gibt es nur für Rundendaten, Zusammenfassung und Rundenprotokoll.\n"
+                          "Keine Ausgabe darf eine Eingabe oder eine andere Ausgabe sein, keine Rundendatei\n"
+                          "zweimal angegeben werden. Bei einem Fehler oder Abbruch bleiben alle bisherigen\n"
+                          "Ausgabedateien unverändert.\n"
                           "\n"
-                          "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf.\n")
-        .arg(SettlementUsageText(), DocumentUsageText());
+                          "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf,\n"
+                          "128 + N Abbruch durch das Signal N (SIGHUP, SIGINT, SIGTERM).\n")
+        .arg(SettlementUsageText(), DocumentUsageText(), EventUsageText());
 }
 
 Options ParseArguments(const QStringList &arguments)
@@ -114,7 +127,8 @@ Options ParseArguments(const QStringList &arguments)
         const bool known = name == QStringLiteral("--min-lap-seconds") || name == QStringLiteral("--columns")
             || name == QStringLiteral("--listing") || name == QStringLiteral("--summary")
             || name == QStringLiteral("--protocol");
-        if (!known && !IsSettlementOption(name) && !IsDocumentOption(name) && !IsClockOption(name))
+        if (!known && !IsSettlementOption(name) && !IsDocumentOption(name) && !IsEventOption(name)
+            && !IsClockOption(name))
             throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
         QString value;
         if (inlineValue) {
@@ -130,11 +144,15 @@ Options ParseArguments(const QStringList &arguments)
             TakeDocumentOption(name, value, options.documents);
         else if (IsClockOption(name))
             TakeClockOption(name, value, options.clock);
-        else if (name == QStringLiteral("--min-lap-seconds"))
+        else if (IsEventOption(name))
+            TakeEventOption(name, value, options.event);
+        else if (name == QStringLiteral("--min-lap-seconds")) {
             options.minLapSeconds = parseSetting(name, value, 1, 600);
-        else if (name == QStringLiteral("--columns"))
+            options.minLapSecondsGiven = true;
+        } else if (name == QStringLiteral("--columns")) {
             options.columns = parseSetting(name, value, 1, 20);
-        else if (value.isEmpty())
+            options.columnsGiven = true;
+        } else if (value.isEmpty())
             throw UsageError{QStringLiteral("Die Option %1 braucht einen Dateinamen").arg(name)};
         else if (name == QStringLiteral("--listing"))
             options.listing = value;
@@ -143,11 +161,15 @@ Options ParseArguments(const QStringList &arguments)
         else
             options.protocol = value;
     }
-    if (!options.help && !options.version && options.lapFiles.isEmpty())
+    if (!options.help && !options.version && options.lapFiles.isEmpty() && options.event.event.isEmpty())
         throw UsageError{QStringLiteral("Keine Rundendatei angegeben")};
-    CheckClockOptions(options.clock, options.lapFiles);
+    RefuseStandardOutput(options);
+    CheckEventOptions(options.event);
+    // With an event the clock corrections may name its files too: checked once it is read.
+    if (options.event.event.isEmpty())
+        CheckClockOptions(options.clock, options.lapFiles);
     if (options.listing.isEmpty() && options.summary.isEmpty() && options.protocol.isEmpty()
-        && !options.settlement.anyOutput() && !options.documents.anyOutput())
+        && !options.settlement.anyOutput() && !options.documents.anyOutput() && !options.event.anyOutput())
         options.summary = QStringLiteral("-");
     return options;
 }
@@ -158,16 +180,30 @@ QByteArray BuildLapProtocol(const laps::LapState &state, const platform::Regiona
     writer.reserve(state.TotalLaps);
     evaluation::LapRule rule(state, regional);
     for (int n = 1; n <= laps::MaxParticipants; ++n) {
-        rule.decide(n, state.MinLapSeconds, [&](qint32, const evaluation::LapVerdict &verdict, QStringView text) {
-            writer.append(n, text, verdict.hasGap ? std::optional<qint32>(verdict.gapMs) : std::nullopt,
-                          verdict.counted);
+        const std::vector<laps::LapEntry> &marked = state.ParticipantTable[n].MarkedLapTimes;
+        rule.decide(n, state.MinLapSeconds, [&](qint32 k, const evaluation::LapVerdict &verdict, QStringView text) {
+            // As StationOf, without rebuilding every marked text.
+            const std::optional<QChar> station =
+                state.texts().lastCharacter(marked[std::size_t(k)], output::MarkedTextWithStation);
+            writer.append(n, text, station ? QStringView(&*station, 1) : QStringView(),
+                          verdict.hasGap ? std::optional<qint32>(verdict.gapMs) : std::nullopt, verdict.counted);
         });
     }
     return writer.take();
 }
 
 Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress,
-                         Wanted wanted, const std::function<void()> &afterImport, const ClockOptions &clock)
+                         Wanted wanted, const std::function<void()> &afterImport)
+{
+    std::vector<laps::LapSource> sources;
+    for (const QString &path : lapFiles)
+        sources.push_back({path, std::nullopt});
+    return EvaluateLapSources(sources, minLapSeconds, columns, progress, wanted, afterImport);
+}
+
+Results EvaluateLapSources(const std::vector<laps::LapSource> &lapFiles, int minLapSeconds, int columns,
+                           const Progress &progress, Wanted wanted, const std::function<void()> &afterImport,
+                           const Recorded &recorded)
 {
     auto state = std::make_unique<laps::LapState>();
     state->MinLapSeconds = minLapSeconds;
@@ -179,16 +215,21 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
     // The next file is read and checked on a second thread while this one is recorded and
     // sorted. Reading touches no state, and files are still taken, or refused, in order.
     std::future<laps::PreparedLapFile> next;
-    const auto prepare = [&lapFiles, &clock](qsizetype i) {
-        return std::async(std::launch::async, laps::PrepareLapFile, lapFiles[i], clock.offsetFor(lapFiles[i]));
+    const laps::KeepBytes keep = recorded ? laps::KeepBytes::Yes : laps::KeepBytes::No;
+    const auto prepare = [&lapFiles, keep](std::size_t i) {
+        return std::async(std::launch::async,
+                          [&lapFiles, keep, i] { return laps::PrepareLapSource(lapFiles[i], keep); });
     };
-    if (!lapFiles.isEmpty())
+    if (!lapFiles.empty())
         next = prepare(0);
-    for (qsizetype i = 0; i < lapFiles.size(); ++i) {
+    for (std::size_t i = 0; i < lapFiles.size(); ++i) {
         const laps::PreparedLapFile file = next.get();
         if (i + 1 < lapFiles.size())
             next = prepare(i + 1);
+        RefuseRepeatedLapFile(*state, file);
         records += laps::RecordLapFile(*state, file);
+        if (recorded)
+            recorded(file);
         laps::SortAllLaps(*state);
         if (progress)
             progress(++done, records);
@@ -197,6 +238,8 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
         afterImport();
     Results results;
     results.totalLaps = state->TotalLaps;
+    for (int n = 1; n <= laps::MaxParticipants; ++n)
+        results.counts.recorded[n] = state->ParticipantTable[n].LapCount;
     if (!wanted.summary && !wanted.protocol && !wanted.counts) {
         if (wanted.listing)
             results.listing = laps::BuildLapListing(*state);
@@ -248,6 +291,7 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         return ExitOk;
     }
 
+    qsizetype fileCount = options.lapFiles.size();
     // A progress line only for a person watching a terminal, and only once the run is slow.
     const bool terminal = ::isatty(::fileno(err)) == 1;
     QElapsedTimer clock;
@@ -256,11 +300,9 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
     const auto progress = [&](int filesDone, qint64 records) {
         if (!terminal || clock.elapsed() < 500)
             return;
-        printText(err,
-                  QStringLiteral("\r%1 von %2 Dateien gelesen, %3 Datensätze")
-                      .arg(filesDone)
-                      .arg(options.lapFiles.size())
-                      .arg(records));
+        printText(
+            err,
+            QStringLiteral("\r%1 von %2 Dateien gelesen, %3 Datensätze").arg(filesDone).arg(fileCount).arg(records));
         std::fflush(err);
         progressShown = true;
     };
@@ -271,6 +313,7 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
     };
 
     try {
+        CheckFilesBeforeRun(options);
         Wanted wanted;
         wanted.listing = !options.listing.isEmpty();
         wanted.summary = !options.summary.isEmpty();
@@ -278,14 +321,18 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         wanted.counts = options.settlement.anyOutput() || options.documents.anyOutput();
         SettlementLists lists;
         documents::DocumentTexts texts;
-        const Results results = EvaluateLapFiles(
-            options.lapFiles, options.minLapSeconds, options.columns, progress, wanted,
+        EventRun eventRun(options);
+        fileCount = qsizetype(eventRun.lapSources().size());
+        const Results results = EvaluateLapSources(
+            eventRun.lapSources(), eventRun.minLapSeconds(), eventRun.columns(), progress, wanted,
             [&] {
-                lists = ReadSettlementLists(options.settlement);
-                texts = ReadDocumentTexts(options.documents);
+                lists = eventRun.readLists();
+                texts = eventRun.readTexts();
             },
-            options.clock);
+            eventRun.recorder());
         endProgress();
+        for (const QString &line : RunWarnings(options, results, lists))
+            printText(err, line + u'\n');
 
         // Every file is staged before any replaces its target, so a failure leaves no output.
         const std::pair<const QString *, QByteArray> outputs[] = {
@@ -299,7 +346,10 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             settlement = sponsoring::Settle(lists.participants, lists.sponsors, results.counts);
         const auto settlementFiles = StageSettlementOutputs(options.settlement, settlement);
         const auto documentFiles =
-            StageDocumentOutputs(options.documents, texts, settlement, !options.settlement.sponsors.isEmpty());
+            StageDocumentOutputs(options.documents, texts, settlement, eventRun.sponsorListLoaded());
+        // The documents' Qt start took the numeric format from the environment again.
+        std::setlocale(LC_NUMERIC, "C");
+        eventRun.stage(texts);
         std::vector<std::unique_ptr<output::StagedFile>> staged;
         for (const auto &[name, bytes] : outputs) {
             if (!name->isEmpty() && *name != QStringLiteral("-"))
@@ -309,13 +359,25 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             if (*name == QStringLiteral("-"))
                 writeToStream(out, bytes);
         }
-        for (auto &file : staged)
-            file->commit();
-        for (auto &file : settlementFiles)
-            file->commit();
-        for (auto &file : documentFiles)
-            file->commit();
+        std::vector<output::StagedFile *> all;
+        using Staged = std::vector<std::unique_ptr<output::StagedFile>>;
+        for (const Staged *files : {&std::as_const(staged), &settlementFiles, &documentFiles}) {
+            for (const auto &file : *files)
+                all.push_back(file.get());
+        }
+        // The new event is a new file: taken away again if the outputs cannot all be replaced.
+        eventRun.commit();
+        try {
+            output::Commit(std::move(all)).run();
+        } catch (...) {
+            eventRun.withdraw();
+            throw;
+        }
         return ExitOk;
+    } catch (const UsageError &e) {
+        // A clock correction for a file the event read does not hold either.
+        printText(err, QStringLiteral("sponsorenlauf-batch: %1\nAufruf: sponsorenlauf-batch --help\n").arg(e.message));
+        return ExitUsage;
     } catch (const platform::AppError &e) {
         endProgress();
         printText(err, platform::errorDisplayText(e.message()) + u'\n');
@@ -323,6 +385,8 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             printText(
                 err,
                 QStringLiteral("  in %1, Zeile %2\n").arg(e.position()->path, QString::number(e.position()->line)));
+        if (dynamic_cast<const laps::ListAsLapFileError *>(&e) != nullptr)
+            printText(err, laps::ListAsLapFileError::hint() + u'\n');
         return ExitFailed;
     } catch (const std::exception &e) {
         endProgress();

@@ -2,7 +2,9 @@
 
 #include "batch/clockoptions.h"
 #include "batch/documentoptions.h"
+#include "batch/eventoptions.h"
 #include "batch/settlementoptions.h"
+#include "laps/lapimport.h"
 #include "laps/laptable.h"
 #include "platform/regional.h"
 #include "sponsoring/settlement.h"
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace batch {
 
@@ -23,6 +26,8 @@ inline constexpr int ExitUsage = 2;
 struct Options {
     int minLapSeconds = 180;
     int columns = 9;
+    bool minLapSecondsGiven = false; // an event's own settings count otherwise
+    bool columnsGiven = false;
     QString listing; // empty: not written; "-": standard output
     QString summary;
     QString protocol;
@@ -30,6 +35,7 @@ struct Options {
     SettlementOptions settlement;
     DocumentOptions documents;
     ClockOptions clock;
+    EventOptions event;
     bool help = false;
     bool version = false;
 };
@@ -58,7 +64,8 @@ struct Results {
     QStringList summary;
     QByteArray protocol;
     qint32 totalLaps = 0;
-    sponsoring::LapCounts counts; // recorded and counted laps, for the settlement
+    // Recorded laps always; counted laps when evaluated (the summary, the settlement).
+    sponsoring::LapCounts counts;
 };
 
 // Called after each imported file with the files and records taken so far.
@@ -67,14 +74,22 @@ using Progress = std::function<void(int filesDone, qint64 records)>;
 // Imports the files in order, each whole or not at all, then builds what is wanted as the
 // window's commands do. Throws platform::AppError on the first failure. afterImport runs once
 // every file is imported and before the evaluation, so that what it checks (the lists) fails
-// after the lap files and before the evaluation. Each file's time texts are moved by its clock
-// correction, if any.
+// after the lap files and before the evaluation.
 Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int columns, const Progress &progress = {},
-                         Wanted wanted = {}, const std::function<void()> &afterImport = {},
-                         const ClockOptions &clock = {});
+                         Wanted wanted = {}, const std::function<void()> &afterImport = {});
+
+// Called with each file once it is recorded, its bytes as read included.
+using Recorded = std::function<void(const laps::PreparedLapFile &)>;
+
+// The same for files given as paths or as bytes kept before (an event file's copies), each
+// with its time texts moved by its clock correction, if any.
+Results EvaluateLapSources(const std::vector<laps::LapSource> &lapFiles, int minLapSeconds, int columns,
+                           const Progress &progress = {}, Wanted wanted = {},
+                           const std::function<void()> &afterImport = {}, const Recorded &recorded = {});
 
 // The lap protocol of every participant with laps, in ascending number: each LapTimes entry
-// with its gap to the previous one and whether it counts under state.MinLapSeconds, as a
+// with the station of the MarkedLapTimes entry at the same position, its gap to the previous
+// one and whether it counts under state.MinLapSeconds, as a
 // table (output::LapProtocolWriter). An invalid time text raises the summary's
 // platform::ConversionError; only the texts the summary reads are read.
 QByteArray BuildLapProtocol(const laps::LapState &state, const platform::RegionalSettings &regional);

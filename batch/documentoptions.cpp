@@ -17,7 +17,7 @@ bool IsDocumentOption(const QString &name)
 {
     return name == QStringLiteral("--certificates") || name == QStringLiteral("--letters")
         || name == QStringLiteral("--title") || name == QStringLiteral("--date")
-        || name == QStringLiteral("--letter-text-file");
+        || name == QStringLiteral("--letter-text-file") || name == QStringLiteral("--zero-letter-text-file");
 }
 
 void TakeDocumentOption(const QString &name, const QString &value, DocumentOptions &options)
@@ -36,8 +36,10 @@ void TakeDocumentOption(const QString &name, const QString &value, DocumentOptio
         options.certificates = value;
     else if (name == QStringLiteral("--letters"))
         options.letters = value;
-    else
+    else if (name == QStringLiteral("--letter-text-file"))
         options.letterTextFile = value;
+    else
+        options.zeroLetterTextFile = value;
 }
 
 QString DocumentUsageText()
@@ -49,24 +51,37 @@ QString DocumentUsageText()
                           "  --date TEXT          Datum auf Urkunden und Briefen, so wie angegeben\n"
                           "                       (Vorgabe das heutige, z. B. \"12. Juni 2026\")\n"
                           "  --letter-text-file DATEI  Schlusstext der Sponsorenbriefe aus DATEI lesen (UTF-8),\n"
-                          "                       etwa Bankverbindung und Gruß (Vorgabe kein Schlusstext)\n");
+                          "                       etwa Bankverbindung und Gruß (Vorgabe kein Schlusstext)\n"
+                          "  --zero-letter-text-file DATEI  Schlusstext der Briefe über 0,00 € (UTF-8) aus\n"
+                          "                       DATEI, statt des Schlusstexts (Vorgabe ein Dank, keine\n"
+                          "                       Bitte um Überweisung)\n");
 }
+
+namespace {
+
+QString readLetterText(const QString &path)
+{
+    // The decoder drops a leading byte-order mark; malformed bytes become U+FFFD.
+    QStringDecoder decode(QStringDecoder::Utf8);
+    QString text = decode(laps::ReadFileBytes(path));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    while (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
 
 documents::DocumentTexts ReadDocumentTexts(const DocumentOptions &options)
 {
     documents::DocumentTexts texts;
     texts.title = options.title.value_or(QStringLiteral("Sponsorenlauf"));
     texts.date = options.date ? *options.date : documents::GermanDate(QDate::currentDate());
-    if (!options.letterTextFile.isEmpty()) {
-        // The decoder drops a leading byte-order mark; malformed bytes become U+FFFD.
-        QStringDecoder decode(QStringDecoder::Utf8);
-        QString text = decode(laps::ReadFileBytes(options.letterTextFile));
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
-        while (text.endsWith(u'\n'))
-            text.chop(1);
-        texts.letterText = text;
-    }
+    if (!options.letterTextFile.isEmpty())
+        texts.letterText = readLetterText(options.letterTextFile);
+    if (!options.zeroLetterTextFile.isEmpty())
+        texts.zeroLetterText = readLetterText(options.zeroLetterTextFile);
     return texts;
 }
 

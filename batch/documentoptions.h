@@ -23,6 +23,7 @@ struct DocumentOptions {
     std::optional<QString> title;
     std::optional<QString> date;
     QString letterTextFile;
+    QString zeroLetterTextFile;
     bool anyOutput() const { return !certificates.isEmpty() || !letters.isEmpty(); }
 };
 
@@ -37,7 +38,8 @@ QString DocumentUsageText();
 
 // The title and date as given, else "Sponsorenlauf" and today's date in German; the closing text
 // of the letters from the UTF-8 file (byte-order mark dropped, line ends made '\n', trailing
-// line ends removed), empty without one. The file is read whatever outputs are asked for; one
+// line ends removed), empty without one; then the text for letters with nothing to pay, read
+// alike, the default one without a file. The files are read whatever outputs are asked for; one
 // that cannot be read gives platform::FileOpenError.
 documents::DocumentTexts ReadDocumentTexts(const DocumentOptions &options);
 

@@ -94,7 +94,7 @@ void BM_SettlementOutputs(benchmark::State &st)
         const auto sponsors = sponsoring::ReadSponsorList(sponsorBytes, QStringLiteral("s.csv"));
         const sponsoring::Settlement settlement = sponsoring::Settle(participants, sponsors, counts);
         benchmark::DoNotOptimize(sponsoring::EncodeSettlementCsv(settlement));
-        benchmark::DoNotOptimize(sponsoring::EncodeSettlementWorkbook(settlement));
+        benchmark::DoNotOptimize(sponsoring::EncodeSettlementWorkbook(settlement, QStringLiteral("abrechnung.xlsx")));
     }
 }
 BENCHMARK(BM_SettlementOutputs)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // The window's import against the plain import of the same station file: the window also
 // rebuilds the listing of the whole table and fills the result box with it.
+#include "app/appwindow.h"
 #include "app/mainwindow.h"
 #include "eventgen.h"
 #include "laps/lapimport.h"
@@ -7,6 +8,7 @@
 #include "platform/memory.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -22,7 +24,7 @@ const std::vector<QString> &eventFiles()
 
 struct ScriptedPrompt final : app::FilePrompt {
     QString next;
-    std::optional<QString> ask(Mode, const QString &, const QString &) override { return next; }
+    std::optional<QString> ask(Mode, const QString &, const QString &, const QString &) override { return next; }
 };
 
 struct NoErrors final : app::ErrorDisplay {
@@ -93,6 +95,54 @@ void BM_PlainImport(benchmark::State &st)
 }
 BENCHMARK(BM_PlainImport)->Arg(0)->Arg(9)->Unit(benchmark::kMillisecond);
 
+struct NoQuestions final : app::QuestionPrompt {
+    bool confirm(const QString &) override { return true; }
+    std::optional<int> chooseItem(const QString &, const QString &, const QStringList &) override { return 0; }
+};
+
+// The whole window with the event of ten files, as the organiser has it in the evening.
+struct EventWindow {
+    ScriptedPrompt prompt;
+    NoErrors errors;
+    NoQuestions questions;
+    app::AppWindow window{{&prompt, &errors, &questions}};
+    EventWindow()
+    {
+        for (const QString &path : eventFiles()) {
+            prompt.next = path;
+            window.form().AddClick();
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+// The status bar after a new minimum lap time: the figures (or the warning) and the start
+// numbers the lists do not know. Interactive, so within 50 ms.
+void BM_StatusAfterMinimumChange(benchmark::State &st)
+{
+    EventWindow w;
+    int minimum = 170;
+    for (auto _ : st) {
+        minimum = minimum == 170 ? 190 : 170;
+        w.window.form().Mindestzeit->setValue(minimum);
+        benchmark::DoNotOptimize(w.window.figuresLabel()->text().size());
+    }
+}
+BENCHMARK(BM_StatusAfterMinimumChange)->Unit(benchmark::kMillisecond);
+
+// The status bar after the laps changed (an import or a removal): evaluated once more, right
+// after the listing is shown.
+void BM_StatusAfterLapsChange(benchmark::State &st)
+{
+    EventWindow w;
+    for (auto _ : st) {
+        Q_EMIT w.window.form().lapsChanged();
+        QCoreApplication::processEvents(); // the status follows from the event loop
+        benchmark::DoNotOptimize(w.window.figuresLabel()->text().size());
+    }
+}
+BENCHMARK(BM_StatusAfterLapsChange)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -101,6 +151,10 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     platform::keepFreedMemory(); // as the window program does
     QApplication application(argc, argv);
+    // The open dialogs remember their folder; not in the user's settings.
+    QTemporaryDir settings;
+    QCoreApplication::setOrganizationName(QStringLiteral("sponsorenlauf-bench"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -89,13 +89,13 @@ int main(int argc, char **argv)
 
     window.showResults();
     if (auto *results = window.resultsDialog()) {
-        results->resize(760, 520);
+        // As wide as it opens, for every column.
         ok = save(results, docs.filePath(QStringLiteral("ergebnisse.png"))) && ok;
         results->close();
     }
     window.showProtocol();
     if (auto *protocol = window.protocolDialog()) {
-        protocol->resize(640, 560);
+        protocol->resize(800, 560);
         ok = save(protocol, docs.filePath(QStringLiteral("rundenprotokoll.png"))) && ok;
         protocol->close();
     }

@@ -16,7 +16,7 @@ constexpr double kPageWidth = 210;
 
 QString fullName(const CertificateEntry &entry)
 {
-    return (entry.firstName.trimmed() + u' ' + entry.name.trimmed()).trimmed();
+    return (OneLine(entry.firstName).trimmed() + u' ' + OneLine(entry.name).trimmed()).trimmed();
 }
 
 QString numberText(const CertificateEntry &entry)
@@ -30,8 +30,8 @@ QString runnerDetails(const CertificateEntry &entry, bool named)
     QStringList parts;
     if (named)
         parts.append(numberText(entry));
-    if (!entry.className.trimmed().isEmpty())
-        parts.append(QStringLiteral("Klasse ") + entry.className.trimmed());
+    if (const QString className = OneLine(entry.className).trimmed(); !className.isEmpty())
+        parts.append(QStringLiteral("Klasse ") + className);
     return parts.join(QStringLiteral("  ·  "));
 }
 

@@ -4,6 +4,12 @@
 
 namespace documents {
 
+QString DefaultZeroLetterText()
+{
+    return QStringLiteral("Leider ist für Ihre Zusage kein Betrag zusammengekommen, Sie müssen nichts überweisen. "
+                          "Herzlichen Dank für Ihre Unterstützung!");
+}
+
 QString GermanDate(const QDate &date)
 {
     return QLocale(QLocale::German, QLocale::Germany).toString(date, QStringLiteral("d. MMMM yyyy"));

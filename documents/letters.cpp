@@ -32,7 +32,7 @@ constexpr double kCellPad = 2;
 constexpr double kRowPad = 1.3;
 constexpr double kBodyPoints = 10.5;
 
-constexpr int kColumns = 6;
+constexpr std::size_t kColumns = 6;
 const std::array<QString, kColumns> kHeaders = {QStringLiteral("Teilnehmer"),   QStringLiteral("Runden"),
                                                 QStringLiteral("je Runde"),     QStringLiteral("Festbetrag"),
                                                 QStringLiteral("Höchstbetrag"), QStringLiteral("Betrag")};
@@ -61,7 +61,7 @@ QString moneyOrDash(qint64 cents)
 std::array<QString, kColumns> rowCells(const PledgeLine &pledge)
 {
     const QString number = QStringLiteral("Nr. %1").arg(pledge.number);
-    const QString runner = pledge.runnerName.trimmed();
+    const QString runner = OneLine(pledge.runnerName).trimmed();
     return {runner.isEmpty() ? number : runner + QStringLiteral(" (") + number + u')',
             QString::number(pledge.countedLaps),
             moneyOrDash(pledge.perLapCents),
@@ -82,7 +82,7 @@ Table layoutTable(PdfDocument &pdf, const SponsorLetter &letter, const QString &
         const QFontMetricsF plain(DocumentFont(points), pdf.device());
         const QFontMetricsF bold(DocumentFont(points, true), pdf.device());
         double numbers = 0;
-        for (int column = 1; column < kColumns; ++column) {
+        for (std::size_t column = 1; column < kColumns; ++column) {
             double width = bold.horizontalAdvance(kHeaders[column]);
             for (const auto &row : table.cells)
                 width = std::max(width, plain.horizontalAdvance(row[column]));
@@ -97,10 +97,10 @@ Table layoutTable(PdfDocument &pdf, const SponsorLetter &letter, const QString &
     }
 }
 
-double columnLeft(PdfDocument &pdf, const Table &table, int column)
+double columnLeft(PdfDocument &pdf, const Table &table, std::size_t column)
 {
     double x = pdf.mm(kLeft);
-    for (int i = 0; i < column; ++i)
+    for (std::size_t i = 0; i < column; ++i)
         x += table.widths[i];
     return x;
 }
@@ -111,11 +111,11 @@ void drawRow(PdfDocument &pdf, const Table &table, const std::array<QString, kCo
     QPainter &painter = pdf.painter();
     const QFont font = DocumentFont(table.points, bold);
     const double pad = pdf.mm(kCellPad);
-    for (int column = 0; column < kColumns; ++column) {
+    for (std::size_t column = 0; column < kColumns; ++column) {
         const QRectF cell(columnLeft(pdf, table, column) + pad, top + pdf.mm(kRowPad), table.widths[column] - 2 * pad,
                           height - 2 * pdf.mm(kRowPad));
         DrawWrapped(painter, cell, font, cells[column],
-                    column == 0 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop);
+                    int(column == 0 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop));
     }
 }
 
@@ -127,11 +127,11 @@ double rowHeight(PdfDocument &pdf, const Table &table, const QString &runner, bo
 
 QStringList addressLines(const SponsorLetter &letter)
 {
-    QStringList lines{letter.sponsor.trimmed()};
+    QStringList lines{OneLine(letter.sponsor).trimmed()};
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     for (const QString &line : letter.address.split(breaks))
-        if (!line.trimmed().isEmpty())
-            lines.append(line.trimmed());
+        if (const QString shown = OneLine(line).trimmed(); !shown.isEmpty())
+            lines.append(shown);
     return lines;
 }
 
@@ -167,7 +167,7 @@ void drawMarks(PdfDocument &pdf)
 }
 
 std::vector<Block> bodyBlocks(PdfDocument &pdf, const DocumentTexts &texts, const Table &table, const QString &total,
-                              Block &header)
+                              const QString &closing, Block &header)
 {
     std::vector<Block> blocks;
     const double width = pdf.mm(kTextWidth);
@@ -234,7 +234,7 @@ std::vector<Block> bodyBlocks(PdfDocument &pdf, const DocumentTexts &texts, cons
     space(8);
 
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    for (const QString &line : texts.letterText.split(breaks)) {
+    for (const QString &line : closing.split(breaks)) {
         if (line.trimmed().isEmpty())
             space(4.5);
         else
@@ -284,8 +284,10 @@ void drawLetter(PdfDocument &pdf, const SponsorLetter &letter, const DocumentTex
         sum += pledge.amountCents;
     const QString total = FormatEuro(sum);
     const Table table = layoutTable(pdf, letter, total);
+    // A sponsor with nothing to pay is thanked, not asked for a transfer.
+    const QString &closing = sum == 0 ? texts.zeroLetterText : texts.letterText;
     Block header;
-    const std::vector<Block> blocks = bodyBlocks(pdf, texts, table, total, header);
+    const std::vector<Block> blocks = bodyBlocks(pdf, texts, table, total, closing, header);
     const auto pages = paginate(pdf, blocks, header);
 
     QPainter &painter = pdf.painter();
@@ -295,8 +297,8 @@ void drawLetter(PdfDocument &pdf, const SponsorLetter &letter, const DocumentTex
         } else {
             pdf.newPage();
             painter.setPen(kMuted);
-            DrawFitted(painter, pdf.mmRect(kLeft, 12, kTextWidth, 6), letter.sponsor.trimmed(), DocumentFont(8), 8, 6,
-                       Qt::AlignLeft | Qt::AlignVCenter);
+            DrawFitted(painter, pdf.mmRect(kLeft, 12, kTextWidth, 6), OneLine(letter.sponsor).trimmed(),
+                       DocumentFont(8), 8, 6, Qt::AlignLeft | Qt::AlignVCenter);
         }
         drawMarks(pdf);
         for (const Placed &placed : pages[page])

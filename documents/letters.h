@@ -30,7 +30,8 @@ struct SponsorLetter {
 // The sponsor letters as one A4 PDF, one letter per sponsor in the order given, each starting
 // on a new page: sponsor and address in the address field of a DIN 5008 letter (form B, so it
 // shows in the window of a DL envelope), the date, a table of the pledges, the total (the sum of
-// the pledges' amounts) and the organiser's closing text. A long table continues on further
+// the pledges' amounts) and the organiser's closing text, or the text for a letter with nothing
+// to pay when the total is 0,00 €. A long table continues on further
 // pages with its header repeated; such a letter numbers its pages. Needs a QGuiApplication (see
 // HeadlessGui). Throws platform::AppError when there is no letter, or as PdfDocument does.
 QByteArray RenderSponsorLetters(const std::vector<SponsorLetter> &letters, const DocumentTexts &texts);

@@ -26,6 +26,9 @@ void requireFont()
 }
 
 constexpr double kUnlimited = 1e9;
+// Below this, text is no longer legible on paper; only a text far beyond the lists' limits
+// gets there.
+constexpr double kSmallestPoints = 3;
 
 // Wrapped at the usual break opportunities (blanks, hyphens), a word wider than width sticks
 // out of the measured box.
@@ -94,15 +97,33 @@ FittedText FitText(const QPaintDevice *device, const QString &text, QFont font, 
                    const QSizeF &box, int alignment)
 {
     const QRectF bounds(0, 0, box.width(), kUnlimited);
-    for (double points = maxPoints; points >= minPoints; points -= 0.5) {
+    const auto fits = [&](double points, int wrap) {
         font.setPointSizeF(points);
         const QFontMetricsF metrics(font, device);
-        const QRectF used = metrics.boundingRect(bounds, alignment | Qt::TextWordWrap, text);
-        if (used.width() <= box.width() && used.height() <= box.height())
+        const QRectF used = metrics.boundingRect(bounds, alignment | wrap, text);
+        return used.width() <= box.width() && used.height() <= box.height();
+    };
+    // Whole words while the type may shrink; then words broken, as large as that allows; then
+    // smaller than wanted rather than over whatever lies next to the box.
+    for (double points = maxPoints; points >= minPoints; points -= 0.5)
+        if (fits(points, Qt::TextWordWrap))
             return {font, alignment | Qt::TextWordWrap};
-    }
-    font.setPointSizeF(minPoints);
+    for (double points = maxPoints; points >= kSmallestPoints; points -= 0.5)
+        if (fits(points, Qt::TextWrapAnywhere))
+            return {font, alignment | Qt::TextWrapAnywhere};
+    font.setPointSizeF(kSmallestPoints);
     return {font, alignment | Qt::TextWrapAnywhere | Qt::TextDontClip};
+}
+
+QString OneLine(const QString &text)
+{
+    QString line = text;
+    for (QChar &c : line) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x85 || u == 0x2028 || u == 0x2029)
+            c = u' ';
+    }
+    return line;
 }
 
 void DrawFitted(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, double maxPoints,

@@ -62,9 +62,15 @@ struct FittedText {
 
 // The largest size from maxPoints down to minPoints (in half points) at which text, wrapped at
 // blanks, fits the box without any word being wider than the box. When none does, text is
-// wrapped anywhere at minPoints and drawn without clipping, so nothing is ever cut off.
+// wrapped anywhere, at the largest size from maxPoints down that fits, below minPoints if need
+// be, so a long text never leaves its box; a text that fits at no legible size is drawn at the
+// smallest without clipping, so nothing is ever cut off.
 FittedText FitText(const QPaintDevice *device, const QString &text, QFont font, double maxPoints, double minPoints,
                    const QSizeF &box, int alignment);
+
+// The text with every line break (LF, CR, VT, FF, NEL, U+2028, U+2029) turned into a blank, for
+// a field that belongs on one line, such as a name.
+QString OneLine(const QString &text);
 
 // Draws text as FitText fits it into rect.
 void DrawFitted(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, double maxPoints,

@@ -9,6 +9,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -28,6 +29,21 @@ bool hasNonBlank(const QString &text)
             return true;
     }
     return false;
+}
+
+// At most 100 characters, a pair of surrogates counting as one.
+bool shortText(QStringView text)
+{
+    return text.toUcs4().size() <= 100;
+}
+
+// At most 6 lines of short text; a final line break starts no line.
+bool shortAddress(QStringView address)
+{
+    if (address.endsWith(u'\n'))
+        address.chop(1);
+    const auto lines = address.split(u'\n');
+    return lines.size() <= 6 && std::all_of(lines.begin(), lines.end(), shortText);
 }
 
 qint64 physicalLines(QByteArrayView bytes)
@@ -54,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             for (const sponsoring::Pledge &p : pledges.pledges) {
                 require(p.number >= 1 && p.number <= 3000);
                 require(hasNonBlank(p.sponsor));
+                require(shortText(p.sponsor) && shortAddress(p.address));
                 require(p.perLap >= 0 && p.perLap <= sponsoring::MaxListAmount);
                 require(p.fixed >= 0 && p.fixed <= sponsoring::MaxListAmount);
                 require(!p.cap || (*p.cap >= 0 && *p.cap <= sponsoring::MaxListAmount));
@@ -66,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             for (const sponsoring::Participant &p : participants.participants) {
                 require(p.number >= 1 && p.number <= 3000);
                 require(!seen.contains(p.number));
+                require(shortText(p.name) && shortText(p.firstName) && shortText(p.className));
                 seen.insert(p.number);
                 require(p.line > previous);
                 previous = p.line;

@@ -31,12 +31,15 @@ LapLineFields SplitLapLine(QStringView line)
     return {field(0, 4), field(7, 8), field(18, 1)};
 }
 
-PreparedLapFile PrepareLapFile(const QString &path, qint32 clockOffsetSeconds)
+QString ListAsLapFileError::hint()
 {
-    return PrepareLapLines(path, ReadTextLines(path), clockOffsetSeconds);
+    return QStringLiteral("Die Datei sieht wie eine Liste mit Spalten aus, nicht wie eine Rundendatei. Listen werden "
+                          "über \"Teilnehmerliste laden…\" und \"Sponsorenliste laden…\" geladen.");
 }
 
-PreparedLapFile PrepareLapLines(const QString &path, TextLines lines, qint32 clockOffsetSeconds, qint64 firstLine)
+namespace {
+
+PreparedLapFile prepare(const QString &path, TextLines lines, qint32 clockOffsetSeconds, qint64 firstLine)
 {
     PreparedLapFile file;
     file.path = path;
@@ -54,7 +57,13 @@ PreparedLapFile PrepareLapLines(const QString &path, TextLines lines, qint32 clo
             if (number < 1 || number > MaxParticipants)
                 throw platform::ConversionError(QStringLiteral("''%1'' ist keine gültige Teilnehmernummer").arg(field));
             file.numbers.push_back(qint16(number));
-        } catch (platform::AppError &error) {
+        } catch (platform::ConversionError &error) {
+            const QStringView first = file.lines.size() > 0 ? file.lines[0] : QStringView();
+            if (first.contains(u';') || first.contains(u'\t')) {
+                ListAsLapFileError list(error.message());
+                list.setPosition({path, firstLine + k});
+                throw list;
+            }
             error.setPosition({path, firstLine + k});
             throw;
         }
@@ -62,6 +71,41 @@ PreparedLapFile PrepareLapLines(const QString &path, TextLines lines, qint32 clo
             ShiftLapLineTime(file.lines, k, clockOffsetSeconds, path, firstLine);
     }
     return file;
+}
+
+PreparedLapFile prepareBytes(const QString &path, const QByteArray &bytes, KeepBytes keep, qint32 clockOffsetSeconds)
+{
+    PreparedLapFile file = prepare(path, SplitTextLines(DecodeLapFileBytes(bytes)), clockOffsetSeconds, 1);
+    if (keep == KeepBytes::Yes)
+        file.bytes = bytes;
+    return file;
+}
+
+} // namespace
+
+PreparedLapFile PrepareLapFile(const QString &path, KeepBytes keep, qint32 clockOffsetSeconds)
+{
+    return prepareBytes(path, ReadFileBytes(path), keep, clockOffsetSeconds);
+}
+
+PreparedLapFile PrepareLapLines(const QString &path, TextLines lines, qint32 clockOffsetSeconds, qint64 firstLine)
+{
+    return prepare(path, std::move(lines), clockOffsetSeconds, firstLine);
+}
+
+PreparedLapFile PrepareLapBytes(const QString &name, const QByteArray &bytes, qint32 clockOffsetSeconds)
+{
+    // What a read would refuse as too large is refused here too.
+    if (bytes.size() > MaxLapFileBytes)
+        throw platform::FileOpenError(
+            QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(name, platform::systemErrorText(EFBIG)));
+    return prepareBytes(name, bytes, KeepBytes::Yes, clockOffsetSeconds);
+}
+
+PreparedLapFile PrepareLapSource(const LapSource &source, KeepBytes keep)
+{
+    return source.bytes ? PrepareLapBytes(source.name, *source.bytes, source.clockOffsetSeconds)
+                        : PrepareLapFile(source.name, keep, source.clockOffsetSeconds);
 }
 
 qint32 RecordLapFile(LapState &state, const PreparedLapFile &file)
@@ -196,12 +240,21 @@ std::optional<platform::TextPosition> LocateLapTimeText(const LapState &state, Q
 
 std::optional<platform::TextPosition> LocateLapTimeText(const QStringList &paths, QStringView text)
 {
-    for (const QString &path : paths) {
+    std::vector<LapSource> sources;
+    for (const QString &path : paths)
+        sources.push_back({path, std::nullopt});
+    return LocateLapTimeText(sources, text);
+}
+
+std::optional<platform::TextPosition> LocateLapTimeText(const std::vector<LapSource> &sources, QStringView text)
+{
+    for (const LapSource &source : sources) {
         try {
-            const TextLines lines = ReadTextLines(path);
+            const TextLines lines =
+                source.bytes ? SplitTextLines(DecodeLapFileBytes(*source.bytes)) : ReadTextLines(source.name);
             for (qsizetype k = 0; k < lines.size(); ++k)
                 if (SplitLapLine(lines[k]).time == text)
-                    return platform::TextPosition{path, k + 1};
+                    return platform::TextPosition{source.name, k + 1};
         } catch (const platform::AppError &) {
             // Gone or changed since it was imported: it cannot say where the text is.
         }

@@ -210,6 +210,25 @@ QByteArray LapTextStore::sortKey(LapEntry entry) const
     return pool_.key(std::uint32_t(entry)).toByteArray();
 }
 
+std::optional<QChar> LapTextStore::lastCharacter(LapEntry entry, qsizetype length) const
+{
+    if (!isPacked(entry)) {
+        const QStringView s = pool_.text(std::uint32_t(entry));
+        return s.size() == length && length > 0 ? std::optional<QChar>(s.back()) : std::nullopt;
+    }
+    // The digits run from the first character on and end at the first 0, so the text is
+    // exactly MaxPacked long when the last digit is not 0.
+    if (length != LapText::MaxPacked) {
+        const LapText t = text(entry);
+        return t.size() == length && length > 0 ? std::optional<QChar>(t.view().back()) : std::nullopt;
+    }
+    const auto last = std::uint32_t((entry >> 1) % Base);
+    if (last == 0)
+        return std::nullopt;
+    const char16_t c = charOfRank_[last];
+    return QChar((entry & 1) != 0 ? char16_t(c - u'A' + u'a') : c);
+}
+
 int LapTextStore::compare(LapEntry a, LapEntry b) const
 {
     if (isPacked(a) && isPacked(b))

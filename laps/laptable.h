@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,9 @@ public:
 
     LapEntry store(QStringView text);
     LapText text(LapEntry entry) const;
+    // The last character of the entry's text when the text is exactly `length` long, else
+    // nothing; a packed text is not rebuilt for it (the station of every protocol row).
+    std::optional<QChar> lastCharacter(LapEntry entry, qsizetype length) const;
     static bool isPacked(LapEntry entry) { return (entry >> 63) == 0; }
     // Negative, zero or positive as a sorts before, together with or after b.
     int compare(LapEntry a, LapEntry b) const;

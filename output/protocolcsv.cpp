@@ -38,15 +38,21 @@ char *writeGap(char *out, qint32 gapMs)
     return out;
 }
 
-// Printable ASCII that needs neither quoting nor re-encoding.
-bool isPlain(QStringView text)
+// Copies text to out as bytes and says whether it was printable ASCII that needs neither
+// quoting, nor re-encoding, nor a formula guard; what was copied counts only then. One pass,
+// without branches per character: this runs for every passage of the event.
+bool copyPlain(QStringView text, char *out)
 {
-    for (QChar c : text) {
+    if (text.isEmpty())
+        return true;
+    const char16_t first = text.front().unicode();
+    bool plain = first != u'=' && first != u'+' && first != u'-' && first != u'@';
+    for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u > 0x7E || u == u';' || u == u'"')
-            return false;
+        plain &= u >= 0x20 && u <= 0x7E && u != u';' && u != u'"';
+        *out++ = char(u);
     }
-    return true;
+    return plain;
 }
 
 } // namespace
@@ -61,9 +67,9 @@ QString FormatGapSeconds(qint32 gapMs)
 LapProtocolWriter::LapProtocolWriter()
 {
     QByteArray header = CsvByteOrderMark();
-    AppendCsvRow(
-        header,
-        {QStringLiteral("Nr"), QStringLiteral("Uhrzeit"), QStringLiteral("Abstand"), QStringLiteral("gezählt")});
+    AppendCsvRow(header,
+                 {QStringLiteral("Nr"), QStringLiteral("Uhrzeit"), QStringLiteral("Station"), QStringLiteral("Abstand"),
+                  QStringLiteral("gezählt")});
     std::memcpy(room(header.size()), header.constData(), std::size_t(header.size()));
     used_ += header.size();
 }
@@ -77,8 +83,8 @@ char *LapProtocolWriter::room(qsizetype more)
 
 void LapProtocolWriter::reserve(qsizetype rows)
 {
-    // A usual row: "1234;12:34:56;123,456;nein\r\n".
-    room(rows * 28);
+    // A usual row: "1234;12:34:56;A;123,456;nein\r\n".
+    room(rows * 30);
 }
 
 QByteArray LapProtocolWriter::take()
@@ -88,23 +94,36 @@ QByteArray LapProtocolWriter::take()
     return std::move(bytes_);
 }
 
-void LapProtocolWriter::append(int number, QStringView time, std::optional<qint32> gapMs, bool counted)
+void LapProtocolWriter::append(int number, QStringView time, QStringView station, std::optional<qint32> gapMs,
+                               bool counted)
 {
-    if (!isPlain(time)) {
+    // Number, gap and the rest take at most 12 + 16 + 10 bytes besides the two texts.
+    char *const start = room(time.size() + station.size() + 40);
+    // A participant's rows follow each other: the number is written once per participant.
+    if (number != prefixNumber_) {
+        prefixNumber_ = number;
+        char *end = std::to_chars(prefix_, prefix_ + 12, number).ptr;
+        *end++ = ';';
+        prefixSize_ = std::size_t(end - prefix_);
+    }
+    std::memcpy(start, prefix_, sizeof prefix_);
+    char *out = start + prefixSize_;
+    const bool plainTime = copyPlain(time, out);
+    out += time.size();
+    *out++ = ';';
+    const bool plainStation = copyPlain(station, out);
+    out += station.size();
+    if (!plainTime || !plainStation) {
+        // Rare: written again the general way over what was copied.
         QByteArray row;
         AppendCsvRow(row,
-                     {QString::number(number), time.toString(), gapMs ? FormatGapSeconds(*gapMs) : QString(),
+                     {QString::number(number), GuardFormula(time.toString()), GuardFormula(station.toString()),
+                      gapMs ? FormatGapSeconds(*gapMs) : QString(),
                       counted ? QStringLiteral("ja") : QStringLiteral("nein")});
         std::memcpy(room(row.size()), row.constData(), std::size_t(row.size()));
         used_ += row.size();
         return;
     }
-    // Number, gap and the rest take at most 12 + 16 + 9 bytes besides the text.
-    char *const start = room(time.size() + 40);
-    char *out = std::to_chars(start, start + 12, number).ptr;
-    *out++ = ';';
-    for (QChar c : time)
-        *out++ = char(c.unicode());
     *out++ = ';';
     if (gapMs)
         out = writeGap(out, *gapMs);

@@ -14,15 +14,27 @@ namespace output {
 // gap has its sign before the whole seconds, also when they are 0 ("-0,5").
 QString FormatGapSeconds(qint32 gapMs);
 
+// A marked lap text (the time text, "_" and the line's one-character mark) with a mark is
+// exactly this long: a line long enough for the mark holds the whole time field.
+inline constexpr qsizetype MarkedTextWithStation = 10;
+
+// The station of a protocol row: the mark within a marked lap text, exactly as recorded; empty
+// when the line had no mark.
+inline QStringView StationOf(QStringView markedText)
+{
+    return markedText.size() == MarkedTextWithStation ? markedText.last(1) : QStringView();
+}
+
 // The lap protocol as a table of the program's own format (csvfile.h): the header
-// "Nr;Uhrzeit;Abstand;gezählt", then one row per lap entry: the participant number in plain
-// decimal, the time text as stored, the gap (empty for none) and "ja" or "nein".
+// "Nr;Uhrzeit;Station;Abstand;gezählt", then one row per lap entry: the participant number in
+// plain decimal, the time text as stored, the station, the gap (empty for none) and "ja" or
+// "nein". Time and station are text fields, guarded against formulas (GuardFormula).
 class LapProtocolWriter {
 public:
     // Starts with the byte-order mark and the header row.
     LapProtocolWriter();
     void reserve(qsizetype rows);
-    void append(int number, QStringView time, std::optional<qint32> gapMs, bool counted);
+    void append(int number, QStringView time, QStringView station, std::optional<qint32> gapMs, bool counted);
     QByteArray bytes() const { return bytes_.first(used_); }
     QByteArray take();
 
@@ -33,6 +45,10 @@ private:
     // Grown ahead of use and written through a pointer; only the first used_ bytes count.
     QByteArray bytes_;
     qsizetype used_ = 0;
+    // "1234;" of the number written last.
+    int prefixNumber_ = -1;
+    char prefix_[16] = {};
+    std::size_t prefixSize_ = 0;
 };
 
 } // namespace output

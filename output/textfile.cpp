@@ -1,13 +1,17 @@
 #include "output/textfile.h"
 
+#include "output/tempfiles.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -39,11 +43,6 @@ QString absoluteName(const QString &fileName)
                                         .arg(absoluteName(fileName), platform::systemErrorText(code)));
 }
 
-[[noreturn]] void failWrite()
-{
-    throw platform::StreamWriteError(QStringLiteral("Stream-Schreibfehler"));
-}
-
 } // namespace
 
 QByteArray EncodeTextLines(const QStringList &lines)
@@ -71,28 +70,25 @@ struct Target {
 
 // Follows a chain of symbolic links the way open() does, so that the link stays a link and
 // the file it names is the one replaced. A dangling link names the file to be created.
-Target resolveTarget(const std::string &name, const QString &fileName)
+// Returns 0, or the errno of the step that failed.
+int resolveTarget(const std::string &name, Target &t)
 {
-    Target t;
     t.path = name;
     for (int hops = 0;; ++hops) {
-        if (::lstat(t.path.c_str(), &t.st) != 0) {
-            if (errno == ENOENT)
-                return t; // a missing folder is reported when the file is created
-            failCreate(fileName, errno);
-        }
+        if (::lstat(t.path.c_str(), &t.st) != 0)
+            return errno == ENOENT ? 0 : errno; // a missing folder is reported when the file is created
         if (!S_ISLNK(t.st.st_mode)) {
             t.exists = true;
-            return t;
+            return 0;
         }
         if (hops == 40) // the kernel's own limit for one path
-            failCreate(fileName, ELOOP);
+            return ELOOP;
         std::string link(PATH_MAX, '\0');
         const ssize_t n = ::readlink(t.path.c_str(), link.data(), link.size());
         if (n < 0)
-            failCreate(fileName, errno);
+            return errno;
         if (std::size_t(n) >= link.size())
-            failCreate(fileName, ENAMETOOLONG);
+            return ENAMETOOLONG;
         link.resize(std::size_t(n));
         t.path = link.starts_with('/') ? link : folderOf(t.path) + '/' + link;
     }
@@ -103,8 +99,9 @@ void checkReplaceable(const Target &t, const QString &fileName)
 {
     if (S_ISDIR(t.st.st_mode))
         failCreate(fileName, EISDIR);
-    // Replacing a device or a pipe by a regular file would do harm, writing to one may block.
-    if (!S_ISREG(t.st.st_mode))
+    // Replacing a device or a pipe by a regular file would do harm, writing to a pipe may block;
+    // a character device (/dev/null) is written to in place instead.
+    if (!S_ISREG(t.st.st_mode) && !S_ISCHR(t.st.st_mode))
         failCreate(fileName, EINVAL);
     // The rename needs write permission on the folder only, so the file's own protection is
     // checked here. access() lets root write to anything; a file with no write bit at all is
@@ -116,7 +113,51 @@ void checkReplaceable(const Target &t, const QString &fileName)
         failCreate(fileName, errno);
 }
 
+// A new file's name is proven without creating it: its folder by creating the temporary file
+// there, its length here (the temporary name is short).
+void checkNewName(const std::string &path, const QString &fileName)
+{
+    const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    if (path.size() >= PATH_MAX || name.size() > NAME_MAX)
+        failCreate(fileName, ENAMETOOLONG);
+}
+
+// Hands every byte to fd, offering the rest again after a short write. A repeated offer that
+// takes nothing is a failure. Returns 0 or an errno.
+int writeAll(int fd, const QByteArray &bytes, const WriteStep &write)
+{
+    const char *data = bytes.constData();
+    std::size_t left = std::size_t(bytes.size());
+    bool offeredBefore = false;
+    while (left > 0) {
+        const ssize_t n = write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (std::size_t(n) > left || (n == 0 && offeredBefore))
+            return EIO;
+        offeredBefore = true;
+        data += n;
+        left -= std::size_t(n);
+    }
+    return 0;
+}
+
+ssize_t systemWrite(int fd, const char *data, std::size_t size)
+{
+    return ::write(fd, data, size);
+}
+
 } // namespace
+
+QString FollowedTarget(const QString &fileName)
+{
+    Target t;
+    if (fileName.contains(QChar(u'\0')) || resolveTarget(QFile::encodeName(fileName).toStdString(), t) != 0)
+        return fileName;
+    return QFile::decodeName(QByteArray::fromStdString(t.path));
+}
 
 void SaveTextLines(const QStringList &lines, const QString &fileName)
 {
@@ -133,8 +174,12 @@ void SaveBytes(const QByteArray &bytes, const QString &fileName)
     StagedFile(bytes, fileName).commit();
 }
 
-StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName)
-    : StagedFile(bytes, fileName, [](int fd, const char *data, std::size_t size) { return ::write(fd, data, size); })
+WriteStep StagedTextFile::defaultWrite()
+{
+    return systemWrite;
+}
+
+StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName) : StagedFile(bytes, fileName, systemWrite)
 {}
 
 StagedFile::~StagedFile() = default;
@@ -145,13 +190,16 @@ StagedFile::Pending::~Pending()
     // being reported already.
     if (fd >= 0)
         ::close(fd);
-    if (!temp.empty())
+    if (!temp.empty()) {
         ::unlink(temp.c_str());
-    if (!placeholder.empty())
-        ::unlink(placeholder.c_str());
+        ForgetTempFile(temp);
+    }
 }
 
-StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName, const WriteStep &write)
+StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName, const WriteStep &write, WriteErrors errors)
+    : fileName_(fileName),
+      errors_(errors),
+      write_(write)
 {
     // The kernel would silently cut the name at a NUL and write to a different file.
     if (fileName.contains(QChar(u'\0')))
@@ -159,97 +207,204 @@ StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName, const W
     const QByteArray native = QFile::encodeName(fileName);
 
     Target target;
-    mode_t mode = 0;
-    for (int attempt = 0;; ++attempt) {
-        target = resolveTarget(native.toStdString(), fileName);
-        if (target.exists) {
-            checkReplaceable(target, fileName);
-            mode = target.st.st_mode;
-            break;
+    if (const int code = resolveTarget(native.toStdString(), target))
+        failCreate(fileName, code);
+    if (target.exists) {
+        checkReplaceable(target, fileName);
+        if (S_ISCHR(target.st.st_mode)) {
+            device_ = true;
+            deviceBytes_ = bytes;
+            target_ = target.path;
+            return;
         }
-        // Creating the file proves its name and folder before any byte is written, and gives
-        // it the permissions umask and default ACL make for a new file. It is replaced later.
-        const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            pending_.placeholder = target.path;
-            const int statResult = ::fstat(fd, &target.st);
-            const int statError = errno;
-            if (::close(fd) != 0)
-                failCreate(fileName, errno);
-            if (statResult != 0)
-                failCreate(fileName, statError);
-            mode = target.st.st_mode;
-            break;
+    } else {
+        checkNewName(target.path, fileName);
+    }
+
+    // A new file gets the permissions umask and default ACL make for it, as open() would give
+    // the target itself; a replaced one starts no wider than the file it replaces.
+    const mode_t mode = target.exists ? (target.st.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) : 0666;
+    pending_.fd = CreateTempFile(folderOf(target.path), mode, pending_.temp);
+    if (pending_.fd < 0)
+        failCreate(fileName, errno); // e.g. a missing folder or one without write permission
+
+    if (target.exists) {
+        struct stat tempSt {};
+        if (::fstat(pending_.fd, &tempSt) != 0)
+            failCreate(fileName, errno);
+        // Only root may give a file away; for everyone else the replaced file becomes their own.
+        if ((tempSt.st_uid != target.st.st_uid || tempSt.st_gid != target.st.st_gid)
+            && ::fchown(pending_.fd, target.st.st_uid, target.st.st_gid) != 0) {
+            // tolerated: keeping the owner is best effort
         }
-        // EEXIST: someone created the file since it was looked up; look again.
-        if (errno != EEXIST || attempt == 2)
+        // Permission bits only: set-user-ID and friends must not move to a file of another owner.
+        if (::fchmod(pending_.fd, mode) != 0)
             failCreate(fileName, errno);
     }
 
-    std::string temp = folderOf(target.path) + "/.sponsorenlauf-XXXXXX";
-    pending_.fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (pending_.fd < 0)
-        failCreate(fileName, errno); // e.g. a folder without write permission
-    pending_.temp = temp;
-
-    struct stat tempSt {};
-    if (::fstat(pending_.fd, &tempSt) != 0)
-        failCreate(fileName, errno);
-    // Only root may give a file away; for everyone else the replaced file becomes their own.
-    if ((tempSt.st_uid != target.st.st_uid || tempSt.st_gid != target.st.st_gid)
-        && ::fchown(pending_.fd, target.st.st_uid, target.st.st_gid) != 0) {
-        // tolerated: keeping the owner is best effort
-    }
-    // Permission bits only: set-user-ID and friends must not move to a file of another owner.
-    if (::fchmod(pending_.fd, mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
-        failCreate(fileName, errno);
-
-    const char *data = bytes.constData();
-    std::size_t left = std::size_t(bytes.size());
-    // The rest is offered again after a short write, also after a first write that took
-    // nothing; a repeated offer that takes nothing is a failure.
-    bool offeredBefore = false;
-    while (left > 0) {
-        const ssize_t n = write(pending_.fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || std::size_t(n) > left || (n == 0 && offeredBefore))
-            failWrite();
-        offeredBefore = true;
-        data += n;
-        left -= std::size_t(n);
-    }
+    if (const int code = writeAll(pending_.fd, bytes, write))
+        failWrite(code);
     if (::fsync(pending_.fd) != 0)
-        failWrite();
+        failWrite(errno);
     const int fd = pending_.fd;
     pending_.fd = -1;
     // Linux releases the descriptor even when close() reports EINTR; the data is synced then.
     if (::close(fd) != 0 && errno != EINTR)
-        failWrite();
+        failWrite(errno);
     target_ = target.path;
+}
+
+QString StagedFile::writeErrorMessage(int code) const
+{
+    if (errors_ == WriteErrors::Described)
+        return QStringLiteral("Stream-Schreibfehler");
+    return QStringLiteral("Datei \"%1\" kann nicht geschrieben werden. %2")
+        .arg(absoluteName(fileName_), platform::systemErrorText(code));
+}
+
+void StagedFile::failWrite(int code) const
+{
+    throw platform::StreamWriteError(writeErrorMessage(code));
 }
 
 void StagedFile::commit()
 {
-    commit([](int fd) { return ::fsync(fd); });
+    Commit({this}).run();
 }
 
 void StagedFile::commit(const SyncStep &syncFolder)
 {
-    if (pending_.temp.empty())
-        return;
-    if (::rename(pending_.temp.c_str(), target_.c_str()) != 0)
-        failWrite();
-    pending_.temp.clear();
-    pending_.placeholder.clear();
+    Commit({this}).run(::rename, syncFolder);
+}
 
-    // Makes the rename itself durable, where the folder can be opened and synced. Whatever
-    // happens here, the target already holds the new text: reporting a failure now would make
-    // the user believe the old file were still there.
-    const int folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        syncFolder(folder);
-        ::close(folder); // read only: nothing to lose
+namespace {
+
+// One target being replaced, and how to undo it.
+struct Replacement {
+    std::string target;
+    std::string backup; // the previous file; empty when the target was new
+};
+
+// Keeps the previous file under a hidden name beside it. A hard link leaves the target in
+// place until the rename replaces it in one step; where the file system has no hard links the
+// file is moved aside (the target is missing for a moment then). Returns 0 or an errno.
+int keepPrevious(const std::string &target, std::string &backup)
+{
+    const std::string folder = folderOf(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = RandomTempName(folder);
+        if (::link(target.c_str(), name.c_str()) == 0) {
+            backup = std::move(name);
+            return 0;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            backup = std::move(name);
+            return 0;
+        }
+        if (errno == EEXIST)
+            continue;
+        return errno;
+    }
+    return EEXIST;
+}
+
+} // namespace
+
+void Commit::run()
+{
+    run(::rename, [](int fd) { return ::fsync(fd); });
+}
+
+void Commit::run(const RenameStep &rename, const StagedFile::SyncStep &syncFolder)
+{
+    // Devices cannot be put back, so they are written before any file is replaced.
+    for (StagedFile *file : files_) {
+        if (!file->device_)
+            continue;
+        const int fd = ::open(file->target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            file->failWrite(errno);
+        const int code = writeAll(fd, file->deviceBytes_, file->write_);
+        const int closed = ::close(fd);
+        if (code != 0)
+            file->failWrite(code);
+        if (closed != 0 && errno != EINTR)
+            file->failWrite(errno);
+        file->device_ = false; // written
+        file->deviceBytes_.clear();
+    }
+
+    std::vector<StagedFile *> pending;
+    for (StagedFile *file : files_) {
+        if (!file->pending_.temp.empty())
+            pending.push_back(file);
+    }
+    if (pending.empty())
+        return;
+
+    const std::unique_lock interruption = HoldOffInterruption();
+    std::vector<Replacement> done;
+    // Puts back what was replaced, newest first; names every previous file that stays aside.
+    const auto undo = [&done]() -> QString {
+        QString kept;
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            const bool back = it->backup.empty() ? ::unlink(it->target.c_str()) == 0
+                                                 : ::rename(it->backup.c_str(), it->target.c_str()) == 0;
+            if (!back && !it->backup.empty())
+                kept += QStringLiteral(". Die vorige Fassung von \"%1\" liegt noch in \"%2\"")
+                            .arg(QFile::decodeName(QByteArray::fromStdString(it->target)),
+                                 QFile::decodeName(QByteArray::fromStdString(it->backup)));
+        }
+        return kept;
+    };
+    const auto failure = [&undo](const StagedFile *file, int code) {
+        const QString kept = undo();
+        return platform::StreamWriteError(file->writeErrorMessage(code) + kept);
+    };
+
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        StagedFile *file = pending[i];
+        Replacement step{file->target_, {}};
+        struct stat st {};
+        const bool exists = ::lstat(step.target.c_str(), &st) == 0;
+        // The last file needs no copy of its previous one: after it, nothing can fail.
+        if (exists && i + 1 < pending.size()) {
+            if (const int code = keepPrevious(step.target, step.backup))
+                throw failure(file, code);
+        }
+        if (rename(file->pending_.temp.c_str(), step.target.c_str()) != 0) {
+            const int code = errno;
+            // A file moved aside goes back at once; a hard link is simply dropped.
+            if (!step.backup.empty() && ::lstat(step.target.c_str(), &st) != 0)
+                done.push_back(step);
+            else if (!step.backup.empty())
+                ::unlink(step.backup.c_str());
+            throw failure(file, code);
+        }
+        ForgetTempFile(file->pending_.temp);
+        file->pending_.temp.clear();
+        done.push_back(std::move(step));
+    }
+
+    std::vector<std::string> folders;
+    for (const Replacement &step : done) {
+        if (!step.backup.empty())
+            ::unlink(step.backup.c_str()); // left over at worst, as a hidden file
+        const std::string folder = folderOf(step.target);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    // Makes the renames durable, where a folder can be opened and synced. Whatever happens
+    // here, the targets already hold the new files: reporting a failure now would make the
+    // user believe the old files were still there.
+    for (const std::string &folder : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            syncFolder(fd);
+            ::close(fd); // read only: nothing to lose
+        }
     }
 }
 

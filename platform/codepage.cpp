@@ -1,6 +1,8 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 
+#include <QStringDecoder>
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
@@ -83,6 +85,18 @@ QString decodeAnsi(QByteArrayView bytes)
     if (U_FAILURE(status))
         throw AppError(QStringLiteral("Text in Windows-1252 kann nicht gelesen werden (ICU)"));
     text.truncate(target - reinterpret_cast<UChar *>(text.data()));
+    return text;
+}
+
+std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)
+{
+    // Qt's stateless decoder flags every ill-formed sequence (encoded surrogates included) and
+    // one cut short at the end; a byte-order mark is kept as a character, not dropped.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
     return text;
 }
 

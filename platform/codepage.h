@@ -6,11 +6,18 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+
 namespace platform {
 
 // The ANSI code page stands for Windows-1252 here: one byte is one character, and decoding
 // never fails.
 QString decodeAnsi(QByteArrayView bytes);
+
+// The text of bytes that are well-formed UTF-8 (no overlong form, no encoded surrogate, nothing
+// above U+10FFFF, no sequence cut short); nullopt for anything else. A pair of UTF-16
+// surrogates in the result is a character outside the Basic Multilingual Plane, never a fault.
+std::optional<QString> decodeUtf8Strict(QByteArrayView bytes);
 
 // Converts the whole text at once. A character the code page cannot represent becomes its
 // best fit where the converter has one, otherwise "?"; this is never an error.

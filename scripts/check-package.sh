@@ -68,6 +68,8 @@ done
 package_of() { dpkg -S "$1" 2>/dev/null | head -n 1 | cut -d: -f1 || true; }
 depends="$(dpkg-deb -f "$deb" Depends)"
 depends_names="$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')"
+# Certificates and letters refuse to render without Liberation Sans, which no program links.
+grep -qxF fonts-liberation2 <<<"$depends_names" || fail "Depends lacks fonts-liberation2: $depends"
 for program in sponsorenlauf sponsorenlauf-batch; do
     binary="$usr/bin/$program"
     readelf -d "$binary" | grep -E 'R(UN)?PATH' && fail "$program has a run path"

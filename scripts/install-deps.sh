@@ -3,20 +3,32 @@
 set -euo pipefail
 
 packages=(
+    # Building: the compilers, CMake with Ninja, and the libraries the programs link.
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev libicu-dev
     qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev
-    libxlsxwriter-dev
-    poppler-utils unzip
-    desktop-file-utils appstream dpkg-dev file binutils man-db
-    clang-format
+    libxlsxwriter-dev libsqlite3-dev libqrencode-dev libzip-dev
     libbenchmark-dev
-    fonts-liberation2
+    # The fuzz preset (fuzz/run.sh): clang with libFuzzer and the sanitizers' run-time.
     clang libclang-rt-14-dev
-    xvfb xauth
+    # scripts/check-format.sh: clang-format 14 (find, sort and xargs are essential packages).
+    clang-format
+    # The tests: pdftotext, pdfinfo and pdffonts read the documents back, unzip the workbook;
+    # zbar-tools reads barcodes; the documents need Liberation Sans.
+    poppler-utils unzip zbar-tools fonts-liberation2
+    # scripts/check-package.sh: cpack finds libraries with file and dpkg-shlibdeps (dpkg-dev, which
+    # needs objdump of binutils), readelf (binutils), desktop-file-validate, appstreamcli, man.
+    desktop-file-utils appstream dpkg-dev file binutils man-db
+    # awk in check-package.sh, bench/compare.sh and tests; required in Debian, but not essential.
+    mawk
+    # bench/compare.sh: /usr/bin/time.
     time
+    # docs/make-screenshot.sh runs the window under xvfb-run (which needs xauth), drives it with
+    # xdotool and takes pictures with import (imagemagick); docs/make-document-pages.sh uses
+    # pdftoppm (poppler-utils); packaging/render-icons.sh renders the icon with rsvg-convert.
+    xvfb xauth xdotool imagemagick librsvg2-bin
+    # The German locale the tests write outputs in.
     locales
-    libsqlite3-dev libqrencode-dev libzip-dev zbar-tools
 )
 
 missing=()

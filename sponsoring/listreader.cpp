@@ -5,6 +5,9 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <optional>
+
 namespace sponsoring {
 
 namespace {
@@ -34,42 +37,52 @@ QString decodeUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding)
     return text;
 }
 
-QString decodeUtf8(QByteArrayView bytes, bool *valid)
+QString decodeUtf8(QByteArrayView bytes)
 {
+    // Qt's decoder writes U+FFFD for every ill-formed sequence, encoded surrogates included.
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
-    *valid = !decoder.hasError();
-    // Qt lets encoded surrogates through on some paths; they are invalid UTF-8 all the same.
-    if (*valid) {
-        for (const QChar c : text) {
-            if (c.isSurrogate()) {
-                *valid = false;
-                break;
-            }
-        }
+    return decoder.decode(bytes);
+}
+
+// A spreadsheet's "Unicode text" saved without its mark: ASCII text gives a zero byte in every
+// unit, always at the same half. Zero bytes at the other half, or fewer than three units in four
+// with one, are something else (binary files have zero bytes anywhere).
+constexpr qsizetype Utf16Probe = 512;
+
+bool looksLikeUtf16WithoutMark(QByteArrayView bytes)
+{
+    const qsizetype units = std::min(bytes.size(), Utf16Probe) / 2;
+    if (units == 0)
+        return false;
+    qsizetype zeroEven = 0, zeroOdd = 0;
+    for (qsizetype i = 0; i < units; ++i) {
+        zeroEven += bytes[2 * i] == 0 ? 1 : 0;
+        zeroOdd += bytes[2 * i + 1] == 0 ? 1 : 0;
     }
-    replaceLoneSurrogates(text);
-    return text;
+    const auto most = [units](qsizetype zeros) { return 4 * zeros >= 3 * units; };
+    return (zeroEven == 0 && most(zeroOdd)) || (zeroOdd == 0 && most(zeroEven));
 }
 
 } // namespace
 
 QString DecodeListBytes(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bool valid = false;
-        return decodeUtf8(bytes.sliced(3), &valid);
-    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return decodeUtf8(bytes.sliced(3));
     if (bytes.startsWith("\xFF\xFE"))
         return decodeUtf16(bytes.sliced(2), QStringConverter::Utf16LE);
     if (bytes.startsWith("\xFE\xFF"))
         return decodeUtf16(bytes.sliced(2), QStringConverter::Utf16BE);
-    bool valid = false;
-    QString text = decodeUtf8(bytes, &valid);
-    if (valid)
-        return text;
-    text = platform::decodeAnsi(bytes);
+    if (looksLikeUtf16WithoutMark(bytes)) {
+        platform::AppError error(QStringLiteral(
+            "Die Datei ist UTF-16 ohne Byte-Reihenfolge-Markierung; bitte als UTF-8 oder mit Markierung speichern."));
+        error.setPosition({QString(), 1});
+        throw error;
+    }
+    if (std::optional<QString> text = platform::decodeUtf8Strict(bytes))
+        return *std::move(text);
+    QString text = platform::decodeAnsi(bytes);
     for (QChar &c : text) {
         const char16_t u = c.unicode();
         if (u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)

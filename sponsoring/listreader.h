@@ -12,7 +12,8 @@ namespace sponsoring {
 // A list file's text: a UTF-8 or UTF-16 byte-order mark decides; without one, valid UTF-8 is
 // UTF-8 and anything else Windows-1252. Bytes invalid in the chosen encoding (a lone
 // surrogate, an odd last byte of UTF-16, the five bytes Windows-1252 leaves unassigned)
-// become U+FFFD.
+// become U+FFFD. Text in UTF-16 without a mark is refused (platform::AppError positioned at
+// line 1, the path left empty for the caller): read as bytes it would give a garbled list.
 QString DecodeListBytes(QByteArrayView bytes);
 
 // One record after the header; line is the physical line, counted from 1, where it starts.

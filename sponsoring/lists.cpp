@@ -76,6 +76,55 @@ auto withPath(const QString &path, Body &&body)
     }
 }
 
+// Characters as the user counts them: a character outside the Basic Multilingual Plane is
+// one, though it takes two UTF-16 units.
+qsizetype characters(QStringView text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --count;
+            ++i;
+        }
+    }
+    return count;
+}
+
+// The documents show every name, class, sponsor and address line whole; these bounds keep that
+// readable and the rendering quick.
+constexpr qsizetype MaxFieldCharacters = 100;
+constexpr qsizetype MaxAddressLines = 6;
+
+void requireShortText(const QString &text, QStringView column, const QString &path, qint64 line)
+{
+    if (characters(text) > MaxFieldCharacters)
+        failValue(QStringLiteral("Der Text in Spalte \"%1\" ist zu lang (höchstens %2 Zeichen).")
+                      .arg(column, QString::number(MaxFieldCharacters)),
+                  path, line);
+}
+
+// One line break at the end starts no further line.
+void requireAddress(QStringView address, const QString &path, qint64 line)
+{
+    if (address.endsWith(u'\n'))
+        address.chop(1);
+    qsizetype lines = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= address.size(); ++i) {
+        if (i < address.size() && address[i] != u'\n')
+            continue;
+        if (characters(address.mid(start, i - start)) > MaxFieldCharacters)
+            failValue(QStringLiteral("Der Text in Spalte \"Anschrift\" ist zu lang (höchstens %1 Zeichen je Zeile).")
+                          .arg(MaxFieldCharacters),
+                      path, line);
+        if (i < address.size() && ++lines > MaxAddressLines)
+            failValue(QStringLiteral("Die Anschrift in Spalte \"Anschrift\" hat zu viele Zeilen (höchstens %1).")
+                          .arg(MaxAddressLines),
+                      path, line);
+        start = i + 1;
+    }
+}
+
 bool onlyBlanks(const QString &text)
 {
     for (const QChar c : text) {
@@ -89,7 +138,7 @@ bool onlyBlanks(const QString &text)
 
 ParticipantList ReadParticipantList(QByteArrayView bytes, const QString &path)
 {
-    const QString text = DecodeListBytes(bytes);
+    const QString text = withPath(path, [&] { return DecodeListBytes(bytes); });
     ParticipantList list;
     list.path = path;
     qsizetype nr = -1, name = -1, firstName = -1, className = -1;
@@ -112,8 +161,11 @@ ParticipantList ReadParticipantList(QByteArrayView bytes, const QString &path)
                           path, record->line);
             seen.insert(p.number, record->line);
             p.name = record->field(name);
+            requireShortText(p.name, u"Name", path, record->line);
             p.firstName = record->field(firstName);
+            requireShortText(p.firstName, u"Vorname", path, record->line);
             p.className = record->field(className);
+            requireShortText(p.className, u"Klasse", path, record->line);
             list.participants.push_back(std::move(p));
         });
     });
@@ -124,7 +176,7 @@ ParticipantList ReadParticipantList(QByteArrayView bytes, const QString &path)
 
 SponsorList ReadSponsorList(QByteArrayView bytes, const QString &path)
 {
-    const QString text = DecodeListBytes(bytes);
+    const QString text = withPath(path, [&] { return DecodeListBytes(bytes); });
     SponsorList list;
     list.path = path;
     qsizetype nr = -1, sponsor = -1, perLap = -1, fixed = -1, cap = -1, address = -1;
@@ -145,11 +197,13 @@ SponsorList ReadSponsorList(QByteArrayView bytes, const QString &path)
             p.sponsor = record->field(sponsor);
             if (onlyBlanks(p.sponsor))
                 failValue(QStringLiteral("Der Sponsor fehlt."), path, record->line);
+            requireShortText(p.sponsor, u"Sponsor", path, record->line);
             p.perLap = parseAmount(record->field(perLap), path, record->line);
             p.fixed = parseAmount(record->field(fixed), path, record->line);
             if (const QString capText = record->field(cap); !capText.isEmpty())
                 p.cap = parseAmount(capText, path, record->line);
             p.address = record->field(address);
+            requireAddress(p.address, path, record->line);
             list.pledges.push_back(std::move(p));
         });
     });

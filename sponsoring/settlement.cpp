@@ -59,6 +59,11 @@ QString number(qint64 n)
     return QString::number(n);
 }
 
+QString text(const QString &t)
+{
+    return output::GuardFormula(t);
+}
+
 } // namespace
 
 LapCounts LapCountsOf(const laps::LapState &state)
@@ -170,8 +175,8 @@ std::vector<QStringList> ParticipantTableRows(const Settlement &settlement)
                     QStringLiteral("Runden gezählt"), QStringLiteral("Runden nicht gezählt"),
                     QStringLiteral("Betrag")});
     for (const ParticipantResult &p : settlement.participants)
-        rows.push_back({number(p.number), p.name, p.firstName, p.className, number(p.counted), number(p.uncounted),
-                        FormatCents(p.amount)});
+        rows.push_back({number(p.number), text(p.name), text(p.firstName), text(p.className), number(p.counted),
+                        number(p.uncounted), FormatCents(p.amount)});
     return rows;
 }
 
@@ -179,13 +184,15 @@ std::vector<QStringList> PledgeTableRows(const Settlement &settlement)
 {
     std::vector<QStringList> rows;
     rows.reserve(settlement.pledges.size() + 1);
-    rows.push_back({QStringLiteral("Sponsor"), QStringLiteral("Nr"), QStringLiteral("Name"), QStringLiteral("Vorname"),
-                    QStringLiteral("Runden"), QStringLiteral("Betrag je Runde"), QStringLiteral("Festbetrag"),
-                    QStringLiteral("Höchstbetrag"), QStringLiteral("Betrag")});
+    rows.push_back({QStringLiteral("Sponsor"), QStringLiteral("Anschrift"), QStringLiteral("Nr"),
+                    QStringLiteral("Name"), QStringLiteral("Vorname"), QStringLiteral("Runden"),
+                    QStringLiteral("Betrag je Runde"), QStringLiteral("Festbetrag"), QStringLiteral("Höchstbetrag"),
+                    QStringLiteral("Betrag")});
     for (const PledgeResult &r : settlement.pledges) {
         const Pledge &p = r.pledge;
-        rows.push_back({p.sponsor, number(p.number), r.name, r.firstName, number(r.counted), FormatCents(p.perLap),
-                        FormatCents(p.fixed), p.cap ? FormatCents(*p.cap) : QString(), FormatCents(r.amount)});
+        rows.push_back({text(p.sponsor), text(p.address), number(p.number), text(r.name), text(r.firstName),
+                        number(r.counted), FormatCents(p.perLap), FormatCents(p.fixed),
+                        p.cap ? FormatCents(*p.cap) : QString(), FormatCents(r.amount)});
     }
     return rows;
 }
@@ -197,8 +204,8 @@ std::vector<QStringList> ClassTableRows(const Settlement &settlement)
     rows.push_back({QStringLiteral("Klasse"), QStringLiteral("Teilnehmer"), QStringLiteral("Runden"),
                     QStringLiteral("Runden je Teilnehmer"), QStringLiteral("Betrag")});
     for (const ClassResult &c : settlement.classes)
-        rows.push_back({c.label, number(c.participants), number(c.laps), FormatCents(c.lapsPerParticipantHundredths),
-                        FormatCents(c.amount)});
+        rows.push_back({text(c.label), number(c.participants), number(c.laps),
+                        FormatCents(c.lapsPerParticipantHundredths), FormatCents(c.amount)});
     return rows;
 }
 

@@ -77,7 +77,8 @@ struct Settlement {
 Settlement Settle(const ParticipantList &participants, const SponsorList &sponsors, const LapCounts &counts,
                   const platform::Collator &collator = platform::Collator::user());
 
-// The three tables as rows, header first, in the text format of the CSV files.
+// The three tables as rows, header first, in the text format of the CSV files: a text field
+// that a spreadsheet would run as a formula is guarded (output::GuardFormula).
 std::vector<QStringList> ParticipantTableRows(const Settlement &settlement);
 std::vector<QStringList> PledgeTableRows(const Settlement &settlement);
 std::vector<QStringList> ClassTableRows(const Settlement &settlement);

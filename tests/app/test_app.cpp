@@ -5,7 +5,10 @@
 #include "app/minlaptimedialog.h"
 #include "app/spinedit.h"
 #include "app/translations.h"
+#include "documents/certificates.h"
+#include "documents/letters.h"
 #include "laps/laptable.h"
+#include "tests/app/windowfakes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +17,8 @@
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -22,6 +27,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -33,84 +40,9 @@ using app::FilePrompt;
 using app::SpinEdit;
 using app::TForm1;
 
+using namespace windowfakes;
+
 namespace {
-
-// Stands in for the file dialogs: records every showing and answers as the test says.
-struct FakePrompt final : FilePrompt {
-    struct Call {
-        Mode mode;
-        QString folder;
-        QString offered;
-    };
-    QList<Call> calls;
-    // Cancels when unset.
-    std::function<std::optional<QString>(const Call &)> respond;
-
-    // Several files at once when set; otherwise the open dialog answers through respond.
-    std::optional<QStringList> many;
-
-    std::optional<QString> ask(Mode mode, const QString &folder, const QString &offeredName) override
-    {
-        calls.append({mode, folder, offeredName});
-        return respond ? respond(calls.back()) : std::nullopt;
-    }
-    std::optional<QStringList> askFiles(const QString &folder, const QString &offeredName) override
-    {
-        if (!many)
-            return FilePrompt::askFiles(folder, offeredName);
-        calls.append({Mode::Open, folder, offeredName});
-        return std::exchange(many, std::nullopt);
-    }
-};
-
-auto choose(const QString &path)
-{
-    return [path](const FakePrompt::Call &) { return std::optional<QString>(path); };
-}
-
-std::optional<QString> acceptOffered(const FakePrompt::Call &call)
-{
-    return call.offered;
-}
-
-struct FakeErrors final : app::ErrorDisplay {
-    QStringList shown;
-    QStringList details;
-    QStringList warnings; // message, then detail
-    void showError(const QString &message, const QString &detail) override
-    {
-        shown.append(message);
-        details.append(detail);
-    }
-    void showWarning(const QString &message, const QString &detail) override { warnings << message << detail; }
-};
-
-// Answers every question as `answer` says and records it; chooses item `choice`.
-struct FakeQuestions final : app::QuestionPrompt {
-    QStringList asked;
-    bool answer = true;
-    std::optional<int> choice;
-    QStringList offeredItems;
-    bool confirm(const QString &question) override
-    {
-        asked.append(question);
-        return answer;
-    }
-    std::optional<int> chooseItem(const QString &, const QString &, const QStringList &items) override
-    {
-        offeredItems = items;
-        return choice;
-    }
-};
-
-app::WindowSeams fakeSeams(FakePrompt &prompt, FakeErrors &errors, FakeQuestions &questions)
-{
-    app::WindowSeams seams;
-    seams.filePrompt = &prompt;
-    seams.errorDisplay = &errors;
-    seams.questions = &questions;
-    return seams;
-}
 
 // The window with fake dialogs and error display, shown and active so focus moves as for a user.
 struct Window {
@@ -126,23 +58,6 @@ struct Window {
         return QTest::qWaitForWindowActive(&form);
     }
 };
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture %s", qPrintable(path));
-    return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
 
 QByteArray crlfLines(const QStringList &lines)
 {
@@ -193,7 +108,10 @@ const QStringList smallListing = {u"0007 12:04:10_B"_s, u"0042 12:03:45_A 12:07:
 
 class TestApp : public QObject {
     Q_OBJECT
+    ScratchSettings settings_;
+
 private Q_SLOTS:
+    void init() { settings_.clear(); }
     void startState();
     void layout_data();
     void layout();
@@ -225,12 +143,17 @@ private Q_SLOTS:
     void replaceAsksFirst();
     void severalFilesAtOnce();
     void menuBarAroundClientArea();
-    void germanQtTexts();
     void listsAndSettlementThroughMenu();
     void evaluationDialogsFollowTheWindow();
     void invalidTimeStopsEveryEvaluationCommand_data();
     void invalidTimeStopsEveryEvaluationCommand();
     void documentsAndPrinting();
+    void openDialogsStartWhereTheLastFileWas();
+    void contextMenuRemovalAsksFirst();
+    void listChosenAsLapFile_data();
+    void listChosenAsLapFile();
+    void chooserShowsWholeTexts();
+    void nothingToCertifyComesBeforeTheTexts();
 };
 
 void TestApp::startState()
@@ -575,7 +498,9 @@ void TestApp::importThroughDialog()
     QTest::mouseClick(f.Add, Qt::LeftButton);
     QCOMPARE(w.prompt.calls.size(), 1);
     QCOMPARE(w.prompt.calls[0].mode, FilePrompt::Mode::Open);
-    QCOMPARE(w.prompt.calls[0].folder, QCoreApplication::applicationDirPath());
+    // Nothing opened before: the home folder, never the program's own.
+    QCOMPARE(w.prompt.calls[0].folder, QDir::homePath());
+    QCOMPARE(w.prompt.calls[0].title, u"Rundendatei hinzufügen"_s);
     QCOMPARE(w.prompt.calls[0].offered, QString());
     QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt"_s);
     QCOMPARE(f.Runden->text(), u"3"_s);
@@ -589,7 +514,7 @@ void TestApp::importThroughDialog()
     w.prompt.respond = acceptOffered;
     QTest::mouseClick(f.Add, Qt::LeftButton);
     QCOMPARE(w.prompt.calls[1].offered, path);
-    QCOMPARE(w.prompt.calls[1].folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(w.prompt.calls[1].folder, dir.path());
     QCOMPARE(w.questions.asked.size(), 1);
     QVERIFY(w.questions.asked[0].contains(u"station1.txt ist bereits eingelesen"_s));
     QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt\nstation1.txt"_s);
@@ -936,6 +861,7 @@ void TestApp::realFileDialogConfiguration()
         QStringList nameFilters;
         QString directory;
         QStringList selected;
+        QString title;
     };
     const auto inspectThen = [&](Seen &seen, bool accept) {
         QTimer::singleShot(0, &parent, [&seen, accept] {
@@ -949,7 +875,8 @@ void TestApp::realFileDialogConfiguration()
                     dialog->defaultSuffix(),
                     dialog->nameFilters(),
                     dialog->directory().absolutePath(),
-                    dialog->selectedFiles()};
+                    dialog->selectedFiles(),
+                    dialog->windowTitle()};
             QDialog *asDialog = dialog; // accept() is public on QDialog only
             accept ? asDialog->accept() : asDialog->reject();
         });
@@ -960,7 +887,7 @@ void TestApp::realFileDialogConfiguration()
     const QString offered = dir.filePath(u"runden"_s);
     Seen save;
     inspectThen(save, true);
-    const std::optional<QString> saved = prompt.ask(FilePrompt::Mode::Save, QString(), offered);
+    const std::optional<QString> saved = prompt.ask(FilePrompt::Mode::Save, QString(), offered, QString());
     QVERIFY(save.found);
     QCOMPARE(save.acceptMode, QFileDialog::AcceptSave);
     QCOMPARE(save.fileMode, QFileDialog::AnyFile);
@@ -974,8 +901,10 @@ void TestApp::realFileDialogConfiguration()
     // The open dialog starts in the given folder; cancelling gives nothing.
     Seen open;
     inspectThen(open, false);
-    const std::optional<QString> opened = prompt.ask(FilePrompt::Mode::Open, dir.path(), QString());
+    const std::optional<QString> opened =
+        prompt.ask(FilePrompt::Mode::Open, dir.path(), QString(), u"Teilnehmerliste laden"_s);
     QVERIFY(open.found);
+    QCOMPARE(open.title, u"Teilnehmerliste laden"_s);
     QCOMPARE(open.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(open.directory, QDir(dir.path()).absolutePath());
     QCOMPARE(opened, std::optional<QString>());
@@ -1252,14 +1181,6 @@ void TestApp::menuBarAroundClientArea()
     QVERIFY(errors.shown.isEmpty());
 }
 
-void TestApp::germanQtTexts()
-{
-    QVERIFY(app::InstallGermanQtTexts(*QCoreApplication::instance()));
-    QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), u"Öffnen"_s);
-    QMessageBox box(QMessageBox::Question, u"t"_s, u"q"_s, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), u"Nein"_s);
-}
-
 namespace {
 
 // Three runners, one without a name in the list, and pledges with a cap and a fixed amount.
@@ -1269,36 +1190,6 @@ const QByteArray participantCsv = "Nr;Name;Vorname;Klasse\r\n1;Muster;Anna;5a\r\
 const QByteArray sponsorCsv = "Nr;Sponsor;Betrag je Runde;Festbetrag;H\xC3\xB6"
                               "chstbetrag\r\n"
                               "1;Oma;2,50;;\r\n2;Bäckerei;1;10;11\r\n3;Oma;;5;\r\n";
-
-struct FakeDocumentTexts final : app::DocumentTextsPrompt {
-    std::optional<documents::DocumentTexts> texts =
-        documents::DocumentTexts{u"Sponsorenlauf 2026"_s, u"12. Juni 2026"_s, u"Vielen Dank!"_s};
-    std::optional<documents::DocumentTexts> ask() override { return texts; }
-};
-
-struct FullWindow {
-    FakePrompt prompt;
-    FakeErrors errors;
-    FakeQuestions questions;
-    FakeDocumentTexts texts;
-    QList<QPair<QString, QStringList>> printed;
-    app::AppWindow window{[this] {
-        app::WindowSeams seams = fakeSeams(prompt, errors, questions);
-        seams.documentTexts = &texts;
-        seams.print = [this](const QStringList &lines, const QString &title) { printed.append({title, lines}); };
-        return seams;
-    }()};
-
-    void trigger(const QString &entry, const QString &path = QString())
-    {
-        prompt.respond = nullptr;
-        if (!path.isEmpty())
-            prompt.respond = choose(path);
-        QAction *action = window.action(entry);
-        QVERIFY2(action, qPrintable(entry));
-        action->trigger();
-    }
-};
 
 } // namespace
 
@@ -1390,10 +1281,25 @@ void TestApp::evaluationDialogsFollowTheWindow()
     QCOMPARE(countedOf(0), u"2"_s);
     QVERIFY(w.errors.shown.isEmpty());
 
-    // A file with an invalid time stops both open views, each saying where the text is.
+    // A file with an invalid time: one box, the import's warning; both open views say in their
+    // own place why they show nothing, and where the text is.
     w.trigger(u"Datei hinzufügen…"_s, writeFile(dir, u"station2.txt"_s, "0001   10:0500    A\r\n"));
-    QCOMPARE(w.errors.shown.size(), 2);
-    QCOMPARE(w.errors.details, (QStringList{u"Datei station2.txt, Zeile 1"_s, u"Datei station2.txt, Zeile 1"_s}));
+    QCOMPARE(w.errors.shown, QStringList());
+    QCOMPARE(w.errors.warnings.size(), 2);
+    QVERIFY(w.errors.warnings[0].startsWith(u"Die Datei station2.txt ist eingelesen, enthält aber eine ungültige"_s));
+    const QString unavailable =
+        u"Keine Auswertung: ''10:0500 '' ist keine gültige Zeitangabe. Datei station2.txt, Zeile 1"_s;
+    QCOMPARE(results->totalsLabel()->text(), unavailable);
+    QCOMPARE(results->table()->model()->rowCount(), 0);
+    QCOMPARE(protocol->findChild<QLabel *>(u"counts"_s)->text(), unavailable);
+    QCOMPARE(w.window.figuresLabel()->text(), unavailable);
+    // A new minimum meanwhile brings no box either; taking the file out brings everything back.
+    w.window.form().Mindestzeit->setValue(200);
+    QCOMPARE(w.errors.shown, QStringList());
+    w.window.form().removeImportedFile(1);
+    QCOMPARE(results->table()->model()->rowCount(), 3);
+    QCOMPARE(protocol->findChild<QLabel *>(u"counts"_s)->text(), u"2 Durchgänge, 2 gezählt"_s);
+    QTRY_COMPARE(w.window.figuresLabel()->text(), u"Bei 200 s gezählt: 5 von 6 Durchgängen"_s);
 }
 
 void TestApp::invalidTimeStopsEveryEvaluationCommand_data()
@@ -1453,6 +1359,177 @@ void TestApp::documentsAndPrinting()
     QVERIFY(w.printed[1].second.value(0).startsWith(u"Bei folgenden Teilnehmern"_s));
     QCOMPARE(w.window.action(u"Drucken…"_s)->shortcut(), QKeySequence(u"Ctrl+P"_s));
     QVERIFY(w.errors.shown.isEmpty());
+}
+
+void TestApp::openDialogsStartWhereTheLastFileWas()
+{
+    QTemporaryDir lapsDir;
+    QTemporaryDir listsDir;
+    QVERIFY(lapsDir.isValid() && listsDir.isValid());
+    const QString lapFile = writeFile(lapsDir, u"station1.txt"_s, smallLapFile);
+    const QString participants = writeFile(listsDir, u"teilnehmer.csv"_s, "Nr;Name\r\n42;Berg\r\n");
+    {
+        FullWindow w;
+        w.trigger(u"Teilnehmerliste laden…"_s, participants);
+        w.trigger(u"Sponsorenliste laden…"_s);
+        w.trigger(u"Datei hinzufügen…"_s, lapFile);
+        QCOMPARE(w.prompt.calls.size(), 3);
+        // Each titled by what it opens; the first in the home folder, then where the last file was.
+        const QStringList titles{w.prompt.calls[0].title, w.prompt.calls[1].title, w.prompt.calls[2].title};
+        QCOMPARE(titles,
+                 (QStringList{u"Teilnehmerliste laden"_s, u"Sponsorenliste laden"_s, u"Rundendatei hinzufügen"_s}));
+        QCOMPARE(w.prompt.calls[0].folder, QDir::homePath());
+        QCOMPARE(w.prompt.calls[1].folder, listsDir.path());
+        QCOMPARE(w.prompt.calls[2].folder, listsDir.path());
+        QVERIFY(w.errors.shown.isEmpty());
+    }
+    // The next run starts where this one last opened a file; a cancelled dialog changes nothing.
+    FullWindow next;
+    next.trigger(u"Sponsorenliste laden…"_s);
+    next.trigger(u"Datei hinzufügen…"_s);
+    QCOMPARE(next.prompt.calls[0].folder, lapsDir.path());
+    QCOMPARE(next.prompt.calls[1].folder, lapsDir.path());
+    // A remembered folder that is gone gives the home folder again.
+    const QString gone = lapsDir.path();
+    QVERIFY(lapsDir.remove());
+    next.trigger(u"Datei hinzufügen…"_s);
+    QCOMPARE(next.prompt.calls[2].folder, QDir::homePath());
+    QVERIFY(next.prompt.calls[2].folder != gone);
+}
+
+void TestApp::contextMenuRemovalAsksFirst()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Window w;
+    QVERIFY(w.show());
+    TForm1 &f = w.form;
+    w.prompt.many = QStringList{writeFile(dir, u"station1.txt"_s, smallLapFile),
+                                writeFile(dir, u"station2.txt"_s, "0001   10:00:00   A\r\n")};
+    f.AddClick();
+    QVERIFY(w.questions.asked.isEmpty());
+
+    // The real context menu of the file list, on the second file's line, "Datei entfernen".
+    const auto removeThroughMenu = [&] {
+        QTimer::singleShot(0, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *action : menu->actions())
+                if (action->text() == u"Datei entfernen")
+                    menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        const QTextBlock second = f.LoadedFiles->document()->findBlockByNumber(1);
+        QVERIFY(second.isValid());
+        Q_EMIT f.LoadedFiles->customContextMenuRequested(f.LoadedFiles->cursorRect(QTextCursor(second)).center());
+    };
+    w.questions.answer = false;
+    removeThroughMenu();
+    QCOMPARE(w.questions.asked, QStringList{u"Die Datei station2.txt mit 1 Durchgang aus der Auswertung entfernen?"_s});
+    QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt\nstation2.txt"_s);
+    QCOMPARE(f.state().TotalLaps, 4);
+
+    w.questions.answer = true;
+    removeThroughMenu();
+    QCOMPARE(w.questions.asked.size(), 2);
+    QCOMPARE(f.LoadedFiles->toPlainText(), u"station1.txt"_s);
+    QCOMPARE(f.state().TotalLaps, 3);
+    QCOMPARE(f.listing(), smallListing);
+    QVERIFY(w.errors.shown.isEmpty());
+}
+
+void TestApp::listChosenAsLapFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<bool>("hint");
+
+    QTest::newRow("Sponsorenliste") << QByteArray("Nr;Sponsor;Betrag je Runde\r\n1;Oma;1\r\n")
+                                    << u"''Nr;S'' ist kein gültiger Integer-Wert"_s << 1 << true;
+    QTest::newRow("tab-separated list") << QByteArray("Nr\tName\r\n1\tBerg\r\n")
+                                        << u"''Nr\tN'' ist kein gültiger Integer-Wert"_s << 1 << true;
+    // Only the first line decides: a ";" further down is a bad lap line, not a list.
+    QTest::newRow("lap file, bad third line")
+        << QByteArray("0001   10:00:00   A\r\n0002   10:01:00   A\r\nx;;;   10:02:00   A\r\n")
+        << u"''x;;;'' ist kein gültiger Integer-Wert"_s << 3 << false;
+    QTest::newRow("list in the first line, fault further down")
+        << QByteArray("0001;  10:00:00   A\r\n0002   10:01:00   A\r\nabc    10:02:00   A\r\n")
+        << u"''abc '' ist kein gültiger Integer-Wert"_s << 3 << true;
+    QTest::newRow("number out of range in a list")
+        << QByteArray("9999;x\r\n") << u"''9999'' ist keine gültige Teilnehmernummer"_s << 1 << true;
+}
+
+void TestApp::listChosenAsLapFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(int, line);
+    QFETCH(bool, hint);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Window w;
+    const QString path = writeFile(dir, u"sponsoren.csv"_s, bytes);
+    w.prompt.respond = choose(path);
+    w.form.AddClick();
+    QCOMPARE(w.errors.shown, QStringList{message});
+    QString detail = u"Datei sponsoren.csv, Zeile %1"_s.arg(line);
+    if (hint)
+        detail += u"\nDie Datei sieht wie eine Liste mit Spalten aus, nicht wie eine Rundendatei. Listen werden über "
+                  "\"Teilnehmerliste laden…\" und \"Sponsorenliste laden…\" geladen."_s;
+    QCOMPARE(w.errors.details, QStringList{detail});
+    QCOMPARE(w.form.state().TotalLaps, 0);
+}
+
+void TestApp::chooserShowsWholeTexts()
+{
+    // The real chooser of "Abrechnung speichern…": every choice fits its list, nothing is cut off.
+    QWidget parent;
+    parent.show();
+    app::MessageBoxQuestionPrompt questions(&parent);
+    const QStringList kinds{u"Arbeitsmappe (.xlsx)"_s,
+                            u"CSV-Dateien teilnehmer.csv, sponsoren.csv und klassen.csv in einen Ordner"_s};
+    int widest = -1;
+    int room = -1;
+    QTimer::singleShot(0, &parent, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        auto *view = dialog ? dialog->findChild<QListView *>() : nullptr;
+        if (view) {
+            widest = view->sizeHintForColumn(0);
+            room = view->viewport()->width();
+        }
+        if (dialog)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QVERIFY(!questions.chooseItem(u"Abrechnung speichern"_s, u"Die Abrechnung speichern als:"_s, kinds));
+    QVERIFY(widest > 0);
+    QVERIFY2(widest <= room, qPrintable(u"%1 > %2"_s.arg(widest).arg(room)));
+}
+
+void TestApp::nothingToCertifyComesBeforeTheTexts()
+{
+    // Nobody has a counted lap: no runner at all. The message comes before the texts are asked
+    // for, in the words the renderer uses.
+    FullWindow w;
+    w.trigger(u"Urkunden als PDF speichern…"_s);
+    QCOMPARE(w.texts.asked, 0);
+    QString rendererSays;
+    try {
+        documents::RenderCertificates({}, {});
+    } catch (const platform::AppError &error) {
+        rendererSays = error.message();
+    }
+    QCOMPARE(w.errors.shown, QStringList{rendererSays});
+    // Letters without pledges: the same order.
+    w.trigger(u"Sponsorenbriefe als PDF speichern…"_s);
+    QCOMPARE(w.texts.asked, 0);
+    try {
+        documents::RenderSponsorLetters({}, {});
+    } catch (const platform::AppError &error) {
+        rendererSays = error.message();
+    }
+    QCOMPARE(w.errors.shown.value(1), rendererSays);
+    QVERIFY(w.prompt.calls.isEmpty());
 }
 
 QTEST_MAIN(TestApp)

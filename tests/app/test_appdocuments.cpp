@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -19,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -90,7 +93,15 @@ private Q_SLOTS:
         QCOMPARE(texts.date, documents::GermanDate(QDate::currentDate()));
         QVERIFY(texts.letterText.contains(u"IBAN"));
         QVERIFY(texts.letterText.contains(u"Mit freundlichen Grüßen"));
+        QCOMPARE(texts.zeroLetterText,
+                 u"Leider ist für Ihre Zusage kein Betrag zusammengekommen, Sie müssen nichts "
+                 u"überweisen. Herzlichen Dank für Ihre Unterstützung!"_s);
         QVERIFY(dialog.buttons()->button(QDialogButtonBox::Ok)->isEnabled());
+        const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const QLabel *label) {
+            return label->buddy() == dialog.zeroLetterTextEdit()
+                && label->text().remove(u'&').startsWith(u"Schlusstext ohne Betrag"_s);
+        }));
     }
 
     // Accepted texts come back in the next dialog, as after a restart; cancelled ones do not.
@@ -105,7 +116,8 @@ private Q_SLOTS:
         QFETCH(bool, accept);
         const documents::DocumentTexts typed{
             u"Spendenlauf der Grundschule Am Berg"_s, u"3. Juli 2026"_s,
-            u"IBAN DE02 1203 0000 0000 2020 51\n\nViele Grüße vom Förderverein\nDas Team"_s};
+            u"IBAN DE02 1203 0000 0000 2020 51\n\nViele Grüße vom Förderverein\nDas Team"_s,
+            u"Nichts zu zahlen, danke!\nDas Team"_s};
         QString defaultTitle;
         {
             app::DocumentTextsDialog dialog;
@@ -115,6 +127,7 @@ private Q_SLOTS:
             QTest::keyClicks(dialog.titleEdit(), typed.title);
             dialog.dateEdit()->setText(typed.date);
             dialog.letterTextEdit()->setPlainText(typed.letterText);
+            dialog.zeroLetterTextEdit()->setPlainText(typed.zeroLetterText);
             QTest::mouseClick(dialog.buttons()->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
                               Qt::LeftButton);
             QCOMPARE(dialog.result(), accept ? QDialog::Accepted : QDialog::Rejected);
@@ -127,6 +140,7 @@ private Q_SLOTS:
         QCOMPARE(shown.title, accept ? typed.title : defaultTitle);
         QCOMPARE(shown.date, accept ? typed.date : documents::GermanDate(QDate::currentDate()));
         QCOMPARE(shown.letterText == typed.letterText, accept);
+        QCOMPARE(shown.zeroLetterText, accept ? typed.zeroLetterText : documents::DefaultZeroLetterText());
     }
 
     void okNeedsTitleAndDate_data()

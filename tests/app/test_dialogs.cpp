@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -30,14 +31,16 @@ struct FakeErrors final : app::ErrorDisplay {
 };
 
 // Participant 1: 60 s (exactly the minimum when it is 60, which this pair does not pass), then
-// 150 s; participant 2: 300 s; participant 3: one lap.
+// 150 s at another station; participant 2: 300 s, the second passage from a line without a mark;
+// participant 3: one lap.
 std::unique_ptr<laps::LapState> smallEvent()
 {
     auto state = std::make_unique<laps::LapState>();
-    for (const char16_t *time : {u"10:03:30", u"10:00:00", u"10:01:00"})
-        laps::RecordLap(*state, 1, QStringView(time), u"A");
-    for (const char16_t *time : {u"10:00:00", u"10:05:00"})
-        laps::RecordLap(*state, 2, QStringView(time), u"A");
+    laps::RecordLap(*state, 1, u"10:03:30", u"B");
+    laps::RecordLap(*state, 1, u"10:00:00", u"A");
+    laps::RecordLap(*state, 1, u"10:01:00", u"A");
+    laps::RecordLap(*state, 2, u"10:00:00", u"C");
+    laps::RecordLap(*state, 2, u"10:05:00", u"");
     laps::RecordLap(*state, 3, u"11:00:00", u"A");
     laps::SortAllLaps(*state);
     return state;
@@ -92,6 +95,10 @@ private Q_SLOTS:
     void protocolCopyAndSave();
     void protocolSaveError();
     void protocolRefresh();
+    void protocolNamesFromTheList();
+    void protocolShowsTheStationOfADoubleScan();
+    void negativeGapsNote_data();
+    void negativeGapsNote();
 };
 
 void TestDialogs::minLapTimeControlsInStep_data()
@@ -195,13 +202,15 @@ void TestDialogs::protocolTable_data()
     QTest::addColumn<QStringList>("rows");
 
     QTest::newRow("180, participant 1") << 180 << 1 << u"3 Durchgänge, 1 gezählt"_s
-                                        << QStringList{u"10:00:00||ja|"_s, u"10:01:00|60|nein|"_s,
-                                                       u"10:03:30|150|nein|"_s};
+                                        << QStringList{u"10:00:00|A||ja|"_s, u"10:01:00|A|60|nein|"_s,
+                                                       u"10:03:30|B|150|nein|"_s};
     QTest::newRow("60, participant 1: a borderline gap")
         << 60 << 1 << u"3 Durchgänge, 2 gezählt"_s
-        << QStringList{u"10:00:00||ja|"_s, u"10:01:00|60|nein|Grenzfall"_s, u"10:03:30|150|ja|"_s};
+        << QStringList{u"10:00:00|A||ja|"_s, u"10:01:00|A|60|nein|Grenzfall"_s, u"10:03:30|B|150|ja|"_s};
+    QTest::newRow("participant 2: a line without a mark")
+        << 180 << 2 << u"2 Durchgänge, 2 gezählt"_s << QStringList{u"10:00:00|C||ja|"_s, u"10:05:00||300|ja|"_s};
     QTest::newRow("participant 3: one lap")
-        << 180 << 3 << u"1 Durchgang, 1 gezählt"_s << QStringList{u"11:00:00||ja|"_s};
+        << 180 << 3 << u"1 Durchgang, 1 gezählt"_s << QStringList{u"11:00:00|A||ja|"_s};
     QTest::newRow("participant without laps") << 180 << 2999 << u"0 Durchgänge, 0 gezählt"_s << QStringList();
 }
 
@@ -223,10 +232,15 @@ void TestDialogs::protocolTable()
     QCOMPARE(shown, rows);
     QCOMPARE(child<QLabel>(dialog, "counts")->text(), counts);
     for (int r = 0; r < table->rowCount(); ++r) {
-        const bool counted = table->item(r, 2)->text() == u"ja";
-        const bool borderline = table->item(r, 3)->text() == u"Grenzfall";
+        const bool counted = table->item(r, 3)->text() == u"ja";
+        const bool borderline = table->item(r, 4)->text() == u"Grenzfall";
         QCOMPARE(table->item(r, 0)->background().style() != Qt::NoBrush, !counted);
-        QCOMPARE(table->item(r, 0)->toolTip().contains(u"genau die Mindestrundenzeit von %1 s"_s.arg(min)), borderline);
+        // In plain words: the gap equals the minimum to the second, the rounding of the two
+        // times decides, as it always did.
+        const QString tip = table->item(r, 0)->toolTip();
+        QCOMPARE(tip.contains(u"auf die Sekunde genau die Mindestrundenzeit von %1 s"_s.arg(min)), borderline);
+        QCOMPARE(tip.contains(u"wie die beiden Uhrzeiten bei der Prüfung gerundet werden"_s), borderline);
+        QCOMPARE(tip.contains(u"bisherigen Auswertung"_s), borderline);
     }
     QVERIFY(errors.shown.isEmpty());
 }
@@ -268,20 +282,23 @@ void TestDialogs::protocolCopyAndSave()
     QTest::keyClick(child<QTableWidget>(dialog, "protocol"), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(),
              u"Teilnehmer 1: 3 Durchgänge, 1 gezählt\n"
-             "Uhrzeit\tAbstand (s)\tgezählt\tHinweis\n"
-             "10:00:00\t\tja\t\n"
-             "10:01:00\t60\tnein\t\n"
-             "10:03:30\t150\tnein\t\n"_s);
+             "Uhrzeit\tStation\tAbstand (s)\tgezählt\tHinweis\n"
+             "10:00:00\tA\t\tja\t\n"
+             "10:01:00\tA\t60\tnein\t\n"
+             "10:03:30\tB\t150\tnein\t\n"_s);
 
+    QSignalSpy saved(&dialog, &app::LapProtocolDialog::saved);
     QTest::mouseClick(child<QPushButton>(dialog, "save"), Qt::LeftButton);
     QCOMPARE(asked, 1);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(),
-             QByteArray("\xEF\xBB\xBFNr;Uhrzeit;Abstand;gez\xC3\xA4hlt\r\n"
-                        "1;10:00:00;;ja\r\n"
-                        "1;10:01:00;60;nein\r\n"
-                        "1;10:03:30;150;nein\r\n"));
+             QByteArray("\xEF\xBB\xBFNr;Uhrzeit;Station;Abstand;gez\xC3\xA4hlt\r\n"
+                        "1;10:00:00;A;;ja\r\n"
+                        "1;10:01:00;A;60;nein\r\n"
+                        "1;10:03:30;B;150;nein\r\n"));
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.front().front().toString(), path);
     QVERIFY(errors.shown.isEmpty());
 }
 
@@ -314,11 +331,88 @@ void TestDialogs::protocolRefresh()
     QCOMPARE(child<QLabel>(dialog, "counts")->text(), u"2 Durchgänge, 1 gezählt"_s);
     QCOMPARE(child<QListWidget>(dialog, "participants")->item(1)->text(), u"0002: 1 von 2 nicht gezählt"_s);
 
-    // Laps with an invalid text imported while the dialog is open: the error box, no exception.
+    // Laps with an invalid text imported while the dialog is open: no box (the import warns),
+    // no exception; the dialog says why it is empty.
     laps::RecordLap(*state, 2, u"99:00:00", u"A");
     laps::SortAllLaps(*state);
     dialog.refresh();
-    QCOMPARE(errors.shown, QStringList{u"''99:00:00'' ist keine gültige Zeitangabe"_s});
+    QCOMPARE(errors.shown, QStringList());
+    QCOMPARE(child<QLabel>(dialog, "counts")->text(),
+             u"Keine Auswertung: ''99:00:00'' ist keine gültige Zeitangabe."_s);
+    QCOMPARE(child<QTableWidget>(dialog, "protocol")->rowCount(), 0);
+    QCOMPARE(child<QListWidget>(dialog, "participants")->count(), 0);
+    QCOMPARE(dialog.csv(), QByteArray("\xEF\xBB\xBFNr;Uhrzeit;Station;Abstand;gez\xC3\xA4hlt\r\n"));
+}
+
+void TestDialogs::protocolNamesFromTheList()
+{
+    auto state = smallEvent();
+    FakeErrors errors;
+    app::LapProtocolDialog dialog(*state, errors, {});
+    laps::ByParticipant<QString> names;
+    names[1] = u"Jule Nowak"_s;
+    names[3] = u"Ben"_s;
+    dialog.setNames(names);
+    auto *list = child<QListWidget>(dialog, "participants");
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items.append(list->item(i)->text());
+    // A runner the Teilnehmerliste does not know keeps the number alone.
+    QCOMPARE(items,
+             (QStringList{u"0001 Jule Nowak: 2 von 3 nicht gezählt"_s, u"0002: alle 2 gezählt"_s,
+                          u"0003 Ben: alle 1 gezählt"_s}));
+    dialog.showParticipant(1);
+    QCOMPARE(child<QLabel>(dialog, "counts")->text(), u"Jule Nowak: 3 Durchgänge, 1 gezählt"_s);
+    QVERIFY(dialog.text().startsWith(u"Teilnehmer 1 Jule Nowak: 3 Durchgänge, 1 gezählt\n"_s));
+    dialog.showParticipant(2);
+    QCOMPARE(child<QLabel>(dialog, "counts")->text(), u"2 Durchgänge, 2 gezählt"_s);
+}
+
+void TestDialogs::protocolShowsTheStationOfADoubleScan()
+{
+    // Two passages at the same second: a double scan at station A, or seen at A and at B. The
+    // station tells them apart, in the order of the listing's entries.
+    auto state = std::make_unique<laps::LapState>();
+    for (const char16_t *mark : {u"B", u"A", u"A"})
+        laps::RecordLap(*state, 7, u"10:00:00", QStringView(mark));
+    laps::RecordLap(*state, 7, u"10:04:00", u"=");
+    laps::SortAllLaps(*state);
+    FakeErrors errors;
+    app::LapProtocolDialog dialog(*state, errors, {});
+    dialog.showParticipant(7);
+    QCOMPARE(
+        tableRows(child<QTableWidget>(dialog, "protocol")),
+        (QStringList{u"10:00:00|A||ja|"_s, u"10:00:00|A|0|nein|"_s, u"10:00:00|B|0|nein|"_s, u"10:04:00|=|240|ja|"_s}));
+    // In the table a spreadsheet opens, the "=" stays text.
+    QVERIFY(dialog.csv().endsWith("7;10:04:00;'=;240;ja\r\n"));
+}
+
+void TestDialogs::negativeGapsNote_data()
+{
+    QTest::addColumn<int>("participants");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("one") << 1
+                         << u"Nicht dargestellt: 1 negativer Abstand (die Reihenfolge der Durchgänge läuft gegen "
+                            "die Uhrzeit); er zählt nie."_s;
+    QTest::newRow("two") << 2
+                         << u"Nicht dargestellt: 2 negative Abstände (die Reihenfolge der Durchgänge läuft gegen "
+                            "die Uhrzeit); sie zählen nie."_s;
+}
+
+void TestDialogs::negativeGapsNote()
+{
+    QFETCH(int, participants);
+    QFETCH(QString, note);
+    // A text without the hour's leading zero sorts after "10:…", against the times.
+    auto state = std::make_unique<laps::LapState>();
+    for (int n = 1; n <= participants; ++n) {
+        laps::RecordLap(*state, n, u"9:59:00", u"A");
+        laps::RecordLap(*state, n, u"10:00:00", u"A");
+    }
+    laps::SortAllLaps(*state);
+    app::MinLapTimeDialog dialog(*state, 180);
+    QCOMPARE(child<QLabel>(dialog, "negativeGaps")->text(), note);
 }
 
 QTEST_MAIN(TestDialogs)

@@ -37,7 +37,7 @@ namespace {
 
 struct FakePrompt final : app::FilePrompt {
     QString next;
-    std::optional<QString> ask(Mode, const QString &, const QString &) override
+    std::optional<QString> ask(Mode, const QString &, const QString &, const QString &) override
     {
         return next.isEmpty() ? std::nullopt : std::optional<QString>(next);
     }
@@ -226,15 +226,19 @@ void TestEventDay::clockCorrection()
     QCOMPARE(w.form().listing(), before);
     QCOMPARE(w.form().state().ImportedFiles[1].clockOffsetSeconds, 0);
 
-    // A file changed since its import is not read again under the old name.
+    // The bytes kept at the import are read again, whatever the file on the disk holds now.
     writeFile(station, "0042   08:00:00   A\r\n");
     w.errors.errors.clear();
     w.day().setClockOffset(0, -60);
-    QCOMPARE(w.errors.errors.value(0),
-             u"Die Datei station2.txt hat sich seit dem Einlesen geändert. Um ihre Uhrzeiten zu korrigieren, die Datei "
-             "entfernen und neu einlesen"_s);
-    QCOMPARE(w.form().listing(), before);
-    QCOMPARE(w.fileList().first(), u"station2.txt (+12 s)"_s);
+    QVERIFY(w.errors.errors.isEmpty());
+    QCOMPARE(w.form().listing(),
+             (QStringList{u"0001 10:00:00_A"_s, u"0002 12:00   _A"_s, u"0007 12:03:10_B"_s, u"0042 23:58:50_A"_s}));
+    QCOMPARE(w.fileList().first(), u"station2.txt (-60 s)"_s);
+    // Back to none: the file as it was imported.
+    w.day().setClockOffset(0, 0);
+    QCOMPARE(w.form().listing(),
+             (QStringList{u"0001 10:00:00_A"_s, u"0002 12:00   _A"_s, u"0007 12:04:10_B"_s, u"0042 23:59:50_A"_s}));
+    QCOMPARE(w.fileList().first(), u"station2.txt"_s);
 }
 
 void TestEventDay::watchTakesEveryLineOnce_data()

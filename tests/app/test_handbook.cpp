@@ -18,9 +18,10 @@ private Q_SLOTS:
     {
         app::HandbookDialog dialog;
         const QString text = dialog.browser()->toPlainText();
-        for (const QString &heading : {u"Der Abend nach dem Lauf, Schritt für Schritt"_s, u"Die Teilnehmerliste"_s,
-                                       u"Die Sponsorenliste"_s, u"Die Mindestrundenzeit"_s, u"Grenzfall"_s,
-                                       u"Warnungen und was zu tun ist"_s, u"Für die IT-Betreuung: die Kommandozeile"_s})
+        for (const QString &heading :
+             {u"Der Abend nach dem Lauf, Schritt für Schritt"_s, u"Die Teilnehmerliste"_s, u"Die Sponsorenliste"_s,
+              u"Die Veranstaltung als Datei"_s, u"Die Mindestrundenzeit"_s, u"Grenzfall"_s,
+              u"Warnungen und was zu tun ist"_s, u"Für die IT-Betreuung: die Kommandozeile"_s})
             QVERIFY2(text.contains(heading), qPrintable(heading));
         // Markdown was rendered, not shown as source.
         QVERIFY(!text.contains(u"## "_s));

@@ -1,8 +1,10 @@
 #include "app/resultsdialog.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -131,6 +133,88 @@ private Q_SLOTS:
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), 10);
+    }
+
+    // Runners with laps that the Teilnehmerliste lacks are marked, and can be shown alone; the
+    // filter by text applies as well, and the totals follow.
+    void unlistedRowsMarkedAndFiltered()
+    {
+        ResultsDialog dialog;
+        dialog.setSettlement(settlement(), {9, 11});
+        QCheckBox *only = dialog.unlistedOnlyBox();
+        QVERIFY(!only->isHidden());
+        QCOMPARE(only->text().remove(u'&'), u"Nur Startnummern, die in der Teilnehmerliste fehlen (2)"_s);
+        const QAbstractItemModel *model = dialog.table()->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const int number = model->index(r, 0).data().toInt();
+            const bool unlisted = number == 9 || number == 11;
+            for (int c = 0; c < model->columnCount(); ++c)
+                QCOMPARE(model->index(r, c).data(Qt::BackgroundRole).isValid(), unlisted);
+            QCOMPARE(!model->index(r, 0).data(Qt::DecorationRole).isNull(), unlisted);
+            QCOMPARE(model->index(r, 3).data(Qt::ToolTipRole).toString(),
+                     unlisted ? u"Startnummer %1 fehlt in der Teilnehmerliste."_s.arg(number) : QString());
+        }
+        only->setChecked(true);
+        QCOMPARE(shownNumbers(dialog), (QList<int>{9, 11}));
+        QCOMPARE(dialog.totalsLabel()->text(), u"Summe: 2 Teilnehmer, 3 Runden gezählt, 4 nicht gezählt, 100,00 €"_s);
+        dialog.filterEdit()->setText(u"10b"_s);
+        QCOMPARE(shownNumbers(dialog), QList<int>{9});
+        dialog.filterEdit()->clear();
+
+        // The list now knows everyone: nothing marked, the box gone and unticked.
+        dialog.setSettlement(settlement());
+        QVERIFY(only->isHidden());
+        QVERIFY(!only->isChecked());
+        QCOMPARE(shownNumbers(dialog), (QList<int>{2, 9, 10, 11}));
+        QVERIFY(!model->index(1, 0).data(Qt::BackgroundRole).isValid());
+    }
+
+    // What "Drucken…" takes: the rows as shown, in the order and selection of the dialog.
+    void shownRowsAreWhatTheUserSees()
+    {
+        ResultsDialog dialog;
+        dialog.setSettlement(settlement());
+        dialog.table()->horizontalHeader()->setSortIndicator(6, Qt::DescendingOrder);
+        dialog.filterEdit()->setText(u"Vorname 1"_s);
+        QList<int> numbers;
+        for (const ParticipantResult &p : dialog.shownRows())
+            numbers.append(p.number);
+        QCOMPARE(numbers, (QList<int>{10, 11}));
+        QCOMPARE(dialog.totalsText(), dialog.totalsLabel()->text());
+    }
+
+    // Opened, the dialog shows every column whole, long names included, without scrolling sideways.
+    void opensWideEnoughForEveryColumn()
+    {
+        sponsoring::Settlement s = settlement();
+        // Within the 800 pixels of the test's screen, beyond the dialog's first 720.
+        s.participants[1].name = u"Müller-Lüdenscheidt"_s;
+        s.participants[1].firstName = u"Anna-Katharina"_s;
+        s.participants[1].amount = 1234567;
+        ResultsDialog dialog;
+        dialog.setSettlement(s);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTableView *table = dialog.table();
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const QAbstractItemView *view = table;
+        for (int c = 0; c < table->model()->columnCount(); ++c) {
+            const int needed = std::max(view->sizeHintForColumn(c), table->horizontalHeader()->sectionSizeHint(c));
+            QVERIFY2(table->columnWidth(c) >= needed,
+                     qPrintable(u"column %1: %2 < %3"_s.arg(c).arg(table->columnWidth(c)).arg(needed)));
+        }
+    }
+
+    void unavailableSaysWhy()
+    {
+        ResultsDialog dialog;
+        dialog.setSettlement(settlement());
+        dialog.showUnavailable(u"Keine Auswertung: ''xx'' ist keine gültige Zeitangabe."_s);
+        QCOMPARE(dialog.table()->model()->rowCount(), 0);
+        QCOMPARE(dialog.totalsLabel()->text(), u"Keine Auswertung: ''xx'' ist keine gültige Zeitangabe."_s);
+        dialog.setSettlement(settlement());
+        QCOMPARE(dialog.table()->model()->rowCount(), 4);
+        QCOMPARE(dialog.totalsLabel()->text(), u"Summe: 4 Teilnehmer, 115 Runden gezählt, 7 nicht gezählt, 129,50 €"_s);
     }
 };
 

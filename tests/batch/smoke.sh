@@ -19,7 +19,7 @@ out=$("$tool" --version); expect_status 0 $? "--version"
 # --help exits 0 and names every option.
 help=$("$tool" --help); expect_status 0 $? "--help"
 for option in --min-lap-seconds --columns --listing --summary --protocol --participants --sponsors --settlement-csv \
-    --settlement --certificates --letters --title --date --letter-text-file --help --version; do
+    --settlement --certificates --letters --title --date --letter-text-file --zero-letter-text-file --help --version; do
     grep -q -- "$option" <<<"$help" || fail "--help does not name $option"
 done
 
@@ -72,6 +72,25 @@ for args in "--protocol $work/p3" "--summary $work/s3 --listing $work/l3b" ""; d
 done
 [ -e "$work/p3" ] || [ -e "$work/s3" ] || [ -e "$work/l3b" ] && fail "invalid time left an output file"
 
+# More than a quarter of the passages not counted: the window's warning on standard error when
+# the summary is written, exit status 0; the listing and the protocol alone read no counts.
+"$tool" --min-lap-seconds 600 --summary "$work/s600" "$data/station1.txt" "$data/station2.txt" 2>"$work/err"
+expect_status 0 $? "minimum warning"
+[ "$(cat "$work/err")" = "Achtung: Bei 600 s zählen 50 % der Durchgänge nicht. Mindestrundenzeit prüfen (Auswertung → Mindestrundenzeit wählen…)" ] ||
+    fail "minimum warning: $(cat "$work/err")"
+[ -s "$work/s600" ] || fail "the summary was not written beside the warning"
+"$tool" --min-lap-seconds 600 --listing "$work/l600" --protocol "$work/p600" "$data/station1.txt" 2>"$work/err"
+[ -s "$work/err" ] && fail "listing and protocol warned: $(cat "$work/err")"
+
+# A list given as a lap file: the message, the line, then what the file seems to be.
+"$tool" --summary "$work/s8" "$data/../sponsoring/sponsorenliste.csv" 2>"$work/err"
+expect_status 1 $? "list as lap file"
+[ "$(cat "$work/err")" = "''Nr;S'' ist kein gültiger Integer-Wert.
+  in $data/../sponsoring/sponsorenliste.csv, Zeile 1
+Die Datei sieht wie eine Liste mit Spalten aus, nicht wie eine Rundendatei. Listen werden über \"Teilnehmerliste laden…\" und \"Sponsorenliste laden…\" geladen." ] ||
+    fail "list as lap file: $(cat "$work/err")"
+[ -e "$work/s8" ] && fail "a list as lap file left an output file"
+
 # A bad line: status 1, the message, and no output file at all.
 "$tool" --listing "$work/l2" --summary "$work/s2" "$data/station1.txt" "$data/bad-line.txt" 2>"$work/err"
 expect_status 1 $? "bad line"
@@ -121,7 +140,11 @@ for table in teilnehmer sponsoren klassen; do
 done
 [ "$(head -c 2 "$work/abrechnung.xlsx")" = "PK" ] || fail "the workbook is not a zip archive"
 [ -s "$work/stdout" ] && fail "settlement wrote the summary to standard output"
-[ -s "$work/err" ] && fail "settlement wrote to standard error: $(cat "$work/err")"
+# Runner 6 has laps but is not in the Teilnehmerliste; Tante (5) and Nachbar (9) pledge for
+# runners without laps. Said on standard error, the exit status stays 0.
+list_warnings="Warnung: 1 Startnummer mit Runden fehlt in der Teilnehmerliste: 6
+Warnung: 2 Zusagen für Startnummern ohne Runden: 5, 9"
+[ "$(cat "$work/err")" = "$list_warnings" ] || fail "settlement warnings: $(cat "$work/err")"
 
 # A wrong list refuses the run with its file and line, even when no settlement is asked for.
 printf 'Nr;Sponsor;Betrag je Runde\r\n1;Korn;12,345\r\n' >"$work/bad-sponsors.csv"
@@ -153,7 +176,7 @@ printf '\xef\xbb\xbfBitte überweisen Sie den Betrag.\r\nIhr Förderverein\r\n' 
     --certificates "$work/urkunden.pdf" --letters "$work/briefe.pdf" "$money/laps.txt" >"$work/stdout" 2>"$work/err"
 expect_status 0 $? "documents"
 [ -s "$work/stdout" ] && fail "documents wrote the summary to standard output"
-[ -s "$work/err" ] && fail "documents wrote to standard error: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "$list_warnings" ] || fail "documents warnings: $(cat "$work/err")"
 [ "$(pages "$work/urkunden.pdf")" = 7 ] || fail "certificates have $(pages "$work/urkunden.pdf") pages, expected 7"
 [ "$(pages "$work/briefe.pdf")" = 8 ] || fail "letters have $(pages "$work/briefe.pdf") pages, expected 8"
 first=$(page_text "$work/urkunden.pdf" 1)
@@ -167,6 +190,26 @@ for text in "Bäckerei Korn" "Hauptstr. 1" "12345 Musterstadt" "Anna Berg" "Clar
     grep -qF -- "$text" <<<"$letter" || fail "first letter lacks '$text': $letter"
 done
 grep -qF "Oma Berg" <<<"$(page_text "$work/briefe.pdf" 2)" || fail "the second letter is not Oma Berg's"
+# The Nachbar's runner ran no lap: 0,00 €, thanks instead of the closing text.
+letter=$(page_text "$work/briefe.pdf" 6)
+for text in "Nachbar" "0,00 €" "Sie müssen nichts überweisen." "Herzlichen Dank für Ihre Unterstützung!"; do
+    grep -qF -- "$text" <<<"$letter" || fail "the letter over 0,00 € lacks '$text': $letter"
+done
+grep -qF "Bitte überweisen" <<<"$letter" && fail "the letter over 0,00 € asks for a transfer: $letter"
+# An own text for such letters, read like the closing text; a missing one stops the run.
+printf 'Diesmal nichts zu zahlen.\r\nIhr Förderverein\r\n' >"$work/null.txt"
+"$tool" --sponsors "$money/sponsorenliste.csv" --letter-text-file "$work/schluss.txt" \
+    --zero-letter-text-file "$work/null.txt" --letters "$work/b5.pdf" "$money/laps.txt" 2>"$work/err"
+expect_status 0 $? "own text for letters over 0,00 €"
+letter=$(page_text "$work/b5.pdf" 8)
+grep -qF "Diesmal nichts zu zahlen. Ihr Förderverein" <<<"$letter" || fail "the Onkel's letter lacks the own text: $letter"
+grep -qF "Bitte überweisen" <<<"$letter" && fail "the Onkel's letter asks for a transfer: $letter"
+grep -qF "Bitte überweisen Sie den Betrag." <<<"$(page_text "$work/b5.pdf" 1)" || fail "the first letter lost its closing text"
+"$tool" --sponsors "$money/sponsorenliste.csv" --zero-letter-text-file "$work/no-such-null.txt" \
+    --letters "$work/b6.pdf" "$money/laps.txt" 2>"$work/err"
+expect_status 1 $? "missing text for letters over 0,00 €"
+grep -q "^Datei $work/no-such-null.txt kann nicht geöffnet werden. " "$work/err" || fail "zero letter text message: $(cat "$work/err")"
+[ -e "$work/b6.pdf" ] && fail "a missing text for letters over 0,00 € left an output file"
 
 # Without a Sponsorenliste the certificates show no amount; the defaults fill in title and date.
 "$tool" --participants "$money/teilnehmerliste.csv" --certificates "$work/u2.pdf" "$money/laps.txt" 2>"$work/err"

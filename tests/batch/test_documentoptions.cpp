@@ -14,22 +14,29 @@ class TestDocumentOptions : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Both closing texts are read alike, each into its own field; the other keeps its default.
     void closingText_data()
     {
+        QTest::addColumn<QString>("option");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("byte-order mark and CR LF")
-            << "\xef\xbb\xbfKonto DE12\r\nDanke!\r\n"_ba << u"Konto DE12\nDanke!"_s;
-        QTest::newRow("CR alone, blank line kept") << "a\r\rb"_ba << u"a\n\nb"_s;
-        QTest::newRow("trailing line ends dropped") << "Gru\xc3\x9f\n\n\n"_ba << u"Gruß"_s;
-        QTest::newRow("malformed UTF-8") << "a\xff"
-                                            "b"_ba
-                                         << u"a\uFFFDb"_s;
-        QTest::newRow("empty file") << QByteArray() << QString();
+        for (const QString &option : {u"--letter-text-file"_s, u"--zero-letter-text-file"_s}) {
+            const QByteArray tag = option.toUtf8() + ": ";
+            QTest::newRow(tag + "byte-order mark and CR LF")
+                << option << "\xef\xbb\xbfKonto DE12\r\nDanke!\r\n"_ba << u"Konto DE12\nDanke!"_s;
+            QTest::newRow(tag + "CR alone, blank line kept") << option << "a\r\rb"_ba << u"a\n\nb"_s;
+            QTest::newRow(tag + "trailing line ends dropped") << option << "Gru\xc3\x9f\n\n\n"_ba << u"Gruß"_s;
+            QTest::newRow(tag + "malformed UTF-8") << option
+                                                   << "a\xff"
+                                                      "b"_ba
+                                                   << u"a\uFFFDb"_s;
+            QTest::newRow(tag + "empty file") << option << QByteArray() << QString();
+        }
     }
 
     void closingText()
     {
+        QFETCH(QString, option);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
         QTemporaryDir dir;
@@ -37,24 +44,49 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
         file.close();
-        batch::DocumentOptions options;
-        options.letterTextFile = file.fileName();
-        QCOMPARE(batch::ReadDocumentTexts(options).letterText, text);
+        const batch::Options options = batch::ParseArguments({option, file.fileName(), u"laps.txt"_s});
+        const documents::DocumentTexts texts = batch::ReadDocumentTexts(options.documents);
+        const bool zero = option == u"--zero-letter-text-file";
+        QCOMPARE(texts.letterText, zero ? QString() : text);
+        QCOMPARE(texts.zeroLetterText, zero ? text : documents::DefaultZeroLetterText());
+    }
+
+    // The letter text is read first, so its error wins when both files are missing.
+    void missingClosingTextIsAnOpenError_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("named");
+        // DIR stands for a folder without these files.
+        QTest::newRow("letter text") << QStringList{u"--letter-text-file"_s, u"DIR/fehlt.txt"_s} << u"fehlt.txt"_s;
+        QTest::newRow("zero letter text") << QStringList{u"--zero-letter-text-file=DIR/null.txt"_s} << u"null.txt"_s;
+        QTest::newRow("both") << QStringList{u"--zero-letter-text-file=DIR/null.txt"_s,
+                                             u"--letter-text-file=DIR/fehlt.txt"_s}
+                              << u"fehlt.txt"_s;
     }
 
     void missingClosingTextIsAnOpenError()
     {
+        QFETCH(QStringList, options);
+        QFETCH(QString, named);
         QTemporaryDir dir;
-        batch::DocumentOptions options;
-        options.letterTextFile = dir.filePath(u"fehlt.txt"_s);
+        options.replaceInStrings(u"DIR"_s, dir.path());
+        const batch::Options parsed = batch::ParseArguments(options + QStringList{u"laps.txt"_s});
         try {
-            batch::ReadDocumentTexts(options);
+            batch::ReadDocumentTexts(parsed.documents);
             QFAIL("no error for a missing file");
         } catch (const platform::FileOpenError &error) {
-            QVERIFY2(
-                error.message().startsWith(u"Datei "_s + options.letterTextFile + u" kann nicht geöffnet werden. "_s),
-                qPrintable(error.message()));
+            QVERIFY2(error.message().startsWith(u"Datei "_s + dir.filePath(named) + u" kann nicht geöffnet werden. "_s),
+                     qPrintable(error.message()));
         }
+    }
+
+    // Without a file a letter over 0,00 € thanks and says that nothing is to be paid.
+    void defaultZeroLetterText()
+    {
+        const documents::DocumentTexts texts = batch::ReadDocumentTexts(batch::DocumentOptions{});
+        QCOMPARE(texts.zeroLetterText,
+                 u"Leider ist für Ihre Zusage kein Betrag zusammengekommen, Sie müssen nichts "
+                 u"überweisen. Herzlichen Dank für Ihre Unterstützung!"_s);
     }
 
     // A text given, even an empty one, is printed as it stands; only one not given is defaulted.
@@ -106,6 +138,7 @@ private Q_SLOTS:
         QTest::newRow("certificates") << u"--certificates="_s;
         QTest::newRow("letters") << u"--letters="_s;
         QTest::newRow("letter text") << u"--letter-text-file="_s;
+        QTest::newRow("zero letter text") << u"--zero-letter-text-file="_s;
     }
 
     void emptyFileNameIsRefused()

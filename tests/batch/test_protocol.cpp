@@ -1,6 +1,7 @@
 #include "batch/batchrun.h"
 #include "evaluation/lapvalidation.h"
 #include "laps/laptable.h"
+#include "output/protocolcsv.h"
 #include "platform/collation.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
@@ -32,7 +33,7 @@ struct ProtocolCounts {
 ProtocolCounts readProtocol(const QByteArray &bytes)
 {
     ProtocolCounts counts;
-    const QByteArray header("\xEF\xBB\xBFNr;Uhrzeit;Abstand;gez\xC3\xA4hlt\r\n");
+    const QByteArray header("\xEF\xBB\xBFNr;Uhrzeit;Station;Abstand;gez\xC3\xA4hlt\r\n");
     if (!bytes.startsWith(header) || !bytes.endsWith("\r\n")) {
         counts.fault = u"header or last line end"_s;
         return counts;
@@ -43,19 +44,19 @@ ProtocolCounts readProtocol(const QByteArray &bytes)
     for (const QByteArray &line : rows) {
         const QList<QByteArray> fields = line.chopped(1).split(';');
         const int number = fields.value(0).toInt();
-        if (fields.size() != 4 || !line.endsWith('\r') || number < previous
-            || (fields[3] != "ja" && fields[3] != "nein")) {
+        if (fields.size() != 5 || !line.endsWith('\r') || number < previous
+            || (fields[4] != "ja" && fields[4] != "nein")) {
             counts.fault = QString::fromUtf8(line);
             return counts;
         }
         // The first line of a participant has no gap, every other one has.
-        if (fields[2].isEmpty() != (number != previous)) {
+        if (fields[3].isEmpty() != (number != previous)) {
             counts.fault = u"gap of "_s + QString::fromUtf8(line);
             return counts;
         }
         previous = number;
         ++counts.lines[number];
-        counts.ja[number] += fields[3] == "ja" ? 1 : 0;
+        counts.ja[number] += fields[4] == "ja" ? 1 : 0;
     }
     return counts;
 }
@@ -69,6 +70,9 @@ private Q_SLOTS:
     void jaLinesAreTheSummarysCounts_data();
     void jaLinesAreTheSummarysCounts();
     void invalidTextGivesTheSummarysError();
+    void stationsAreTheListingsMarks();
+    void stationsWithoutRebuildingTheTexts_data();
+    void stationsWithoutRebuildingTheTexts();
 };
 
 void TestProtocol::jaLinesAreTheSummarysCounts_data()
@@ -134,6 +138,63 @@ void TestProtocol::invalidTextGivesTheSummarysError()
         message = error.message();
     }
     QCOMPARE(message, u"''24:00:00'' ist keine gültige Zeitangabe"_s);
+}
+
+void TestProtocol::stationsAreTheListingsMarks()
+{
+    // As lap lines give them: with a mark the time field is always 8 characters long.
+    auto state = std::make_unique<laps::LapState>(germanCollator());
+    laps::RecordLap(*state, 1, u"10:00:00", u"B");
+    laps::RecordLap(*state, 1, u"10:00:00", u"A");
+    laps::RecordLap(*state, 1, u"10:05:00", u""); // a line without a mark
+    laps::RecordLap(*state, 2, u"9:59:00 ", u"C");
+    laps::RecordLap(*state, 2, u"10:00:00", u"-");
+    laps::SortAllLaps(*state);
+    // The listing's entries: 0001 10:00:00_A 10:00:00_B 10:05:00_ / 0002 10:00:00_- 9:59:00 _C.
+    QCOMPARE(batch::BuildLapProtocol(*state, platform::RegionalSettings()),
+             QByteArray("\xEF\xBB\xBFNr;Uhrzeit;Station;Abstand;gez\xC3\xA4hlt\r\n"
+                        "1;10:00:00;A;;ja\r\n"
+                        "1;10:00:00;B;0;nein\r\n"
+                        "1;10:05:00;;300;ja\r\n"
+                        "2;10:00:00;'-;;ja\r\n"
+                        "2;9:59:00 ;C;-60;nein\r\n"));
+}
+
+void TestProtocol::stationsWithoutRebuildingTheTexts_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("German collation: packed texts") << u"de_DE"_s;
+    QTest::newRow("root collation") << u"root"_s;
+}
+
+void TestProtocol::stationsWithoutRebuildingTheTexts()
+{
+    // Every mark a line can hold, after time fields of every length: the protocol's station of
+    // each entry is what the rebuilt marked text says, packed or pooled, upper or lower case.
+    QFETCH(QString, locale);
+    const platform::Collator collator(locale.toLatin1().constData());
+    auto state = std::make_unique<laps::LapState>(collator);
+    QList<QString> marks{QString(), u" "_s, u"\u00C4"_s, u"\u00E4"_s, u"\u20AC"_s};
+    for (char16_t c = 0x21; c < 0x7F; ++c)
+        marks.append(QString(QChar(c)));
+    const QStringList times{u"10:00:00"_s, u"9:59:00 "_s, u"10:0"_s, QString(), u"1_:00:00"_s, u"10:00:0a"_s};
+    int n = 1;
+    for (const QString &time : times)
+        for (const QString &mark : marks)
+            laps::RecordLap(*state, n++, time, mark);
+    laps::SortAllLaps(*state);
+    int packed = 0;
+    for (int p = 1; p < n; ++p) {
+        const laps::LapEntry entry = state->ParticipantTable[p].MarkedLapTimes.front();
+        packed += laps::LapTextStore::isPacked(entry) ? 1 : 0;
+        const laps::LapText text = state->text(entry);
+        const std::optional<QChar> station = state->texts().lastCharacter(entry, output::MarkedTextWithStation);
+        QCOMPARE(station ? QString(*station) : QString(), output::StationOf(text.view()).toString());
+        // Only a time field of 8 characters leaves room for a mark.
+        QCOMPARE(station.has_value(), text.size() == 10);
+    }
+    if (locale == u"de_DE")
+        QVERIFY(packed > 100);
 }
 
 QTEST_GUILESS_MAIN(TestProtocol)

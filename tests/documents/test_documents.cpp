@@ -248,6 +248,55 @@ private Q_SLOTS:
             QVERIFY2(!texts[page - 1].contains(text), qPrintable(u"unexpected \""_s + text + u'"'));
     }
 
+    // A letter whose total is 0,00 € thanks instead of asking for a transfer; any amount, even a
+    // cent, gets the closing text. Each row is one page of one document of four letters.
+    void zeroLetters_data()
+    {
+        QTest::addColumn<QString>("zeroText"); // empty: the default
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("zero");
+        QTest::addColumn<QString>("total");
+        const QString custom = u"Diesmal ist nichts zu zahlen.\n\nDanke, Ihr Förderverein"_s;
+        for (const QString &zeroText : {QString(), custom}) {
+            const QByteArray tag = zeroText.isEmpty() ? "default: " : "own text: ";
+            QTest::newRow(tag + "runner without laps") << zeroText << 1 << true << u"0,00 €"_s;
+            QTest::newRow(tag + "something to pay") << zeroText << 2 << false << u"12,50 €"_s;
+            QTest::newRow(tag + "one cent") << zeroText << 3 << false << u"0,01 €"_s;
+            QTest::newRow(tag + "two pledges, both nothing") << zeroText << 4 << true << u"0,00 €"_s;
+        }
+    }
+    void zeroLetters()
+    {
+        REQUIRE_POPPLER();
+        QFETCH(QString, zeroText);
+        QFETCH(int, page);
+        QFETCH(bool, zero);
+        QFETCH(QString, total);
+        documents::DocumentTexts texts = samples::Texts();
+        if (!zeroText.isEmpty())
+            texts.zeroLetterText = zeroText;
+        const std::vector<documents::SponsorLetter> letters{
+            {u"Oma"_s, u"Am Bach 7"_s, {{7, u"Lea Becker"_s, 0, 250, 0, std::nullopt, 0}}},
+            {u"Opa"_s, u"Am Bach 8"_s, {{8, u"Tom Becker"_s, 5, 250, 0, std::nullopt, 1250}}},
+            {u"Tante"_s, u"Am Bach 9"_s, {{9, u"Mia Becker"_s, 1, 1, 0, std::nullopt, 1}}},
+            {u"Onkel"_s,
+             u"Am Bach 10"_s,
+             {{7, u"Lea Becker"_s, 0, 100, 0, std::nullopt, 0}, {9, u"Mia Becker"_s, 1, 0, 0, std::nullopt, 0}}},
+        };
+        const QStringList printedPages = pages(documents::RenderSponsorLetters(letters, texts));
+        QCOMPARE(printedPages.size(), 4);
+        const QStringList lines = simplifiedLines(printedPages[page - 1]);
+        const QString flowing = lines.join(u' ');
+        QVERIFY2(lines.contains(u"Gesamtbetrag "_s + total), qPrintable(flowing));
+        // Lines of the texts as printed, blank lines left out.
+        const auto printed = [](const QString &text) { return simplifiedLines(text).join(u' '); };
+        QCOMPARE(flowing.contains(printed(texts.zeroLetterText)), zero);
+        QCOMPARE(flowing.contains(printed(texts.letterText)), !zero);
+        // Nobody with nothing to pay is asked for a transfer or given the bank details.
+        QCOMPARE(flowing.contains(u"Bitte überweisen"_s), !zero);
+        QCOMPARE(flowing.contains(u"IBAN"_s), !zero);
+    }
+
     void pageCounts()
     {
         REQUIRE_POPPLER();
@@ -364,6 +413,95 @@ private Q_SLOTS:
         QString wanted = text;
         wanted.remove(u' ');
         QVERIFY2(joined.contains(wanted), qPrintable(joined));
+    }
+
+    // The longest texts the lists let through, without a blank and in the widest letters of the
+    // font: first name, name and class of 100 characters each on a certificate. Each shows
+    // whole, inside the frame, below the title and above what follows it.
+    void longestTextsOnCertificate()
+    {
+        REQUIRE_POPPLER();
+        const QString firstName(100, u'M'), name(100, u'W'), className(100, u'\u00C6');
+        const QByteArray pdf =
+            documents::RenderCertificates({{3000, firstName, name, className, 123, 123456}}, samples::Texts());
+        const QList<BoxedPage> boxed = boxes(pdf);
+        QCOMPARE(boxed.size(), 1);
+        const BoxedPage &page = boxed.first();
+        const double frame = 15 * kPointsPerMm;
+        const QRectF inside(frame, frame, page.size.width() - 2 * frame, page.size.height() - 2 * frame);
+        // The page begins with the heading and the event's title.
+        const QStringList title = QStringList{u"URKUNDE"_s} + samples::Texts().title.split(u' ');
+        QVERIFY(page.words.size() > title.size());
+        QString joined;
+        double titleBottom = 0, nameTop = 1e9, nameBottom = 0, classTop = 1e9, classBottom = 0;
+        double numberTop = 1e9, forTop = 1e9;
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            QCOMPARE(page.words[i].text, title[i]);
+            titleBottom = std::max(titleBottom, page.words[i].box.bottom());
+        }
+        for (const Word &word : page.words) {
+            QVERIFY2(inside.contains(word.box), qPrintable(u"\"%1\" leaves the frame"_s.arg(word.text)));
+            joined += word.text;
+            if (word.text.contains(u'M') || word.text.contains(u'W')) {
+                nameTop = std::min(nameTop, word.box.top());
+                nameBottom = std::max(nameBottom, word.box.bottom());
+            }
+            if (word.text.contains(u'\u00C6')) {
+                classTop = std::min(classTop, word.box.top());
+                classBottom = std::max(classBottom, word.box.bottom());
+            }
+            if (word.text == u"Startnummer")
+                numberTop = std::min(numberTop, word.box.top());
+            if (word.text == u"für")
+                forTop = std::min(forTop, word.box.top());
+        }
+        QVERIFY2(joined.contains(firstName + name), qPrintable(joined));
+        QVERIFY2(joined.contains(u"Klasse"_s + className), qPrintable(joined));
+        QVERIFY(titleBottom > 0);
+        // The rule under the title lies at 92 mm.
+        QVERIFY2(titleBottom < 92 * kPointsPerMm, qPrintable(QString::number(titleBottom / kPointsPerMm)));
+        QVERIFY2(nameTop > 92 * kPointsPerMm, qPrintable(QString::number(nameTop / kPointsPerMm)));
+        QVERIFY2(nameBottom <= numberTop, qPrintable(u"%1 / %2"_s.arg(nameBottom).arg(numberTop)));
+        QVERIFY2(classTop >= numberTop && classBottom <= forTop,
+                 qPrintable(u"%1 %2 / %3"_s.arg(classTop).arg(classBottom).arg(forTop)));
+    }
+
+    // A sponsor of 100 characters and an address of six lines of 100 characters, each without a
+    // blank, and a runner's name of twice 100: the address stays whole in the envelope's window
+    // (below the title's rule, above the letter's text), the name whole in its table row.
+    void longestTextsInLetter()
+    {
+        REQUIRE_POPPLER();
+        const QStringList lines{QString(100, u'W'), QString(100, u'M'),      QString(100, u'@'),
+                                QString(100, u'%'), QString(100, u'\u0152'), QString(100, u'\u00C6')};
+        const QString sponsor(100, u'\u00D8');
+        const QString runner = QString(100, u'Q') + u' ' + QString(100, u'\u00D6');
+        const QByteArray pdf = documents::RenderSponsorLetters(
+            {{sponsor, lines.join(u'\n'), {{3000, runner, 12, 150, 500, std::nullopt, 2300}}}}, samples::Texts());
+        const QList<BoxedPage> boxed = boxes(pdf);
+        QCOMPARE(boxed.size(), 1);
+        const BoxedPage &page = boxed.first();
+        const double margin = 10 * kPointsPerMm;
+        const QRectF inside(margin, margin, page.size.width() - 2 * margin, page.size.height() - 2 * margin);
+        const QRectF window(20 * kPointsPerMm, 45 * kPointsPerMm, 85 * kPointsPerMm, 45 * kPointsPerMm);
+        QString address, joined;
+        double bodyTop = 1e9;
+        for (const Word &word : page.words) {
+            QVERIFY2(inside.contains(word.box), qPrintable(u"\"%1\" leaves the page"_s.arg(word.text)));
+            joined += word.text;
+            const bool inAddress =
+                std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.contains(word.text); })
+                || sponsor.contains(word.text);
+            if (inAddress) {
+                QVERIFY2(window.contains(word.box), qPrintable(u"\"%1\" outside the window"_s.arg(word.text)));
+                address += word.text;
+            }
+            if (word.text == u"Abrechnung")
+                bodyTop = std::min(bodyTop, word.box.top());
+        }
+        QCOMPARE(address, sponsor + lines.join(QString()));
+        QVERIFY2(joined.contains(runner.simplified().remove(u' ') + u"(Nr.3000)"_s), qPrintable(joined));
+        QVERIFY(bodyTop > window.bottom());
     }
 
     // The font is embedded and used throughout: no substitute appears in the font list.

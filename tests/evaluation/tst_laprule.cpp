@@ -52,8 +52,8 @@ private Q_SLOTS:
     void pairRuleIsTheGapTest();
     void verdicts_data();
     void verdicts();
-    void countsMatchCountValidLaps_data();
-    void countsMatchCountValidLaps();
+    void countsAgainstHandCounts_data();
+    void countsAgainstHandCounts();
     void figuresMatchCountValidLapsForEveryMinimum();
     void histogram();
     void suggestion_data();
@@ -133,31 +133,82 @@ void TestLapRule::verdicts()
     QCOMPARE(actual, expected);
 }
 
-void TestLapRule::countsMatchCountValidLaps_data()
+void TestLapRule::countsAgainstHandCounts_data()
 {
-    QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("min");
-    for (quint32 seed : {1u, 2u, 3u})
-        for (int min : {1, 60, 180, 600})
-            QTest::addRow("seed %u, min %d", seed, min) << seed << min;
+    QTest::addColumn<QStringList>("records"); // "number time mark", recorded in this order
+    QTest::addColumn<QString>("expected");    // "number=counted" for every runner with laps
+
+    // The first lap in text order counts; each later one counts when it follows the lap before
+    // it (counted or not) by more than the minimum.
+    QTest::newRow("no laps") << 180 << QStringList{} << QString();
+    QTest::newRow("one lap") << 180 << QStringList{u"5 10:00:00 A"_s} << u"5=1"_s;
+    // Gaps 210 s each, all above 180 s: 1 + 4.
+    QTest::newRow("steady runner") << 180
+                                   << QStringList{u"1 10:00:00 A"_s, u"1 10:03:30 A"_s, u"1 10:07:00 A"_s,
+                                                  u"1 10:10:30 A"_s, u"1 10:14:00 A"_s}
+                                   << u"1=5"_s;
+    // 10:02 is 120 s after 10:00: not counted. 10:04 is 240 s after the last counted lap but
+    // 120 s after the lap before it, which is what is measured: not counted either. 1 + 0 + 0.
+    QTest::newRow("gap from the previous lap, not the last counted one")
+        << 180 << QStringList{u"1 10:00:00 A"_s, u"1 10:02:00 A"_s, u"1 10:04:00 A"_s} << u"1=1"_s;
+    // Sorted: 10:00:00 A, 10:00:00 B, 10:05:00 A, 10:05:01 B; gaps 0 s, 300 s, 1 s: 1 + 0 + 1 + 0.
+    QTest::newRow("seen at two stations")
+        << 180 << QStringList{u"7 10:05:01 B"_s, u"7 10:00:00 A"_s, u"7 10:05:00 A"_s, u"7 10:00:00 B"_s} << u"7=2"_s;
+    // At 1 s equal times still do not count: gaps 0 s, 2 s: 1 + 0 + 1.
+    QTest::newRow("minimum 1 s") << 1 << QStringList{u"2 10:00:00 A"_s, u"2 10:00:00 B"_s, u"2 10:00:02 A"_s}
+                                 << u"2=2"_s;
+    // Gaps 599 s (below 600 s) and 601 s: 1 + 0 + 1.
+    QTest::newRow("minimum 600 s") << 600 << QStringList{u"3 10:00:00 A"_s, u"3 10:09:59 A"_s, u"3 10:20:00 A"_s}
+                                   << u"3=2"_s;
+    // Gaps 179.9 s and 180.1 s: 1 + 0 + 1.
+    QTest::newRow("milliseconds") << 180 << QStringList{u"4 10:00:00.5 A"_s, u"4 10:03:00.4 A"_s, u"4 10:06:00.5 A"_s}
+                                  << u"4=2"_s;
+    // In text order "10:00:00" comes before "9:59:00": a gap of -60 s, not counted.
+    QTest::newRow("text order, not clock order") << 180 << QStringList{u"6 9:59:00 A"_s, u"6 10:00:00 A"_s} << u"6=1"_s;
+    // "00:02:00" before "23:59:00": a gap of 23 h 57 min, counted.
+    QTest::newRow("both sides of midnight") << 180 << QStringList{u"8 23:59:00 A"_s, u"8 00:02:00 A"_s} << u"8=2"_s;
+    // A gap of exactly the minimum is decided by the clock time (see verdicts): from 10:00:00 it
+    // does not count, from 10:00:06 it does.
+    QTest::newRow("exactly the minimum") << 180
+                                         << QStringList{u"10 10:00:00 A"_s, u"10 10:03:00 A"_s, u"11 10:00:06 A"_s,
+                                                        u"11 10:03:06 A"_s}
+                                         << u"10=1 11=2"_s;
+    // Interleaved runners are measured each against their own laps only. Runner 1: gaps 200 s,
+    // 100 s, 200 s: 1 + 1 + 0 + 1 = 3. Runner 2: gaps 200 s, 200 s: 3. Runner 3000: gap 179 s: 1.
+    // Measured against the record just before in the file, no gap would reach 180 s.
+    QTest::newRow("interleaved runners") << 180
+                                         << QStringList{u"1 10:00:00 A"_s, u"2 10:01:40 A"_s,    u"1 10:03:20 A"_s,
+                                                        u"2 10:05:00 A"_s, u"1 10:05:00 A"_s,    u"3000 10:06:00 A"_s,
+                                                        u"2 10:08:20 A"_s, u"3000 10:08:59 A"_s, u"1 10:08:20 A"_s}
+                                         << u"1=3 2=3 3000=1"_s;
 }
 
-void TestLapRule::countsMatchCountValidLaps()
+void TestLapRule::countsAgainstHandCounts()
 {
-    QFETCH(quint32, seed);
     QFETCH(int, min);
+    QFETCH(QStringList, records);
+    QFETCH(QString, expected);
 
-    auto state = testsupport::generatedEvent(seed, 300, germanCollator());
-    state->MinLapSeconds = min;
-    const laps::ByParticipant<qint32> counted = CountLaps(*state, min, platform::RegionalSettings());
-    CountValidLaps(*state, platform::RegionalSettings());
-    int borderline = 0;
-    LapRule rule(*state, platform::RegionalSettings());
-    for (int n = 1; n <= laps::MaxParticipants; ++n) {
-        QCOMPARE(counted[n], state->CountedLaps[n]);
-        rule.decide(n, min, [&](qint32, const LapVerdict &v, QStringView) { borderline += v.borderline ? 1 : 0; });
+    auto state = std::make_unique<laps::LapState>(germanCollator());
+    for (const QString &record : records) {
+        const QStringList fields = record.split(u' ');
+        laps::RecordLap(*state, fields[0].toInt(), fields[1], fields[2]);
     }
-    QVERIFY(borderline > 0); // the exact minimum is exercised
+    laps::SortAllLaps(*state);
+    laps::ByParticipant<qint32> hand{};
+    for (const QString &pair : expected.split(u' ', Qt::SkipEmptyParts))
+        hand[pair.section(u'=', 0, 0).toInt()] = pair.section(u'=', 1).toInt();
+
+    const laps::ByParticipant<qint32> counted = CountLaps(*state, min, platform::RegionalSettings());
+    state->MinLapSeconds = min;
+    CountValidLaps(*state, platform::RegionalSettings());
+    for (int n = 1; n <= laps::MaxParticipants; ++n) {
+        const QByteArray where = "number " + QByteArray::number(n);
+        QVERIFY2(counted[n] == hand[n], (where + ": CountLaps " + QByteArray::number(counted[n])).constData());
+        QVERIFY2(state->CountedLaps[n] == hand[n],
+                 (where + ": CountValidLaps " + QByteArray::number(state->CountedLaps[n])).constData());
+    }
 }
 
 void TestLapRule::figuresMatchCountValidLapsForEveryMinimum()

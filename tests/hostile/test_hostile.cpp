@@ -39,6 +39,7 @@
 
 using namespace laps;
 using testsupport::inChild;
+using testsupport::mountSmallFileSystem;
 using testsupport::readAll;
 using testsupport::snapshot;
 
@@ -134,36 +135,6 @@ QByteArray record(int participant, int second, char mark)
     const int n = std::snprintf(line, sizeof line, "%04d   %02d:%02d:%02d   %c\r\n", participant, second / 3600,
                                 second / 60 % 60, second % 60, mark);
     return QByteArray(line, n);
-}
-
-// Mounts a file system of `size` bytes on folder, seen by this process only; an error text, or
-// nothing when it is in place.
-std::optional<QString> mountSmallFileSystem(const QString &folder, int size)
-{
-    const auto failed = [](const char *what) {
-        return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), platform::systemErrorText(errno));
-    };
-    if (::unshare(CLONE_NEWNS) != 0) {
-        // Without root, a user namespace of our own gives the right to mount.
-        const uid_t uid = ::geteuid();
-        const gid_t gid = ::getegid();
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return failed("no mount namespace");
-        const auto put = [](const char *file, const QByteArray &text) {
-            QFile f(QString::fromLatin1(file));
-            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.flush();
-        };
-        if (!put("/proc/self/setgroups", "deny")
-            || !put("/proc/self/uid_map", QByteArray::number(uid) + " " + QByteArray::number(uid) + " 1")
-            || !put("/proc/self/gid_map", QByteArray::number(gid) + " " + QByteArray::number(gid) + " 1"))
-            return failed("no identity in the user namespace");
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return failed("cannot make the mounts private");
-    const QByteArray options = "size=" + QByteArray::number(size);
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
-        return failed("cannot mount a small file system");
-    return std::nullopt;
 }
 
 // batch::Run with its two streams caught; "status N: <error text>".
@@ -451,7 +422,10 @@ void TestHostile::failedSaveKeepsPreviousFiles_data()
     QTest::newRow("read-only listing") << 1
                                        << QStringLiteral("Datei \"%OUT%/listing.txt\" kann nicht erstellt werden. %1.")
                                               .arg(platform::systemErrorText(EACCES));
-    QTest::newRow("full file system") << 2 << QStringLiteral("Stream-Schreibfehler.");
+    QTest::newRow("full file system") << 2
+                                      << QStringLiteral(
+                                             "Datei \"%OUT%/listing.txt\" kann nicht geschrieben werden. %1.")
+                                             .arg(platform::systemErrorText(ENOSPC));
 }
 
 void TestHostile::failedSaveKeepsPreviousFiles()

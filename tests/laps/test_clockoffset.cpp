@@ -124,7 +124,7 @@ void TestClockOffset::importShifts()
     QFETCH(QStringList, marked);
     QTemporaryDir dir;
     LapState state(rootCollator());
-    RecordLapFile(state, PrepareLapFile(writeFile(dir, QStringLiteral("s.txt"), bytes), seconds));
+    RecordLapFile(state, PrepareLapFile(writeFile(dir, QStringLiteral("s.txt"), bytes), KeepBytes::No, seconds));
     SortAllLaps(state);
     QCOMPARE(markedTexts(state, 7), marked);
     QCOMPARE(state.ImportedFiles.back().clockOffsetSeconds, seconds);
@@ -162,7 +162,7 @@ void TestClockOffset::importRefuses()
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("station2.txt"), bytes);
     try {
-        PrepareLapFile(path, -12);
+        PrepareLapFile(path, KeepBytes::No, -12);
         QFAIL("not refused");
     } catch (const platform::ConversionError &e) {
         QCOMPARE(e.message(), message);
@@ -179,7 +179,7 @@ void TestClockOffset::zeroChangesNothing()
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("s.txt"), bytes);
     const PreparedLapFile plain = PrepareLapFile(path);
-    const PreparedLapFile zero = PrepareLapFile(path, 0);
+    const PreparedLapFile zero = PrepareLapFile(path, KeepBytes::No, 0);
     QCOMPARE(zero.lines.text(), plain.lines.text());
     QCOMPARE(zero.lines.toStringList(), plain.lines.toStringList());
     QCOMPARE(zero.lines.size(), qsizetype(4));
@@ -187,7 +187,7 @@ void TestClockOffset::zeroChangesNothing()
     // A correction leaves the file recognisable as the same content.
     const QString good = writeFile(dir, QStringLiteral("g.txt"), "0001   10:00:00   A\r\n");
     LapState state(rootCollator());
-    RecordLapFile(state, PrepareLapFile(good, 30));
+    RecordLapFile(state, PrepareLapFile(good, KeepBytes::No, 30));
     const QString copy = writeFile(dir, QStringLiteral("copy.txt"), "0001   10:00:00   A\r\n");
     QCOMPARE(FindImportedFile(state, PrepareLapFile(copy)), std::optional<std::size_t>(0));
 }
@@ -203,14 +203,14 @@ void TestClockOffset::replaceKeepsPlace()
         RecordLapFile(state, PrepareLapFile(path));
     SortAllLaps(state);
 
-    ReplaceLapFile(state, 1, PrepareLapFile(b, -600));
-    ReplaceLapFile(state, 2, PrepareLapFile(c, 60));
+    ReplaceLapFile(state, 1, PrepareLapFile(b, KeepBytes::No, -600));
+    ReplaceLapFile(state, 2, PrepareLapFile(c, KeepBytes::No, 60));
     SortAllLaps(state);
 
     LapState fresh(rootCollator());
     RecordLapFile(fresh, PrepareLapFile(a));
-    RecordLapFile(fresh, PrepareLapFile(b, -600));
-    RecordLapFile(fresh, PrepareLapFile(c, 60));
+    RecordLapFile(fresh, PrepareLapFile(b, KeepBytes::No, -600));
+    RecordLapFile(fresh, PrepareLapFile(c, KeepBytes::No, 60));
     SortAllLaps(fresh);
     QCOMPARE(BuildLapListing(state), BuildLapListing(fresh));
     QCOMPARE(state.TotalLaps, 4);

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void importRefusesWholeFile_data();
     void importRefusesWholeFile();
     void importMissingFile();
+    void prepareBytesAsFile_data();
+    void prepareBytesAsFile();
 };
 
 void TestLaps::parseNumber_data()
@@ -565,6 +567,64 @@ void TestLaps::importMissingFile()
     // A folder cannot be read as a lap file either.
     QVERIFY_THROWS_EXCEPTION(platform::FileOpenError, view.import(state, dir.path()));
     QCOMPARE(state.TotalLaps, 0);
+}
+
+// Bytes kept elsewhere (an event file's copy) are prepared exactly as the file they came from,
+// and a refusal names the stored file's name and the line.
+void TestLaps::prepareBytesAsFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error"); // empty: taken
+    const QString text = QStringLiteral("0001   10:00:00   A\r\n$00A   10:01:00   \u00C4\r\n");
+    QTest::newRow("Windows-1252") << text.toLatin1() << QString();
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << QString();
+    QTest::newRow("UTF-16 with mark") << QByteArray("\xFF\xFE")
+            + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)
+                                      << QString();
+    QTest::newRow("line ends CR, a NUL ends the text")
+        << QByteArray("0002   10:00:00   A\r0003\0garbage", 29) << QString();
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("bad number in line 3")
+        << QByteArray("0001\n0002\n00x3\n") << QStringLiteral("''00x3'' ist kein gültiger Integer-Wert|3");
+    QTest::newRow("participant 3001 in line 1")
+        << QByteArray("3001   10:00:00   A\n") << QStringLiteral("''3001'' ist keine gültige Teilnehmernummer|1");
+}
+
+void TestLaps::prepareBytesAsFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("station3.txt"), bytes);
+    const QString name = QStringLiteral("station3.txt");
+    if (!error.isEmpty()) {
+        for (int fromBytes = 0; fromBytes < 2; ++fromBytes) {
+            try {
+                (void)(fromBytes ? PrepareLapBytes(name, bytes) : PrepareLapFile(path, KeepBytes::Yes));
+                QFAIL("no error");
+            } catch (const platform::AppError &e) {
+                QCOMPARE(e.message() + u'|' + QString::number(e.position()->line), error);
+                QCOMPARE(e.position()->path, fromBytes ? name : path);
+            }
+        }
+        return;
+    }
+    const PreparedLapFile read = PrepareLapFile(path, KeepBytes::Yes);
+    const PreparedLapFile kept = PrepareLapBytes(name, bytes);
+    QCOMPARE(read.bytes, bytes);
+    QCOMPARE(kept.bytes, bytes);
+    QVERIFY(PrepareLapFile(path).bytes.isEmpty());
+    QCOMPARE(kept.path, name);
+    QCOMPARE(kept.lines.toStringList(), read.lines.toStringList());
+    QCOMPARE(kept.numbers, read.numbers);
+    QCOMPARE(kept.contentHash, read.contentHash);
+    // Both record the same laps.
+    LapState fromFile(rootCollator());
+    LapState fromBytes(rootCollator());
+    QCOMPARE(RecordLapFile(fromBytes, kept), RecordLapFile(fromFile, read));
+    SortAllLaps(fromFile);
+    SortAllLaps(fromBytes);
+    QCOMPARE(BuildLapListing(fromBytes), BuildLapListing(fromFile));
 }
 
 QTEST_GUILESS_MAIN(TestLaps)

@@ -6,18 +6,23 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +142,13 @@ private Q_SLOTS:
     void writeFailureKeepsPreviousFile_data();
     void writeFailureKeepsPreviousFile();
     void folderSyncFailureAfterRenameIsSuccess();
+    void stagingLeavesTheTargetAlone_data();
+    void stagingLeavesTheTargetAlone();
+    void commitIsAllOrNone_data();
+    void commitIsAllOrNone();
+    void writeErrorsNameTheFile_data();
+    void writeErrorsNameTheFile();
+    void characterDevicesAreWrittenInPlace();
 };
 
 void TestOutput::completeTxtFileName_data()
@@ -546,6 +558,170 @@ void TestOutput::folderSyncFailureAfterRenameIsSuccess()
     QCOMPARE(syncs, 1);
     QCOMPARE(readAll(path), QByteArray("neu\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"runden.txt"_s});
+}
+
+// Nothing appears at the target's name before the commit; an uncommitted file leaves nothing.
+void TestOutput::stagingLeavesTheTargetAlone_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new target") << false;
+    QTest::newRow("existing target") << true;
+}
+
+void TestOutput::stagingLeavesTheTargetAlone()
+{
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"runden.txt"_s);
+    if (existing)
+        writeFixture(path, "alt\r\n");
+    const QStringList before = snapshot(dir.path());
+    {
+        output::StagedFile staged("neu", path);
+        QCOMPARE(readAll(path), existing ? QByteArray("alt\r\n") : QByteArray("<unreadable>"));
+        QCOMPARE(QFileInfo::exists(path), existing);
+        // The bytes wait beside the target, under a hidden name.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), existing ? 2 : 1);
+    }
+    QCOMPARE(snapshot(dir.path()), before);
+}
+
+// Three files, two replacing previous ones and one new, in the order given by the letters (c is
+// the new one, in a sub folder). The rename number failAt fails (0: none): the targets replaced
+// before it get their previous files back, the new one goes again, nothing is left beside them,
+// and the message names the file whose rename failed.
+void TestOutput::commitIsAllOrNone_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<int>("failAt");
+    for (const char *order : {"abc", "cab", "bca"}) {
+        for (int failAt = 0; failAt <= 3; ++failAt)
+            QTest::addRow("%s, rename %d fails", order, failAt) << QString::fromLatin1(order) << failAt;
+    }
+}
+
+void TestOutput::commitIsAllOrNone()
+{
+    QFETCH(QString, order);
+    QFETCH(int, failAt);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
+    const QMap<QChar, QString> paths{
+        {u'a', dir.filePath(u"a.txt"_s)}, {u'b', dir.filePath(u"b.txt"_s)}, {u'c', dir.filePath(u"sub/c.txt"_s)}};
+    writeFixture(paths[u'a'], "alt a", 0640);
+    writeFixture(paths[u'b'], "alt b");
+    const QStringList before = snapshot(dir.path());
+
+    std::vector<std::unique_ptr<output::StagedFile>> staged;
+    std::vector<output::StagedFile *> files;
+    for (const QChar name : order) {
+        staged.push_back(std::make_unique<output::StagedFile>("neu " + QString(name).toLatin1(), paths[name]));
+        files.push_back(staged.back().get());
+    }
+    int renames = 0;
+    const output::RenameStep rename = [&](const char *from, const char *to) {
+        if (++renames == failAt) {
+            errno = EIO;
+            return -1;
+        }
+        return ::rename(from, to);
+    };
+    QString message;
+    try {
+        output::Commit(files).run(rename, [](int fd) { return ::fsync(fd); });
+    } catch (const platform::StreamWriteError &e) {
+        message = e.message();
+    }
+    staged.clear();
+
+    if (failAt == 0) {
+        QCOMPARE(message, QString());
+        for (const QChar name : u"abc"_s)
+            QCOMPARE(readAll(paths[name]), "neu " + QString(name).toLatin1());
+        QCOMPARE(modeOf(paths[u'a']), mode_t(0640));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{u"a.txt"_s, u"b.txt"_s, u"sub"_s}));
+        QCOMPARE(QDir(dir.filePath(u"sub"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"c.txt"_s});
+    } else {
+        const QString failed = paths[order.at(failAt - 1)];
+        QCOMPARE(message,
+                 u"Datei \"%1\" kann nicht geschrieben werden. %2"_s.arg(failed, platform::systemErrorText(EIO)));
+        QCOMPARE(snapshot(dir.path()), before);
+    }
+}
+
+// The batch tool and the new outputs name the file and the system's cause; the window's two save
+// commands keep their own message (see writeFailureKeepsPreviousFile).
+void TestOutput::writeErrorsNameTheFile_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("cause"); // empty: the C library's text in that locale
+    QTest::newRow("C.UTF-8") << u"C.UTF-8"_s << QString();
+    QTest::newRow("de_DE.UTF-8") << u"de_DE.UTF-8"_s << u"Auf dem Gerät ist kein Speicherplatz mehr verfügbar"_s;
+}
+
+void TestOutput::writeErrorsNameTheFile()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    writeFixture(dir.filePath(u"runden.txt"_s), "alt");
+    const QStringList before = snapshot(dir.path());
+    const QString outcome = inChild(Identity::Same, [&] {
+        if (!std::setlocale(LC_ALL, locale.toLatin1().constData()))
+            return u"locale %1 is not installed"_s.arg(locale);
+        bool first = true;
+        const output::WriteStep write = [&first](int fd, const char *data, std::size_t size) -> ssize_t {
+            if (!first) {
+                errno = ENOSPC;
+                return -1;
+            }
+            first = false;
+            return ::write(fd, data, std::min<std::size_t>(size, 10));
+        };
+        try {
+            output::StagedFile staged(QByteArray(1000, 'x'), u"runden.txt"_s, write);
+            staged.commit();
+            return kSaved;
+        } catch (const platform::StreamWriteError &e) {
+            return e.message() + u" | "_s + platform::systemErrorText(ENOSPC);
+        }
+    });
+    QVERIFY(QDir::setCurrent(previous));
+    const QString text = cause.isEmpty() ? outcome.section(u" | "_s, 1) : cause;
+    QCOMPARE(outcome.section(u" | "_s, 0, 0),
+             u"Datei \"%1\" kann nicht geschrieben werden. %2"_s.arg(dir.filePath(u"runden.txt"_s), text));
+    QCOMPARE(snapshot(dir.path()), before);
+}
+
+// A device cannot be replaced by a file: its bytes go to it in place, before any file is
+// replaced, so a device that fails leaves every other target as it was.
+void TestOutput::characterDevicesAreWrittenInPlace()
+{
+    QVERIFY2(QFileInfo(u"/dev/full"_s).exists(), "the test needs /dev/full");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(saveOutcome({u"neu"_s}, u"/dev/null"_s), kSaved);
+
+    const QString path = dir.filePath(u"neu.txt"_s);
+    const QStringList before = snapshot(dir.path());
+    QString message;
+    try {
+        output::StagedFile file("neu", path);
+        output::StagedFile full("neu", u"/dev/full"_s);
+        output::Commit({&file, &full}).run();
+    } catch (const platform::StreamWriteError &e) {
+        message = e.message();
+    }
+    QCOMPARE(message,
+             u"Datei \"/dev/full\" kann nicht geschrieben werden. %1"_s.arg(platform::systemErrorText(ENOSPC)));
+    QCOMPARE(snapshot(dir.path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestOutput)

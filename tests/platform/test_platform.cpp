@@ -18,6 +18,8 @@ private Q_SLOTS:
     void ansiRoundTrip_data();
     void ansiRoundTrip();
     void ansiKeepsUnassignedBytes();
+    void strictUtf8_data();
+    void strictUtf8();
     void readIntegerRange_data();
     void readIntegerRange();
     void errorTextIsTrimmed_data();
@@ -135,6 +137,56 @@ void TestPlatform::ansiKeepsUnassignedBytes()
 }
 
 // The 32-bit edges; the short forms are covered with the participant number field.
+// Well-formed UTF-8 by RFC 3629 and nothing else; "-" stands for refused. Each faulty sequence
+// also comes after a long ASCII run, where decoders take their fast paths.
+void TestPlatform::strictUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString refused = QStringLiteral("-");
+    const QByteArray run(100, 'a');
+    const QString runText(100, u'a');
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("ascii") << QByteArray("Nr;Name") << QStringLiteral("Nr;Name");
+    QTest::newRow("two-byte") << QByteArray("Wei\xC3\x9F") << QStringLiteral("Weiß");
+    QTest::newRow("three-byte") << QByteArray("\xE2\x82\xAC") << QStringLiteral("€");
+    QTest::newRow("four-byte emoji") << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("\U0001F600");
+    QTest::newRow("four-byte after a run") << run + "\xF0\x9F\x8F\x83" << runText + QStringLiteral("\U0001F3C3");
+    QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF") << QStringLiteral("\U0010FFFF");
+    QTest::newRow("last before surrogates") << QByteArray("\xED\x9F\xBF") << QStringLiteral("\uD7FF");
+    QTest::newRow("first after surrogates") << QByteArray("\xEE\x80\x80") << QStringLiteral("\uE000");
+    QTest::newRow("inner mark kept") << QByteArray("a\xEF\xBB\xBF") << QStringLiteral("a\uFEFF");
+    QTest::newRow("lone high surrogate") << QByteArray("\xED\xA0\x80") << refused;
+    QTest::newRow("lone low surrogate") << QByteArray("\xED\xBF\xBF") << refused;
+    QTest::newRow("surrogate pair in six bytes") << QByteArray("\xED\xA0\xBD\xED\xB8\x80") << refused;
+    QTest::newRow("surrogate after a run") << run + "\xED\xA0\x80" + run << refused;
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << refused;
+    QTest::newRow("overlong nul") << QByteArray("\xC0\x80") << refused;
+    QTest::newRow("overlong three-byte") << QByteArray("\xE0\x80\xAF") << refused;
+    QTest::newRow("overlong four-byte") << QByteArray("\xF0\x80\x80\xAF") << refused;
+    QTest::newRow("overlong after a run") << run + "\xC1\xBF" << refused;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << refused;
+    QTest::newRow("five-byte form") << QByteArray("\xF8\x88\x80\x80\x80") << refused;
+    QTest::newRow("lone continuation") << QByteArray("a\x80") << refused;
+    QTest::newRow("windows-1252 umlaut") << QByteArray("Gr\xF6\xDF"
+                                                       "e")
+                                         << refused;
+    QTest::newRow("byte FF") << QByteArray("\xFF") << refused;
+    QTest::newRow("cut short at the end") << QByteArray("a\xF0\x9F\x98") << refused;
+    QTest::newRow("cut short after a run") << run + "\xC3" << refused;
+}
+
+void TestPlatform::strictUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const std::optional<QString> decoded = platform::decodeUtf8Strict(bytes);
+    QCOMPARE(decoded.value_or(QStringLiteral("-")), text);
+    // Well-formed text comes back byte for byte.
+    if (decoded)
+        QCOMPARE(decoded->toUtf8(), bytes);
+}
+
 void TestPlatform::readIntegerRange_data()
 {
     QTest::addColumn<QString>("text");

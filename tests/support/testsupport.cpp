@@ -4,6 +4,10 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +81,44 @@ QStringList snapshot(const QString &root)
     }
     entries.sort();
     return entries;
+}
+
+std::optional<QString> mountSmallFileSystem(const QString &folder, int size)
+{
+    const auto failed = [](const char *what) {
+        return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno)));
+    };
+    if (::unshare(CLONE_NEWNS) != 0) {
+        // Without root, a user namespace of our own gives the right to mount.
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return failed("no mount namespace");
+        const auto put = [](const char *file, const QByteArray &text) {
+            QFile f(QString::fromLatin1(file));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.flush();
+        };
+        if (!put("/proc/self/setgroups", "deny")
+            || !put("/proc/self/uid_map", QByteArray::number(uid) + " " + QByteArray::number(uid) + " 1")
+            || !put("/proc/self/gid_map", QByteArray::number(gid) + " " + QByteArray::number(gid) + " 1"))
+            return failed("no identity in the user namespace");
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return failed("cannot make the mounts private");
+    const QByteArray options = "size=" + QByteArray::number(size);
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
+        return failed("cannot mount a small file system");
+    return std::nullopt;
+}
+
+QString withoutWarnings(const QString &err)
+{
+    QStringList kept;
+    for (const QString &line : err.split(u'\n')) {
+        if (!line.startsWith(QStringLiteral("Warnung: ")) && !line.startsWith(QStringLiteral("Achtung: ")))
+            kept.append(line);
+    }
+    return kept.join(u'\n');
 }
 
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace testsupport {
 
@@ -19,5 +20,13 @@ QByteArray readAll(const QString &path);
 // Every entry below root, hidden ones included: type and permissions, owner, and the content
 // of a file or the target of a link. Equal snapshots mean nothing was written or left behind.
 QStringList snapshot(const QString &root);
+
+// Mounts a file system of `size` bytes on folder, seen by this process only (call it in a
+// child); an error text, or nothing when it is in place.
+std::optional<QString> mountSmallFileSystem(const QString &folder, int size);
+
+// A run's standard error without its warnings ("Warnung: …", "Achtung: …"), which do not change
+// the outcome: what is left is the run's errors.
+QString withoutWarnings(const QString &err);
 
 } // namespace testsupport

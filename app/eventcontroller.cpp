@@ -1,0 +1,579 @@
+#include "app/eventcontroller.h"
+
+#include "app/appwindow.h"
+#include "app/errordisplay.h"
+#include "app/mainwindow.h"
+#include "app/savecommands.h"
+#include "event/eventfile.h"
+#include "event/eventlock.h"
+#include "laps/textlines.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+
+#include <future>
+
+namespace app {
+
+namespace {
+
+const QString kRecentKey = QStringLiteral("Veranstaltungen/Zuletzt");
+// Where the texts dialog remembers the texts accepted last; an open event's texts are put
+// there before the dialog opens, so that it shows them.
+const QString kTitleKey = QStringLiteral("Dokumente/Titel");
+const QString kDateKey = QStringLiteral("Dokumente/Datum");
+const QString kLetterTextKey = QStringLiteral("Dokumente/Brieftext");
+const QString kZeroLetterTextKey = QStringLiteral("Dokumente/BrieftextOhneBetrag");
+
+event::StoredFile storedFile(const QString &path, const QByteArray &bytes)
+{
+    event::StoredFile file;
+    file.name = event::StoredName(path);
+    file.path = QFileInfo(path).absoluteFilePath();
+    file.bytes = bytes;
+    file.storedAt = QDateTime::currentDateTimeUtc();
+    return file;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath()
+        || (!canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath());
+}
+
+QString withSuffix(QString path)
+{
+    if (!path.endsWith(event::EventFileSuffix, Qt::CaseInsensitive))
+        path += event::EventFileSuffix;
+    return path;
+}
+
+} // namespace
+
+// Shows the open event's texts and keeps the ones accepted in it.
+class EventController::TextsPrompt final : public DocumentTextsPrompt {
+public:
+    TextsPrompt(EventController &events, DocumentTextsPrompt *inner) : events_(events), inner_(inner) {}
+    std::optional<documents::DocumentTexts> ask() override
+    {
+        events_.seedTexts();
+        std::optional<documents::DocumentTexts> texts = inner_->ask();
+        if (texts)
+            events_.storeTexts(*texts);
+        return texts;
+    }
+
+private:
+    EventController &events_;
+    DocumentTextsPrompt *inner_;
+};
+
+QString EventController::unsavedQuestion()
+{
+    return QStringLiteral("Die Auswertung ist nicht als Veranstaltung gespeichert. Speichern?");
+}
+
+EventController::EventController(AppWindow &window, QMenu *fileMenu)
+    : QObject(&window),
+      window_(window),
+      openDialog_(FilePrompt::Mode::Open, window.form().filePrompt()),
+      saveDialog_(FilePrompt::Mode::Save, window.form().filePrompt()),
+      recentMenu_(new QMenu(QStringLiteral("Zu&letzt geöffnet"), fileMenu)),
+      startMinLapSeconds_(window.form().Mindestzeit->value()),
+      startColumns_(window.form().Spaltenzahl->value())
+{
+    QAction *first = fileMenu->actions().value(0);
+    const auto insert = [&](const QString &text, void (EventController::*command)(), const QKeySequence &shortcut) {
+        auto *action = new QAction(text, fileMenu);
+        action->setShortcut(shortcut);
+        fileMenu->insertAction(first, action);
+        connect(action, &QAction::triggered, this, command);
+    };
+    insert(QStringLiteral("Neue &Veranstaltung"), &EventController::newEvent, {});
+    insert(QStringLiteral("Veranstaltung ö&ffnen…"), &EventController::openEvent,
+           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    insert(QStringLiteral("Veranstaltung spei&chern unter…"), &EventController::saveEventAs, {});
+    fileMenu->insertMenu(first, recentMenu_);
+    fileMenu->insertSeparator(first);
+    connect(recentMenu_, &QMenu::aboutToShow, this, &EventController::fillRecentMenu);
+    fillRecentMenu();
+
+    TForm1 &form = window_.form();
+    form.setLapChanges(this);
+    connect(form.Mindestzeit, &SpinEdit::changed, this,
+            [this] { settingChanged(event::keys::MinLapSeconds, window_.form().Mindestzeit->value()); });
+    connect(form.Spaltenzahl, &SpinEdit::changed, this,
+            [this] { settingChanged(event::keys::Columns, window_.form().Spaltenzahl->value()); });
+}
+
+EventController::~EventController()
+{
+    window_.form().setLapChanges(nullptr);
+}
+
+bool EventController::hasUnsavedWork() const
+{
+    return !file_ && (!lapFiles_.empty() || participants_ || sponsors_);
+}
+
+bool EventController::confirmDiscard()
+{
+    if (!hasUnsavedWork())
+        return true;
+    switch (window_.form().questions().askToSave(unsavedQuestion())) {
+    case QuestionPrompt::SaveAnswer::Save:
+        return saveAs();
+    case QuestionPrompt::SaveAnswer::Discard:
+        return true;
+    case QuestionPrompt::SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool EventController::mayClose()
+{
+    bool may = false;
+    RunHandler(window_.form().errorDisplay(), [this, &may] { may = confirmDiscard(); });
+    return may;
+}
+
+void EventController::newEvent()
+{
+    RunHandler(window_.form().errorDisplay(), [this] {
+        if (!confirmDiscard())
+            return;
+        TForm1 &form = window_.form();
+        applying_ = true;
+        form.replaceLaps([](laps::LapState &) {});
+        window_.setLists(std::nullopt, std::nullopt);
+        form.Mindestzeit->setValue(startMinLapSeconds_);
+        form.Spaltenzahl->setValue(startColumns_);
+        applying_ = false;
+        file_.reset();
+        lock_.reset();
+        path_.clear();
+        code_.clear();
+        lapFiles_.clear();
+        participants_.reset();
+        sponsors_.reset();
+        numbers_.clear();
+        daySettings_.clear();
+        updateTitle();
+    });
+}
+
+void EventController::openEvent()
+{
+    bool chosen = false;
+    RunHandler(window_.form().errorDisplay(), [this, &chosen] { chosen = openDialog_.execute(); });
+    if (chosen)
+        openEventFrom(openDialog_.fileName());
+}
+
+bool EventController::openEventFrom(const QString &path)
+{
+    bool opened = false;
+    RunHandler(window_.form().errorDisplay(), [this, &path, &opened] {
+        if (file_ && sameFile(path, path_))
+            return;
+        // Every refusal comes before anything of the window changes.
+        auto lock = std::make_unique<event::EventLock>(path);
+        auto file = std::make_unique<event::EventFile>(path, event::EventFile::Access::ReadWrite);
+        event::EventContents contents = file->read(true);
+        if (!confirmDiscard())
+            return;
+        take(std::move(lock), std::move(file), path, contents.code);
+        apply(contents);
+        writtenMinLapSeconds_ = window_.form().Mindestzeit->value();
+        writtenColumns_ = window_.form().Spaltenzahl->value();
+        rememberRecent(path);
+        opened = true;
+    });
+    if (opened)
+        Q_EMIT eventOpened();
+    return opened;
+}
+
+void EventController::apply(event::EventContents &contents)
+{
+    TForm1 &form = window_.form();
+    QStringList problems;
+    const auto problem = [&problems](const QString &name, const platform::AppError &error) {
+        QString text = QStringLiteral("%1: %2").arg(name, platform::errorDisplayText(error.message()));
+        if (error.position())
+            text += QStringLiteral(" (Zeile %1)").arg(error.position()->line);
+        problems.append(text);
+    };
+
+    applying_ = true;
+    lapFiles_.clear();
+    form.replaceLaps([&](laps::LapState &state) {
+        // The next file is checked while this one is recorded, as the batch tool imports.
+        std::vector<event::StoredFile> &files = contents.lapFiles;
+        const auto prepare = [&files](std::size_t i) {
+            return std::async(std::launch::async, [&files, i] {
+                return laps::PrepareLapBytes(files[i].path, files[i].bytes, files[i].clockOffsetSeconds);
+            });
+        };
+        std::future<laps::PreparedLapFile> next;
+        if (!files.empty())
+            next = prepare(0);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            std::future<laps::PreparedLapFile> current = std::move(next);
+            if (i + 1 < files.size())
+                next = prepare(i + 1);
+            try {
+                const laps::PreparedLapFile prepared = current.get();
+                laps::RecordLapFile(state, prepared);
+            } catch (const platform::AppError &error) {
+                // A file the rules of this version refuse: the rest of the event still opens.
+                problem(files[i].name, error);
+                continue;
+            }
+            files[i].bytes = QByteArray();
+            lapFiles_.push_back(files[i]);
+        }
+    });
+
+    std::optional<sponsoring::ParticipantList> participants;
+    std::optional<sponsoring::SponsorList> sponsors;
+    participants_.reset();
+    sponsors_.reset();
+    if (contents.participants) {
+        try {
+            participants = sponsoring::ReadParticipantList(contents.participants->bytes, contents.participants->path);
+            participants_ = contents.participants;
+            participants_->bytes = QByteArray();
+        } catch (const platform::AppError &error) {
+            problem(contents.participants->name, error);
+        }
+    }
+    if (contents.sponsors) {
+        try {
+            sponsors = sponsoring::ReadSponsorList(contents.sponsors->bytes, contents.sponsors->path);
+            sponsors_ = contents.sponsors;
+            sponsors_->bytes = QByteArray();
+        } catch (const platform::AppError &error) {
+            problem(contents.sponsors->name, error);
+        }
+    }
+    window_.setLists(std::move(participants), std::move(sponsors));
+    numbers_ = contents.sponsorNumbers;
+    daySettings_.clear();
+    for (const QStringView key : {event::keys::SilentMinutes, event::keys::AudienceNumbersOnly})
+        if (const std::optional<QString> value = contents.setting(key))
+            daySettings_.insert(key.toString(), *value);
+    if (const std::optional<int> seconds = contents.minLapSeconds())
+        form.Mindestzeit->setValue(*seconds);
+    if (const std::optional<int> columns = contents.columns())
+        form.Spaltenzahl->setValue(*columns);
+    applying_ = false;
+
+    if (!problems.isEmpty())
+        form.errorDisplay().showWarning(
+            QStringLiteral("Die Veranstaltung \"%1\" ist geöffnet, aber nicht alles in ihr lässt sich mit dieser "
+                           "Programmversion lesen. Es fehlt:")
+                .arg(path_),
+            problems.join(u'\n'));
+}
+
+void EventController::take(std::unique_ptr<event::EventLock> lock, std::unique_ptr<event::EventFile> file,
+                           const QString &path, const QString &code)
+{
+    // The new lock is held before the old one goes, so no moment has neither.
+    file_ = std::move(file);
+    lock_ = std::move(lock);
+    path_ = path;
+    code_ = code;
+    writtenMinLapSeconds_ = window_.form().Mindestzeit->value();
+    writtenColumns_ = window_.form().Spaltenzahl->value();
+    updateTitle();
+}
+
+void EventController::saveEventAs()
+{
+    saveAs();
+}
+
+bool EventController::saveAs()
+{
+    bool saved = false;
+    RunHandler(window_.form().errorDisplay(), [this, &saved] {
+        if (!saveDialog_.execute())
+            return;
+        const QString target = withSuffix(saveDialog_.fileName());
+        if (file_ && sameFile(target, path_)) {
+            // Every change is in it already.
+            saved = true;
+            return;
+        }
+        const bool exists = QFileInfo::exists(target);
+        if (exists && !window_.form().questions().confirm(ReplaceQuestion(target)))
+            return;
+        // A file open in another window is never replaced.
+        auto lock = std::make_unique<event::EventLock>(target);
+        const event::EventContents contents = file_ ? file_->read(true) : this->contents();
+        event::NewEventFile created(target, contents.code,
+                                    exists ? event::NewEventFile::Existing::Replace
+                                           : event::NewEventFile::Existing::Refuse);
+        created.addContents(contents);
+        created.commit();
+        auto file = std::make_unique<event::EventFile>(target, event::EventFile::Access::ReadWrite);
+        // From now on the bytes are in the file only.
+        const event::EventContents stored = file->read(false);
+        for (std::size_t i = 0; i < lapFiles_.size() && i < stored.lapFiles.size(); ++i) {
+            lapFiles_[i].id = stored.lapFiles[i].id;
+            lapFiles_[i].bytes = QByteArray();
+        }
+        if (participants_)
+            participants_->bytes = QByteArray();
+        if (sponsors_)
+            sponsors_->bytes = QByteArray();
+        take(std::move(lock), std::move(file), target, contents.code);
+        rememberRecent(target);
+        saved = true;
+    });
+    return saved;
+}
+
+event::EventContents EventController::contents() const
+{
+    event::EventContents contents;
+    contents.code = code_.isEmpty() ? event::NewEventCode() : code_;
+    contents.lapFiles = lapFiles_;
+    contents.participants = participants_;
+    contents.sponsors = sponsors_;
+    contents.sponsorNumbers = numbers_;
+    contents.settings = daySettings_;
+    contents.settings.insert(event::keys::MinLapSeconds.toString(),
+                             QString::number(window_.form().Mindestzeit->value()));
+    contents.settings.insert(event::keys::Columns.toString(), QString::number(window_.form().Spaltenzahl->value()));
+    // The texts the user accepted last, if any: the ones the documents would get.
+    const QSettings settings;
+    for (const auto &[key, remembered] :
+         {std::pair{event::keys::Title, kTitleKey}, std::pair{event::keys::Date, kDateKey},
+          std::pair{event::keys::LetterText, kLetterTextKey},
+          std::pair{event::keys::LetterTextZero, kZeroLetterTextKey}})
+        if (settings.contains(remembered))
+            contents.settings.insert(key.toString(), settings.value(remembered).toString());
+    return contents;
+}
+
+void EventController::adding(const laps::PreparedLapFile &file, const LapFileDay &day)
+{
+    event::StoredFile stored = storedFile(file.path, file.bytes);
+    // The file of laps typed by hand has no place on the disk; it is known by its name.
+    if (day.byHand)
+        stored.path = file.path;
+    stored.byHand = day.byHand;
+    stored.clockOffsetSeconds = day.clockOffsetSeconds;
+    stored.watchPosition = day.watchPosition;
+    stored.lastDataAt = day.lastDataAt;
+    if (file_) {
+        file_->addLapFile(stored);
+        stored.bytes = QByteArray();
+    }
+    lapFiles_.push_back(std::move(stored));
+}
+
+void EventController::removing(std::size_t index)
+{
+    if (index >= lapFiles_.size())
+        return;
+    if (file_)
+        file_->removeLapFile(lapFiles_[index].id);
+    lapFiles_.erase(lapFiles_.begin() + std::ptrdiff_t(index));
+}
+
+void EventController::clearing()
+{
+    if (file_)
+        file_->removeAllLapFiles();
+    lapFiles_.clear();
+}
+
+void EventController::changing(std::size_t index, const QByteArray *bytes, const LapFileDay &day)
+{
+    if (index >= lapFiles_.size())
+        return;
+    event::StoredFile &stored = lapFiles_[index];
+    if (file_) {
+        event::EventFile::Change change(*file_);
+        if (bytes)
+            file_->setLapFileBytes(stored.id, *bytes, day.watchPosition, day.lastDataAt);
+        else if (day.watchPosition != stored.watchPosition || day.lastDataAt != stored.lastDataAt)
+            file_->setLapFileWatch(stored.id, day.watchPosition, day.lastDataAt);
+        if (day.clockOffsetSeconds != stored.clockOffsetSeconds)
+            file_->setLapFileClockOffset(stored.id, day.clockOffsetSeconds);
+        change.commit();
+    } else if (bytes) {
+        stored.bytes = *bytes;
+    }
+    stored.clockOffsetSeconds = day.clockOffsetSeconds;
+    stored.watchPosition = day.watchPosition;
+    stored.lastDataAt = day.lastDataAt;
+}
+
+QByteArray EventController::storedBytes(std::size_t index)
+{
+    if (index >= lapFiles_.size())
+        return QByteArray();
+    return file_ ? file_->lapFileBytes(lapFiles_[index].id) : lapFiles_[index].bytes;
+}
+
+LapFileDay EventController::lapFileDay(std::size_t index) const
+{
+    if (index >= lapFiles_.size())
+        return {};
+    const event::StoredFile &stored = lapFiles_[index];
+    return {stored.byHand, stored.clockOffsetSeconds, stored.watchPosition, stored.lastDataAt};
+}
+
+std::optional<QString> EventController::daySetting(QStringView key) const
+{
+    const auto it = daySettings_.constFind(key.toString());
+    return it == daySettings_.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+void EventController::setDaySetting(QStringView key, const QString &value)
+{
+    if (file_)
+        file_->setSetting(key, value);
+    daySettings_.insert(key.toString(), value);
+}
+
+sponsoring::ParticipantList EventController::readParticipantList(const QString &path)
+{
+    const QByteArray bytes = laps::ReadFileBytes(path);
+    sponsoring::ParticipantList list = sponsoring::ReadParticipantList(bytes, path);
+    event::StoredFile stored = storedFile(path, bytes);
+    if (file_) {
+        file_->setList(event::ListKind::Participants, stored);
+        stored.bytes = QByteArray();
+    }
+    participants_ = std::move(stored);
+    return list;
+}
+
+sponsoring::SponsorList EventController::readSponsorList(const QString &path)
+{
+    const QByteArray bytes = laps::ReadFileBytes(path);
+    sponsoring::SponsorList list = sponsoring::ReadSponsorList(bytes, path);
+    std::vector<event::SponsorKey> sponsors;
+    sponsors.reserve(list.pledges.size());
+    for (const sponsoring::Pledge &pledge : list.pledges)
+        sponsors.push_back({pledge.sponsor, pledge.address});
+    event::StoredFile stored = storedFile(path, bytes);
+    std::vector<event::NumberedSponsor> numbers;
+    if (file_) {
+        numbers = file_->setList(event::ListKind::Sponsors, stored, sponsors);
+        stored.bytes = QByteArray();
+    } else {
+        numbers = event::NumberSponsors(numbers_, sponsors);
+    }
+    numbers_ = std::move(numbers);
+    sponsors_ = std::move(stored);
+    return list;
+}
+
+void EventController::settingChanged(QStringView key, int value)
+{
+    if (applying_ || !file_)
+        return;
+    const bool minimum = key == event::keys::MinLapSeconds;
+    int &written = minimum ? writtenMinLapSeconds_ : writtenColumns_;
+    RunHandler(window_.form().errorDisplay(), [this, key, value, minimum, &written] {
+        try {
+            file_->setSetting(key, QString::number(value));
+            written = value;
+        } catch (const platform::AppError &) {
+            // The window goes back to what the file holds, so the two never disagree.
+            applying_ = true;
+            (minimum ? window_.form().Mindestzeit : window_.form().Spaltenzahl)->setValue(written);
+            applying_ = false;
+            throw;
+        }
+    });
+}
+
+DocumentTextsPrompt *EventController::documentTexts(DocumentTextsPrompt *inner)
+{
+    texts_ = std::make_unique<TextsPrompt>(*this, inner);
+    return texts_.get();
+}
+
+void EventController::seedTexts()
+{
+    if (!file_)
+        return;
+    const event::EventContents contents = file_->read(false);
+    QSettings settings;
+    for (const auto &[key, remembered] :
+         {std::pair{event::keys::Title, kTitleKey}, std::pair{event::keys::Date, kDateKey},
+          std::pair{event::keys::LetterText, kLetterTextKey},
+          std::pair{event::keys::LetterTextZero, kZeroLetterTextKey}})
+        if (const std::optional<QString> text = contents.setting(key))
+            settings.setValue(remembered, *text);
+}
+
+void EventController::storeTexts(const documents::DocumentTexts &texts)
+{
+    if (!file_)
+        return;
+    event::EventFile::Change change(*file_);
+    file_->setSetting(event::keys::Title, texts.title);
+    file_->setSetting(event::keys::Date, texts.date);
+    file_->setSetting(event::keys::LetterText, texts.letterText);
+    file_->setSetting(event::keys::LetterTextZero, texts.zeroLetterText);
+    change.commit();
+}
+
+void EventController::updateTitle()
+{
+    if (path_.isEmpty()) {
+        window_.setWindowTitle(QStringLiteral("Auswertung Sponsorenlauf"));
+        return;
+    }
+    QString name = QFileInfo(path_).fileName();
+    if (name.endsWith(event::EventFileSuffix, Qt::CaseInsensitive) && name.size() > event::EventFileSuffix.size())
+        name.chop(event::EventFileSuffix.size());
+    window_.setWindowTitle(QStringLiteral("%1 – Auswertung Sponsorenlauf").arg(name));
+}
+
+QStringList EventController::recentFiles()
+{
+    return QSettings().value(kRecentKey).toStringList();
+}
+
+void EventController::rememberRecent(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList recent = recentFiles();
+    recent.removeAll(absolute);
+    recent.prepend(absolute);
+    while (recent.size() > MaxRecentFiles)
+        recent.removeLast();
+    QSettings settings;
+    settings.setValue(kRecentKey, recent);
+    // A list not remembered costs only a search for the file next time.
+    settings.sync();
+    fillRecentMenu();
+}
+
+void EventController::fillRecentMenu()
+{
+    recentMenu_->clear();
+    const QStringList recent = recentFiles();
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        const QString path = recent[i];
+        QAction *action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+        connect(action, &QAction::triggered, this, [this, path] { openEventFrom(path); });
+    }
+    recentMenu_->setEnabled(!recent.isEmpty());
+}
+
+} // namespace app

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/documenttextsdialog.h"
+#include "app/filedialogs.h"
+#include "app/lapchanges.h"
+#include "event/eventdata.h"
+#include "sponsoring/lists.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMenu;
+
+namespace event {
+class EventFile;
+class EventLock;
+} // namespace event
+
+namespace app {
+
+class AppWindow;
+
+// The window's event: the menu entries "Neue Veranstaltung", "Veranstaltung öffnen…",
+// "Veranstaltung speichern unter…" and "Zuletzt geöffnet". Without an event file it keeps what
+// was read (the lap files' and lists' bytes) so that it can be saved later; once an event file
+// is open or saved, every change is written to it before the window makes it, and a change
+// that cannot be written is not made. An event file is open in one window only.
+class EventController : public QObject, public LapChanges {
+    Q_OBJECT
+public:
+    static constexpr int MaxRecentFiles = 6;
+    static QString unsavedQuestion();
+
+    // Adds its entries at the top of fileMenu.
+    EventController(AppWindow &window, QMenu *fileMenu);
+    ~EventController() override;
+
+    void newEvent();
+    void openEvent();
+    void saveEventAs();
+    // The same without the dialog; false when nothing was opened.
+    bool openEventFrom(const QString &path);
+    // Before the window closes: true when nothing would be lost or the user said so.
+    bool mayClose();
+
+    // The open event file's path, empty when none is open.
+    const QString &eventPath() const { return path_; }
+    const std::vector<event::NumberedSponsor> &sponsorNumbers() const { return numbers_; }
+    // The files offered under "Zuletzt geöffnet", newest first.
+    static QStringList recentFiles();
+
+    // A list read from path, kept in the event (written to an open event file first, which can
+    // refuse it). A Sponsorenliste numbers its new sponsors.
+    sponsoring::ParticipantList readParticipantList(const QString &path);
+    sponsoring::SponsorList readSponsorList(const QString &path);
+    // The texts prompt that keeps the texts in the open event file.
+    DocumentTextsPrompt *documentTexts(DocumentTextsPrompt *inner);
+
+    // LapChanges
+    void adding(const laps::PreparedLapFile &file, const LapFileDay &day) override;
+    void removing(std::size_t index) override;
+    void clearing() override;
+    void changing(std::size_t index, const QByteArray *bytes, const LapFileDay &day) override;
+    QByteArray storedBytes(std::size_t index) override;
+
+    // What the event keeps of state().ImportedFiles[index] beyond its bytes.
+    LapFileDay lapFileDay(std::size_t index) const;
+    // A setting of the event day (event::keys): kept in the open event file, else until the
+    // work is saved as an event.
+    std::optional<QString> daySetting(QStringView key) const;
+    void setDaySetting(QStringView key, const QString &value);
+
+Q_SIGNALS:
+    // An event file was opened and its lap files recorded: watches and hand entries go on.
+    void eventOpened();
+
+private:
+    class TextsPrompt;
+
+    bool hasUnsavedWork() const;
+    // Asks before work in no file is lost; true when it may go (saved or discarded).
+    bool confirmDiscard();
+    bool saveAs();
+    // Everything the window holds, for a new event file.
+    event::EventContents contents() const;
+    void take(std::unique_ptr<event::EventLock> lock, std::unique_ptr<event::EventFile> file, const QString &path,
+              const QString &code);
+    void apply(event::EventContents &contents);
+    void settingChanged(QStringView key, int value);
+    void storeTexts(const documents::DocumentTexts &texts);
+    void seedTexts();
+    void updateTitle();
+    void rememberRecent(const QString &path);
+    void fillRecentMenu();
+
+    AppWindow &window_;
+    FileDialog openDialog_;
+    FileDialog saveDialog_;
+    QMenu *recentMenu_;
+    std::unique_ptr<TextsPrompt> texts_;
+    std::unique_ptr<event::EventLock> lock_;
+    std::unique_ptr<event::EventFile> file_;
+    QString path_;
+    QString code_;
+    // One per imported lap file, in the window's order; the bytes only while no file is open.
+    std::vector<event::StoredFile> lapFiles_;
+    std::optional<event::StoredFile> participants_;
+    std::optional<event::StoredFile> sponsors_;
+    std::vector<event::NumberedSponsor> numbers_;
+    int startMinLapSeconds_;
+    int startColumns_;
+    // The settings as the open event file holds them, to go back to after a failed write.
+    int writtenMinLapSeconds_ = 0;
+    int writtenColumns_ = 0;
+    bool applying_ = false; // the window follows the event: nothing is written back
+    QMap<QString, QString> daySettings_;
+};
+
+} // namespace app

@@ -1,0 +1,233 @@
+#include "batch/eventoptions.h"
+
+#include "output/tempfiles.h"
+
+#include "batch/batchrun.h"
+#include "event/eventfile.h"
+#include "laps/textlines.h"
+#include "sponsoring/lists.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace batch {
+
+namespace {
+
+std::vector<event::SponsorKey> sponsorsOf(const sponsoring::SponsorList &list)
+{
+    std::vector<event::SponsorKey> keys;
+    keys.reserve(list.pledges.size());
+    for (const sponsoring::Pledge &pledge : list.pledges)
+        keys.push_back({pledge.sponsor, pledge.address});
+    return keys;
+}
+
+// A list file given on the command line, as the event keeps it.
+event::StoredFile storedList(const QString &path, const QByteArray &bytes)
+{
+    event::StoredFile file;
+    file.name = event::StoredName(path);
+    file.path = QFileInfo(path).absoluteFilePath();
+    file.bytes = bytes;
+    file.storedAt = QDateTime::currentDateTimeUtc();
+    return file;
+}
+
+} // namespace
+
+bool IsEventOption(const QString &name)
+{
+    return name == QStringLiteral("--event") || name == QStringLiteral("--new-event")
+        || name == QStringLiteral("--event-code");
+}
+
+void TakeEventOption(const QString &name, const QString &value, EventOptions &options)
+{
+    if (name == QStringLiteral("--event-code")) {
+        if (!event::IsValidEventCode(value))
+            throw UsageError{QStringLiteral("Ungültiger Wert für --event-code: \"%1\" (erlaubt sind vier Zeichen aus "
+                                            "%2)")
+                                 .arg(value, event::EventCodeAlphabet.toString())};
+        options.code = value;
+        return;
+    }
+    if (value.isEmpty())
+        throw UsageError{QStringLiteral("Die Option %1 braucht einen Dateinamen").arg(name)};
+    // A database is no stream: it is read and written in place.
+    if (value == QStringLiteral("-"))
+        throw UsageError{
+            QStringLiteral("Die Option %1 braucht einen Dateinamen, nicht die Standardein- oder -ausgabe").arg(name)};
+    (name == QStringLiteral("--event") ? options.event : options.newEvent) = value;
+}
+
+void CheckEventOptions(const EventOptions &options)
+{
+    if (!options.code.isEmpty() && options.newEvent.isEmpty())
+        throw UsageError{QStringLiteral("Die Option --event-code gilt nur zusammen mit --new-event")};
+}
+
+QString EventUsageText()
+{
+    return QStringLiteral("  --event DATEI        Veranstaltung (.sponsorenlauf) lesen, ohne sie zu ändern:\n"
+                          "                       erst ihre Rundendateien, dann die angegebenen; ihre Listen,\n"
+                          "                       Einstellungen und Texte, soweit keine Option sie angibt\n"
+                          "  --new-event DATEI    eine neue Veranstaltung mit allen Eingaben und Einstellungen\n"
+                          "                       dieses Laufs in DATEI schreiben (nie über eine vorhandene)\n"
+                          "  --event-code CODE    Code der neuen Veranstaltung: vier Zeichen aus\n"
+                          "                       ABCDEFGHJKLMNPQRSTUVWXYZ23456789 (Vorgabe der Code der\n"
+                          "                       gelesenen Veranstaltung, sonst ein zufälliger)\n");
+}
+
+EventRun::EventRun(const Options &options) : options_(options)
+{
+    const EventOptions &given = options.event;
+    if (!given.event.isEmpty()) {
+        event::EventFile file(given.event, event::EventFile::Access::ReadOnly);
+        read_ = file.read(true);
+        numbers_ = read_->sponsorNumbers;
+        QStringList names = options.lapFiles;
+        for (const event::StoredFile &stored : read_->lapFiles)
+            names.append(stored.name);
+        CheckClockOptions(options.clock, names);
+        // A correction given on the command line wins over the one stored for the file.
+        for (event::StoredFile stored : read_->lapFiles) {
+            stored.clockOffsetSeconds = options.clock.offsets.value(stored.name, stored.clockOffsetSeconds);
+            sources_.push_back({stored.name, stored.bytes, stored.clockOffsetSeconds});
+            storedFrom_.push_back(std::move(stored));
+        }
+    }
+    for (const QString &path : options.lapFiles) {
+        sources_.push_back({path, std::nullopt, options.clock.offsetFor(path)});
+        event::StoredFile stored;
+        stored.name = event::StoredName(path);
+        stored.path = QFileInfo(path).absoluteFilePath();
+        stored.clockOffsetSeconds = options.clock.offsetFor(path);
+        storedFrom_.push_back(std::move(stored));
+    }
+    if (!given.newEvent.isEmpty()) {
+        const QString code = !given.code.isEmpty() ? given.code : read_ ? read_->code : event::NewEventCode();
+        new_ = std::make_unique<event::NewEventFile>(given.newEvent, code);
+        // An interruption removes the half-written event with the other temporary files.
+        tempNoted_ = new_->tempPath();
+        output::NoteTempFile(tempNoted_);
+        output::NoteTempFile(tempNoted_ + "-journal");
+    }
+}
+
+EventRun::~EventRun() = default;
+
+int EventRun::minLapSeconds() const
+{
+    if (!options_.minLapSecondsGiven && read_ && read_->minLapSeconds())
+        return *read_->minLapSeconds();
+    return options_.minLapSeconds;
+}
+
+int EventRun::columns() const
+{
+    if (!options_.columnsGiven && read_ && read_->columns())
+        return *read_->columns();
+    return options_.columns;
+}
+
+std::function<void(const laps::PreparedLapFile &)> EventRun::recorder()
+{
+    if (!new_)
+        return {};
+    return [this](const laps::PreparedLapFile &file) {
+        event::StoredFile stored = storedFrom_[recorded_++];
+        stored.bytes = file.bytes;
+        if (!stored.storedAt.isValid())
+            stored.storedAt = QDateTime::currentDateTimeUtc();
+        new_->file().addLapFile(stored);
+    };
+}
+
+SettlementLists EventRun::readLists()
+{
+    const SettlementOptions &given = options_.settlement;
+    SettlementLists lists;
+    if (!given.participants.isEmpty()) {
+        const QByteArray bytes = laps::ReadFileBytes(given.participants);
+        lists.participants = sponsoring::ReadParticipantList(bytes, given.participants);
+        participants_ = storedList(given.participants, bytes);
+    } else if (read_ && read_->participants) {
+        lists.participants = sponsoring::ReadParticipantList(read_->participants->bytes, read_->participants->name);
+        participants_ = read_->participants;
+    }
+    if (!given.sponsors.isEmpty()) {
+        const QByteArray bytes = laps::ReadFileBytes(given.sponsors);
+        lists.sponsors = sponsoring::ReadSponsorList(bytes, given.sponsors);
+        sponsors_ = storedList(given.sponsors, bytes);
+    } else if (read_ && read_->sponsors) {
+        lists.sponsors = sponsoring::ReadSponsorList(read_->sponsors->bytes, read_->sponsors->name);
+        sponsors_ = read_->sponsors;
+    }
+    // Only an event numbers its sponsors; a list of its own continues the event's numbers.
+    if (read_ || new_)
+        numbers_ = event::NumberSponsors(numbers_, sponsorsOf(lists.sponsors));
+    return lists;
+}
+
+documents::DocumentTexts EventRun::readTexts()
+{
+    DocumentOptions given = options_.documents;
+    if (read_) {
+        if (!given.title)
+            given.title = read_->setting(event::keys::Title);
+        if (!given.date)
+            given.date = read_->setting(event::keys::Date);
+    }
+    documents::DocumentTexts texts = ReadDocumentTexts(given);
+    if (read_ && given.letterTextFile.isEmpty())
+        texts.letterText = read_->setting(event::keys::LetterText).value_or(texts.letterText);
+    if (read_ && given.zeroLetterTextFile.isEmpty())
+        texts.zeroLetterText = read_->setting(event::keys::LetterTextZero).value_or(texts.zeroLetterText);
+    return texts;
+}
+
+void EventRun::stage(const documents::DocumentTexts &texts)
+{
+    if (!new_)
+        return;
+    event::EventFile &file = new_->file();
+    if (participants_)
+        file.setList(event::ListKind::Participants, *participants_);
+    if (sponsors_)
+        file.setList(event::ListKind::Sponsors, *sponsors_);
+    // The read event's settings first, so that texts this run does not know are kept.
+    if (read_) {
+        for (auto it = read_->settings.constBegin(); it != read_->settings.constEnd(); ++it)
+            file.setSetting(it.key(), it.value());
+    }
+    file.setSetting(event::keys::MinLapSeconds, QString::number(minLapSeconds()));
+    file.setSetting(event::keys::Columns, QString::number(columns()));
+    file.setSetting(event::keys::Title, texts.title);
+    file.setSetting(event::keys::Date, texts.date);
+    file.setSetting(event::keys::LetterText, texts.letterText);
+    file.setSetting(event::keys::LetterTextZero, texts.zeroLetterText);
+    file.addSponsorNumbers(numbers_);
+    new_->finish();
+}
+
+void EventRun::commit()
+{
+    if (!new_)
+        return;
+    new_->commit();
+    committed_ = true;
+    output::ForgetTempFile(tempNoted_);
+    output::ForgetTempFile(tempNoted_ + "-journal");
+}
+
+void EventRun::withdraw()
+{
+    // The target did not exist before this run (an existing one is refused), so removing it
+    // restores the previous state.
+    if (committed_)
+        QFile::remove(options_.event.newEvent);
+    committed_ = false;
+}
+
+} // namespace batch

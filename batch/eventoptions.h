@@ -1,0 +1,92 @@
+#pragma once
+
+#include "batch/settlementoptions.h"
+#include "documents/documenttexts.h"
+#include "event/eventdata.h"
+#include "laps/lapimport.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace event {
+class NewEventFile;
+}
+
+namespace batch {
+
+struct Options;
+
+// The event file options of the command line; empty: not given.
+struct EventOptions {
+    QString event;    // read, never changed
+    QString newEvent; // written as a new file
+    QString code;     // the new event's code; empty: the read event's, else a random one
+    bool anyOutput() const { return !newEvent.isEmpty(); }
+};
+
+bool IsEventOption(const QString &name);
+
+// Stores the value of an option IsEventOption accepts; throws UsageError for an empty file
+// name, "-", or a code that is not four characters of the code alphabet.
+void TakeEventOption(const QString &name, const QString &value, EventOptions &options);
+
+// Throws UsageError for combinations that make no sense (a code without a new event).
+void CheckEventOptions(const EventOptions &options);
+
+// The lines of --help for these options.
+QString EventUsageText();
+
+// A run with event files. The read event's lap files come first, then those of the command
+// line; its lists, settings and texts are used where the command line gives none. The new
+// event gets every input of the run as it was read, and the settings and texts in effect.
+// Without either option it passes the command line through unchanged.
+class EventRun {
+public:
+    // Reads --event whole and starts --new-event, refusing an existing file, before any lap
+    // file is read.
+    explicit EventRun(const Options &options);
+    ~EventRun();
+    EventRun(const EventRun &) = delete;
+    EventRun &operator=(const EventRun &) = delete;
+
+    const std::vector<laps::LapSource> &lapSources() const { return sources_; }
+    int minLapSeconds() const;
+    int columns() const;
+    // Called with every recorded lap file in order; empty without --new-event.
+    std::function<void(const laps::PreparedLapFile &)> recorder();
+    // The lists as ReadSettlementLists reads them, with the event's own lists standing in for
+    // those not given. With an event, the sponsors are numbered, which can refuse the run.
+    SettlementLists readLists();
+    // The texts as ReadDocumentTexts reads them, with the event's texts standing in for those
+    // not given.
+    documents::DocumentTexts readTexts();
+    // Whether a Sponsorenliste is in effect, given or the event's, once readLists has run.
+    bool sponsorListLoaded() const { return sponsors_.has_value(); }
+    // The sponsor numbers in effect, once readLists has run.
+    const std::vector<event::NumberedSponsor> &sponsorNumbers() const { return numbers_; }
+
+    // Writes the rest of the new event; only moving it into place is left to commit().
+    void stage(const documents::DocumentTexts &texts);
+    void commit();
+    // Takes a committed new event away again, when the outputs committed after it failed.
+    void withdraw();
+
+private:
+    const Options &options_;
+    std::optional<event::EventContents> read_;
+    std::vector<laps::LapSource> sources_;
+    std::vector<event::StoredFile> storedFrom_; // per source: what the new event keeps of it
+    std::size_t recorded_ = 0;
+    std::unique_ptr<event::NewEventFile> new_;
+    std::optional<event::StoredFile> participants_;
+    std::optional<event::StoredFile> sponsors_;
+    std::vector<event::NumberedSponsor> numbers_;
+    std::string tempNoted_;
+    bool committed_ = false;
+};
+
+} // namespace batch

@@ -1,0 +1,170 @@
+#include "batch/fileguard.h"
+
+#include "batch/batchrun.h"
+#include "output/textfile.h"
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
+
+namespace batch {
+
+namespace {
+
+const QString kStandardOutput = QStringLiteral("-");
+
+// What makes two names the same file: device and inode of an existing file; of a file yet to
+// be made, its folder's device and inode and its own name, or, without a folder, the cleaned
+// absolute path.
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray name; // empty for an existing file
+    bool operator==(const Identity &) const = default;
+};
+
+// Nothing for a character device, or for a missing input (its reading reports it).
+std::optional<Identity> identityOf(const QString &path, bool mayBeNew)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (S_ISCHR(st.st_mode))
+            return std::nullopt;
+        return Identity{st.st_dev, st.st_ino, {}};
+    }
+    if (!mayBeNew)
+        return std::nullopt;
+    // Where the save would create it: a dangling link names its target.
+    const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(output::FollowedTarget(path)));
+    const qsizetype slash = target.lastIndexOf(u'/');
+    const QString folder = slash <= 0 ? QStringLiteral("/") : target.left(slash);
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0)
+        return Identity{st.st_dev, st.st_ino, QFile::encodeName(target.mid(slash + 1))};
+    return Identity{0, 0, QFile::encodeName(target)};
+}
+
+[[noreturn]] void refuseRepeated(const QString &second, qsizetype firstIndex)
+{
+    throw platform::AppError(
+        QStringLiteral("Die Datei \"%1\" ist bereits als %2. Datei angegeben").arg(second).arg(firstIndex + 1));
+}
+
+} // namespace
+
+QStringList InputFiles(const Options &options)
+{
+    QStringList inputs = options.lapFiles;
+    for (const QString *list : {&options.event.event, &options.settlement.participants, &options.settlement.sponsors,
+                                &options.documents.letterTextFile, &options.documents.zeroLetterTextFile}) {
+        if (!list->isEmpty())
+            inputs.append(*list);
+    }
+    return inputs;
+}
+
+const QStringList &SettlementCsvNames()
+{
+    static const QStringList names{QStringLiteral("teilnehmer.csv"), QStringLiteral("sponsoren.csv"),
+                                   QStringLiteral("klassen.csv")};
+    return names;
+}
+
+QStringList OutputFiles(const Options &options)
+{
+    QStringList outputs;
+    for (const QString *file : {&options.listing, &options.summary, &options.protocol}) {
+        if (!file->isEmpty() && *file != kStandardOutput)
+            outputs.append(*file);
+    }
+    if (!options.settlement.csvFolder.isEmpty()) {
+        // Spelled as the settlement's own messages spell them.
+        const QDir folder(options.settlement.csvFolder);
+        for (const QString &name : SettlementCsvNames())
+            outputs.append(folder.filePath(name));
+    }
+    for (const QString *file : {&options.settlement.workbook, &options.documents.certificates,
+                                &options.documents.letters, &options.event.newEvent}) {
+        if (!file->isEmpty())
+            outputs.append(*file);
+    }
+    return outputs;
+}
+
+void RefuseStandardOutput(const Options &options)
+{
+    const std::pair<const char *, const QString *> fileOnly[] = {
+        {"--settlement-csv", &options.settlement.csvFolder},
+        {"--settlement", &options.settlement.workbook},
+        {"--certificates", &options.documents.certificates},
+        {"--letters", &options.documents.letters},
+    };
+    for (const auto &[option, value] : fileOnly) {
+        if (*value != kStandardOutput)
+            continue;
+        const bool folder = value == &options.settlement.csvFolder;
+        throw UsageError{QStringLiteral("Die Option %1 kann nicht auf die Standardausgabe (\"-\") schreiben; bitte %2 "
+                                        "angeben (%3 namens \"-\" als \"./-\")")
+                             .arg(QString::fromLatin1(option),
+                                  folder ? QStringLiteral("einen Ordner") : QStringLiteral("einen Dateinamen"),
+                                  folder ? QStringLiteral("einen Ordner") : QStringLiteral("eine Datei"))};
+    }
+}
+
+void CheckFilesBeforeRun(const Options &options)
+{
+    const QStringList inputs = InputFiles(options);
+    const QStringList outputs = OutputFiles(options);
+    std::vector<std::optional<Identity>> inputIds;
+    for (const QString &input : inputs)
+        inputIds.push_back(identityOf(input, false));
+    std::vector<std::optional<Identity>> outputIds;
+    for (const QString &output : outputs)
+        outputIds.push_back(identityOf(output, true));
+
+    for (qsizetype o = 0; o < outputs.size(); ++o) {
+        if (!outputIds[std::size_t(o)])
+            continue;
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            if (inputIds[std::size_t(i)] == outputIds[std::size_t(o)])
+                throw platform::AppError(QStringLiteral("Die Ausgabe \"%1\" würde die Eingabe \"%2\" überschreiben")
+                                             .arg(outputs[o], inputs[i]));
+        }
+    }
+    for (qsizetype o = 1; o < outputs.size(); ++o) {
+        if (!outputIds[std::size_t(o)])
+            continue;
+        for (qsizetype earlier = 0; earlier < o; ++earlier) {
+            if (outputIds[std::size_t(earlier)] == outputIds[std::size_t(o)])
+                throw platform::AppError(QStringLiteral("Die Ausgabe \"%1\" ist mehrfach angegeben").arg(outputs[o]));
+        }
+    }
+    // The lap files lead the inputs.
+    for (qsizetype k = 1; k < options.lapFiles.size(); ++k) {
+        if (!inputIds[std::size_t(k)])
+            continue;
+        for (qsizetype earlier = 0; earlier < k; ++earlier) {
+            if (inputIds[std::size_t(earlier)] == inputIds[std::size_t(k)])
+                refuseRepeated(options.lapFiles[k], earlier);
+        }
+    }
+}
+
+void RefuseRepeatedLapFile(const laps::LapState &state, const laps::PreparedLapFile &file)
+{
+    if (file.lines.size() == 0)
+        return;
+    const std::optional<std::size_t> known = laps::FindImportedFile(state, file);
+    if (!known)
+        return;
+    const QString &earlier = state.ImportedFiles[*known].path;
+    // The hash found it; the text decides, read once more (this happens only for a repeat).
+    if (earlier != file.path && laps::PrepareLapFile(earlier).lines.text() != file.lines.text())
+        return;
+    refuseRepeated(file.path, qsizetype(*known));
+}
+
+} // namespace batch

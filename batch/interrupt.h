@@ -1,0 +1,11 @@
+#pragma once
+
+namespace batch {
+
+// Makes SIGTERM, SIGINT and SIGHUP end the program cleanly: its temporary files are removed
+// (output/tempfiles.h) and it exits with 128 + the signal's number, leaving the previous outputs
+// as they were. SIGPIPE is ignored, so a closed standard output is a write error (EPIPE) that
+// the run reports like any other. Call first in main(), before any other thread exists.
+void InstallInterruptHandling();
+
+} // namespace batch

@@ -1,0 +1,856 @@
+#include "event/eventfile.h"
+
+#include "event/sqlite.h"
+#include "platform/errors.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <set>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
+
+namespace event {
+
+namespace {
+
+// Version 1. Every stored file has a BLAKE2b-256 checksum of its bytes: SQLite checks its pages'
+// structure, not what a blob holds, and a file that lives on a USB stick for weeks may decay.
+// The tables for bank statements, manual assignments, clock corrections and
+// watched files are here from the start, so that later features add rows, not a new schema.
+constexpr const char *SchemaSql = R"sql(
+CREATE TABLE event (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    code TEXT NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE TABLE lap_file (
+    id INTEGER PRIMARY KEY,
+    position INTEGER NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    path TEXT NOT NULL,
+    bytes BLOB NOT NULL,
+    checksum BLOB NOT NULL,
+    imported_at TEXT NOT NULL,
+    origin TEXT NOT NULL DEFAULT 'import' CHECK (origin IN ('import', 'hand')),
+    clock_offset INTEGER NOT NULL DEFAULT 0 CHECK (clock_offset BETWEEN -3600 AND 3600),
+    watch_position INTEGER CHECK (watch_position >= 0),
+    last_data_at TEXT
+);
+CREATE TABLE list (
+    kind TEXT PRIMARY KEY CHECK (kind IN ('participants', 'sponsors')),
+    name TEXT NOT NULL,
+    path TEXT NOT NULL,
+    bytes BLOB NOT NULL,
+    checksum BLOB NOT NULL,
+    loaded_at TEXT NOT NULL
+);
+CREATE TABLE setting (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+CREATE TABLE sponsor (
+    number INTEGER PRIMARY KEY CHECK (number BETWEEN 1 AND 9999),
+    name TEXT NOT NULL,
+    address TEXT NOT NULL,
+    UNIQUE (name, address)
+);
+CREATE TABLE bank_statement (
+    id INTEGER PRIMARY KEY,
+    position INTEGER NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    path TEXT NOT NULL,
+    bytes BLOB NOT NULL,
+    checksum BLOB NOT NULL,
+    imported_at TEXT NOT NULL
+);
+CREATE TABLE manual_assignment (
+    booking_key TEXT NOT NULL,
+    occurrence INTEGER NOT NULL CHECK (occurrence >= 0),
+    part INTEGER NOT NULL CHECK (part >= 0),
+    sponsor_number INTEGER NOT NULL CHECK (sponsor_number BETWEEN 1 AND 9999),
+    cents INTEGER NOT NULL,
+    PRIMARY KEY (booking_key, occurrence, part)
+);
+)sql";
+
+using SchemaEntry = std::tuple<QString, QString, QString, QString>;
+
+std::set<SchemaEntry> schemaOf(sql::Connection &db)
+{
+    std::set<SchemaEntry> entries;
+    sql::Statement rows(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
+    while (rows.step())
+        entries.insert(SchemaEntry(rows.text(0), rows.text(1), rows.text(2), rows.text(3)));
+    return entries;
+}
+
+// What a file of this version holds in its schema table, made by SQLite itself so that the
+// comparison does not depend on how SQLite stores the statements.
+const std::set<SchemaEntry> &expectedSchema()
+{
+    static const std::set<SchemaEntry> expected = [] {
+        sql::Connection db(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        db.exec(SchemaSql);
+        return schemaOf(db);
+    }();
+    return expected;
+}
+
+QString timeText(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+std::optional<QDateTime> parseTime(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time.toUTC();
+}
+
+QByteArray checksum(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+}
+
+// Whether every file's bytes have their checksum, the files shared out over the processors.
+bool checksumsMatch(const std::vector<StoredFile *> &files, const std::vector<QByteArray> &sums)
+{
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<std::future<bool>> results;
+    for (std::size_t w = 0; w < std::min(workers, files.size()); ++w)
+        results.push_back(std::async(std::launch::async, [&files, &sums, w, workers] {
+            bool match = true;
+            for (std::size_t i = w; i < files.size(); i += workers)
+                match = match && checksum(files[i]->bytes) == sums[i];
+            return match;
+        }));
+    bool all = true;
+    for (std::future<bool> &result : results)
+        all = result.get() && all;
+    return all;
+}
+
+QString listKindText(ListKind kind)
+{
+    return kind == ListKind::Participants ? QStringLiteral("participants") : QStringLiteral("sponsors");
+}
+
+// The cause of a failed SQLite call in the user's words.
+QString causeOf(const sql::Error &error)
+{
+    switch (error.primaryCode()) {
+    case SQLITE_FULL:
+        return platform::systemErrorText(ENOSPC);
+    case SQLITE_READONLY:
+        return QStringLiteral("Die Datei ist schreibgeschützt");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Ein anderes Programm ändert sie gerade");
+    case SQLITE_NOMEM:
+        return platform::systemErrorText(ENOMEM);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("Sie ist beschädigt");
+    case SQLITE_TOOBIG:
+        return platform::systemErrorText(EFBIG);
+    default:
+        break;
+    }
+    if (error.systemErrno() != 0)
+        return platform::systemErrorText(error.systemErrno());
+    return QStringLiteral("SQLite meldet: %1").arg(QString::fromUtf8(error.what()));
+}
+
+QString readOnlyCause(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return QStringLiteral("Die Datei ist schreibgeschützt");
+    if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0)
+        return platform::systemErrorText(errno);
+    // SQLite writes its journal beside the file.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("In ihren Ordner kann nicht geschrieben werden: %1")
+            .arg(platform::systemErrorText(errno));
+    return {};
+}
+
+void fsyncFolder(const std::string &path)
+{
+    const std::string folder =
+        QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absolutePath()).toStdString();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // The file is in place already; a folder that cannot be synced changes nothing for it.
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+QString StoredName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+EventFile::EventFile(const QString &path, Access access) : path_(path), access_(access)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (native.isEmpty() || ::stat(native.constData(), &st) != 0)
+        throw platform::FileOpenError(QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. %2")
+                                          .arg(path, platform::systemErrorText(native.isEmpty() ? ENOENT : errno)));
+    if (S_ISDIR(st.st_mode))
+        throw platform::FileOpenError(QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. %2")
+                                          .arg(path, platform::systemErrorText(EISDIR)));
+    if (!S_ISREG(st.st_mode))
+        throw EventOpenError(QStringLiteral("Die Datei \"%1\" ist keine Veranstaltung.").arg(path));
+    if (::faccessat(AT_FDCWD, native.constData(), R_OK, AT_EACCESS) != 0)
+        throw platform::FileOpenError(QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. %2")
+                                          .arg(path, platform::systemErrorText(errno)));
+
+    if (access == Access::ReadWrite) {
+        if (const QString cause = readOnlyCause(path); !cause.isEmpty()) {
+            // What the file is matters more than whether it may be changed; but a file whose
+            // interrupted change needs rolling back can only be read once it may be changed.
+            access_ = Access::ReadOnly;
+            try {
+                openConnection(SQLITE_OPEN_READONLY);
+                validate();
+            } catch (const EventOpenError &) {
+                if (!interrupted_)
+                    throw;
+            }
+            close();
+            throw EventOpenError(
+                QStringLiteral("Die Veranstaltung \"%1\" kann nicht geändert werden. %2").arg(path, cause));
+        }
+        openConnection(SQLITE_OPEN_READWRITE);
+    } else {
+        openConnection(SQLITE_OPEN_READONLY);
+    }
+    validate();
+    if (access_ == Access::ReadWrite) {
+        try {
+            // A file of another journal mode is turned into this one; a rollback journal leaves
+            // no file beside the event once it is closed.
+            if (db_->queryText("PRAGMA journal_mode=DELETE").compare(u"delete", Qt::CaseInsensitive) != 0)
+                throw EventOpenError(
+                    QStringLiteral("Die Veranstaltung \"%1\" kann nicht geändert werden. Ihr Journal lässt sich "
+                                   "nicht umstellen")
+                        .arg(path));
+            db_->exec("PRAGMA synchronous=FULL");
+        } catch (const sql::Error &error) {
+            failRead(error);
+        }
+    }
+}
+
+EventFile::EventFile(Creating, const QString &path, const QString &displayPath, const QString &code)
+    : path_(displayPath),
+      access_(Access::ReadWrite),
+      code_(code),
+      creating_(true)
+{
+    try {
+        db_ = std::make_unique<sql::Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        configure();
+        db_->exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
+        sql::Transaction transaction(*db_);
+        db_->exec(SchemaSql);
+        db_->exec(QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2")
+                      .arg(EventApplicationId)
+                      .arg(EventSchemaVersion)
+                      .toUtf8()
+                      .constData());
+        sql::Statement insert(*db_, "INSERT INTO event (id, code, created_at) VALUES (1, ?, ?)");
+        insert.bind(1, code).bind(2, timeText(QDateTime::currentDateTimeUtc())).run();
+        transaction.commit();
+    } catch (const sql::Error &error) {
+        failWrite(error);
+    }
+}
+
+EventFile::~EventFile() = default;
+
+void EventFile::configure()
+{
+    sqlite3 *db = db_->handle();
+    // The settings SQLite advises for database files from untrusted sources.
+    db_->check(sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr));
+    db_->check(sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr));
+    db_->check(sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr));
+    db_->check(sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr));
+    db_->exec("PRAGMA cell_size_check=ON; PRAGMA mmap_size=0");
+    // A reader waits while the window writes a change, rather than failing.
+    db_->check(sqlite3_busy_timeout(db, 10000));
+}
+
+void EventFile::openConnection(int flags)
+{
+    try {
+        db_ = std::make_unique<sql::Connection>(path_, flags);
+        configure();
+        if (flags & SQLITE_OPEN_READONLY)
+            db_->exec("PRAGMA query_only=ON");
+    } catch (const sql::Error &error) {
+        db_.reset();
+        failRead(error);
+    }
+}
+
+void EventFile::close()
+{
+    db_.reset();
+}
+
+void EventFile::validate()
+{
+    try {
+        if (qint32(db_->queryInt("PRAGMA application_id")) != EventApplicationId) {
+            // An empty database is no program's: a file of no program at all.
+            if (db_->queryInt("PRAGMA application_id") == 0 && db_->queryInt("SELECT count(*) FROM sqlite_schema") == 0)
+                throw EventOpenError(QStringLiteral("Die Datei \"%1\" ist keine Veranstaltung.").arg(path_));
+            throw EventOpenError(
+                QStringLiteral(
+                    "Die Datei \"%1\" ist keine Veranstaltung, sondern die Datenbank eines anderen Programms.")
+                    .arg(path_));
+        }
+        const qint64 version = db_->queryInt("PRAGMA user_version");
+        if (version > EventSchemaVersion)
+            throw EventOpenError(QStringLiteral("Die Veranstaltung \"%1\" wurde mit einer neueren Programmversion "
+                                                "gespeichert und kann mit dieser nicht geöffnet werden.")
+                                     .arg(path_));
+        if (version != EventSchemaVersion)
+            damaged();
+        if (db_->queryText("PRAGMA quick_check") != QStringLiteral("ok"))
+            damaged();
+        if (schemaOf(*db_) != expectedSchema())
+            damaged();
+        sql::Statement event(*db_, "SELECT code FROM event");
+        if (!event.step())
+            damaged();
+        code_ = event.text(0);
+        if (!IsValidEventCode(code_) || event.step())
+            damaged();
+    } catch (const sql::Error &error) {
+        failRead(error);
+    }
+}
+
+void EventFile::damaged() const
+{
+    throw EventOpenError(QStringLiteral("Die Veranstaltung \"%1\" ist beschädigt.").arg(path_));
+}
+
+void EventFile::failRead(const sql::Error &error) const
+{
+    switch (error.primaryCode()) {
+    case SQLITE_NOTADB:
+        throw EventOpenError(QStringLiteral("Die Datei \"%1\" ist keine Veranstaltung.").arg(path_));
+    case SQLITE_CORRUPT:
+    case SQLITE_ERROR:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+    case SQLITE_TOOBIG:
+    case SQLITE_SCHEMA:
+        damaged();
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw EventOpenError(
+            QStringLiteral("Die Veranstaltung \"%1\" wird gerade von einem anderen Programm geändert.").arg(path_));
+    case SQLITE_READONLY:
+        if (error.code() == SQLITE_READONLY_ROLLBACK) {
+            interrupted_ = true;
+            throw EventOpenError(
+                QStringLiteral("Die Veranstaltung \"%1\" wurde bei einer Änderung unterbrochen und kann "
+                               "erst wieder gelesen werden, wenn sie einmal im Programmfenster "
+                               "geöffnet wurde.")
+                    .arg(path_));
+        }
+        break;
+    default:
+        break;
+    }
+    throw platform::FileOpenError(
+        QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. %2").arg(path_, causeOf(error)));
+}
+
+void EventFile::failWrite(const sql::Error &error) const
+{
+    if (creating_)
+        throw platform::FileCreateError(
+            QStringLiteral("Die Veranstaltung \"%1\" kann nicht angelegt werden. %2").arg(path_, causeOf(error)));
+    throw EventWriteError(
+        QStringLiteral("Die Änderung wurde nicht gespeichert. Die Veranstaltung \"%1\" kann nicht geändert werden. %2")
+            .arg(path_, causeOf(error)));
+}
+
+void EventFile::checkWritable() const
+{
+    if (access_ != Access::ReadWrite || !db_)
+        throw EventWriteError(QStringLiteral("Die Änderung wurde nicht gespeichert. Die Veranstaltung \"%1\" ist nur "
+                                             "zum Lesen geöffnet.")
+                                  .arg(path_));
+}
+
+void EventFile::write(const std::function<void()> &body)
+{
+    checkWritable();
+    try {
+        if (inChange_) {
+            body();
+            return;
+        }
+        sql::Transaction transaction(*db_);
+        body();
+        transaction.commit();
+    } catch (const sql::Error &error) {
+        failWrite(error);
+    }
+}
+
+EventContents EventFile::read(bool withBytes)
+{
+    EventContents contents;
+    contents.code = code_;
+    std::vector<QByteArray> sums; // of the lap files, checked at the end
+    std::vector<std::pair<StoredFile *, QByteArray>> listSums;
+    try {
+        sql::Statement laps(*db_,
+                            "SELECT id, name, path, imported_at, checksum, origin, clock_offset, watch_position, "
+                            "last_data_at FROM lap_file ORDER BY position");
+        while (laps.step()) {
+            StoredFile file;
+            file.id = laps.int64(0);
+            file.name = laps.text(1);
+            file.path = laps.text(2);
+            const std::optional<QDateTime> time = parseTime(laps.text(3));
+            if (!time)
+                damaged();
+            file.storedAt = *time;
+            readLapFileDay(laps, file);
+            if (withBytes) {
+                file.bytes = sql::readBlob(*db_, "lap_file", "bytes", file.id);
+                sums.push_back(laps.blob(4));
+            }
+            contents.lapFiles.push_back(std::move(file));
+        }
+        sql::Statement lists(*db_, "SELECT rowid, kind, name, path, loaded_at, checksum FROM list");
+        while (lists.step()) {
+            StoredFile file;
+            file.id = lists.int64(0);
+            file.name = lists.text(2);
+            file.path = lists.text(3);
+            const std::optional<QDateTime> time = parseTime(lists.text(4));
+            if (!time)
+                damaged();
+            file.storedAt = *time;
+            if (withBytes)
+                file.bytes = sql::readBlob(*db_, "list", "bytes", file.id);
+            const QString kind = lists.text(1);
+            std::optional<StoredFile> &slot =
+                kind == listKindText(ListKind::Participants) ? contents.participants : contents.sponsors;
+            if ((kind != listKindText(ListKind::Participants) && kind != listKindText(ListKind::Sponsors)) || slot)
+                damaged();
+            slot = std::move(file);
+            if (withBytes)
+                listSums.emplace_back(&*slot, lists.blob(5));
+        }
+        sql::Statement settings(*db_, "SELECT key, value FROM setting");
+        while (settings.step())
+            contents.settings.insert(settings.text(0), settings.text(1));
+        const auto inRange = [&contents](QStringView key, int low, int high) {
+            if (!contents.setting(key))
+                return true;
+            const std::optional<int> value = contents.intSetting(key);
+            return value && *value >= low && *value <= high;
+        };
+        if (!inRange(keys::MinLapSeconds, MinLapSecondsLow, MinLapSecondsHigh)
+            || !inRange(keys::Columns, ColumnsLow, ColumnsHigh))
+            damaged();
+        sql::Statement sponsors(*db_, "SELECT number, name, address FROM sponsor ORDER BY number");
+        while (sponsors.step()) {
+            NumberedSponsor sponsor;
+            const qint64 number = sponsors.int64(0);
+            if (number < 1 || number > MaxSponsors)
+                damaged();
+            sponsor.number = int(number);
+            sponsor.sponsor = {sponsors.text(1), sponsors.text(2)};
+            contents.sponsorNumbers.push_back(std::move(sponsor));
+        }
+    } catch (const sql::Error &error) {
+        failRead(error);
+    }
+    if (withBytes) {
+        std::vector<StoredFile *> files;
+        for (StoredFile &file : contents.lapFiles)
+            files.push_back(&file);
+        for (auto &[file, sum] : listSums) {
+            files.push_back(file);
+            sums.push_back(sum);
+        }
+        if (!checksumsMatch(files, sums))
+            damaged();
+    }
+    return contents;
+}
+
+QByteArray EventFile::lapFileBytes(qint64 id)
+{
+    try {
+        sql::Statement sum(*db_, "SELECT checksum FROM lap_file WHERE id = ?");
+        sum.bind(1, id);
+        if (!sum.step())
+            damaged();
+        QByteArray bytes = sql::readBlob(*db_, "lap_file", "bytes", id);
+        if (checksum(bytes) != sum.blob(0))
+            damaged();
+        return bytes;
+    } catch (const sql::Error &error) {
+        failRead(error);
+    }
+}
+
+void EventFile::addLapFile(StoredFile &file)
+{
+    if (!file.storedAt.isValid())
+        file.storedAt = QDateTime::currentDateTimeUtc();
+    write([&] {
+        sql::Statement insert(
+            *db_,
+            "INSERT INTO lap_file (position, name, path, bytes, checksum, imported_at, origin, "
+            "clock_offset, watch_position, last_data_at) "
+            "VALUES ((SELECT coalesce(max(position), 0) + 1 FROM lap_file), ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QByteArray sum = checksum(file.bytes);
+        insert.bind(1, file.name).bind(2, file.path).bindBlob(3, file.bytes).bindBlob(4, sum);
+        insert.bind(5, timeText(file.storedAt));
+        bindLapFileDay(insert, 6, file);
+        insert.run();
+        file.id = db_->lastInsertId();
+    });
+}
+
+void EventFile::removeLapFile(qint64 id)
+{
+    write([&] {
+        sql::Statement remove(*db_, "DELETE FROM lap_file WHERE id = ?");
+        remove.bind(1, id).run();
+    });
+}
+
+void EventFile::removeAllLapFiles()
+{
+    write([&] { db_->exec("DELETE FROM lap_file"); });
+}
+
+std::vector<NumberedSponsor> EventFile::setList(ListKind kind, StoredFile &file,
+                                                const std::vector<SponsorKey> &sponsors)
+{
+    if (!file.storedAt.isValid())
+        file.storedAt = QDateTime::currentDateTimeUtc();
+    std::vector<NumberedSponsor> numbers;
+    write([&] {
+        sql::Statement store(*db_,
+                             "INSERT OR REPLACE INTO list (kind, name, path, bytes, checksum, loaded_at) "
+                             "VALUES (?, ?, ?, ?, ?, ?)");
+        const QByteArray sum = checksum(file.bytes);
+        store.bind(1, listKindText(kind)).bind(2, file.name).bind(3, file.path).bindBlob(4, file.bytes);
+        store.bindBlob(5, sum).bind(6, timeText(file.storedAt)).run();
+        sql::Statement rowid(*db_, "SELECT rowid FROM list WHERE kind = ?");
+        rowid.bind(1, listKindText(kind));
+        file.id = rowid.step() ? rowid.int64(0) : 0;
+
+        std::vector<NumberedSponsor> known;
+        sql::Statement select(*db_, "SELECT number, name, address FROM sponsor ORDER BY number");
+        while (select.step())
+            known.push_back({int(select.int64(0)), {select.text(1), select.text(2)}});
+        if (kind != ListKind::Sponsors) {
+            numbers = std::move(known);
+            return;
+        }
+        numbers = NumberSponsors(known, sponsors);
+        sql::Statement insert(*db_, "INSERT INTO sponsor (number, name, address) VALUES (?, ?, ?)");
+        const int highest = known.empty() ? 0 : known.back().number;
+        for (const NumberedSponsor &sponsor : numbers) {
+            if (sponsor.number <= highest)
+                continue;
+            insert.bind(1, sponsor.number).bind(2, sponsor.sponsor.name).bind(3, sponsor.sponsor.address).run();
+            insert.reset();
+        }
+    });
+    return numbers;
+}
+
+void EventFile::setSetting(QStringView key, const QString &value)
+{
+    write([&] {
+        sql::Statement store(*db_, "INSERT OR REPLACE INTO setting (key, value) VALUES (?, ?)");
+        store.bind(1, key.toString()).bind(2, value).run();
+    });
+}
+
+void EventFile::removeSetting(QStringView key)
+{
+    write([&] {
+        sql::Statement remove(*db_, "DELETE FROM setting WHERE key = ?");
+        remove.bind(1, key.toString()).run();
+    });
+}
+
+void EventFile::addSponsorNumbers(const std::vector<NumberedSponsor> &numbers)
+{
+    write([&] {
+        sql::Statement insert(*db_, "INSERT INTO sponsor (number, name, address) VALUES (?, ?, ?)");
+        for (const NumberedSponsor &sponsor : numbers) {
+            insert.bind(1, sponsor.number).bind(2, sponsor.sponsor.name).bind(3, sponsor.sponsor.address).run();
+            insert.reset();
+        }
+    });
+}
+
+EventFile::Change::Change(EventFile &file) : file_(file)
+{
+    Q_ASSERT(!file_.inChange_);
+    file_.checkWritable();
+    try {
+        file_.db_->exec("BEGIN IMMEDIATE");
+    } catch (const sql::Error &error) {
+        file_.failWrite(error);
+    }
+    open_ = true;
+    file_.inChange_ = true;
+}
+
+EventFile::Change::~Change()
+{
+    file_.inChange_ = false;
+    if (open_ && file_.db_ && file_.db_->inTransaction())
+        sqlite3_exec(file_.db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void EventFile::Change::commit()
+{
+    try {
+        file_.db_->exec("COMMIT");
+    } catch (const sql::Error &error) {
+        file_.failWrite(error);
+    }
+    open_ = false;
+    file_.inChange_ = false;
+}
+
+NewEventFile::NewEventFile(const QString &target, const QString &code, Existing existing)
+    : target_(target),
+      existing_(existing)
+{
+    const auto fail = [&target](int error) {
+        throw platform::FileCreateError(QStringLiteral("Die Veranstaltung \"%1\" kann nicht angelegt werden. %2")
+                                            .arg(target, platform::systemErrorText(error)));
+    };
+    const QByteArray native = QFile::encodeName(target);
+    if (native.isEmpty() || target.contains(QChar(u'\0')))
+        fail(EINVAL);
+    struct stat st {};
+    if (existing == Existing::Refuse && ::lstat(native.constData(), &st) == 0)
+        throw platform::FileCreateError(
+            QStringLiteral("Die Datei \"%1\" gibt es schon; eine neue Veranstaltung ersetzt keine vorhandene Datei.")
+                .arg(target));
+    // Beside the target, so the rename stays on one file system; hidden, and named so that a
+    // reader sees what it was.
+    const QFileInfo info(target);
+    for (int attempt = 0;; ++attempt) {
+        const QString name = QStringLiteral(".%1.%2.tmp")
+                                 .arg(info.fileName())
+                                 .arg(QRandomGenerator::system()->generate(), 8, 16, QChar(u'0'));
+        const std::string temp = QFile::encodeName(info.dir().filePath(name)).toStdString();
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temp_.path = temp;
+            if (::close(fd) != 0)
+                fail(errno);
+            break;
+        }
+        if (errno != EEXIST || attempt > 100)
+            fail(errno);
+    }
+    file_.reset(new EventFile(EventFile::Creating{}, QFile::decodeName(temp_.path.c_str()), target, code));
+    change_ = std::make_unique<EventFile::Change>(*file_);
+}
+
+NewEventFile::~NewEventFile() = default;
+
+NewEventFile::TempFile::~TempFile()
+{
+    // Results unchecked: whatever failed is being reported already.
+    if (!path.empty()) {
+        ::unlink(path.c_str());
+        ::unlink((path + "-journal").c_str());
+    }
+}
+
+void NewEventFile::addContents(const EventContents &contents)
+{
+    for (StoredFile file : contents.lapFiles)
+        file_->addLapFile(file);
+    if (contents.participants) {
+        StoredFile file = *contents.participants;
+        file_->setList(ListKind::Participants, file);
+    }
+    if (contents.sponsors) {
+        StoredFile file = *contents.sponsors;
+        file_->setList(ListKind::Sponsors, file);
+    }
+    for (auto it = contents.settings.constBegin(); it != contents.settings.constEnd(); ++it)
+        file_->setSetting(it.key(), it.value());
+    file_->addSponsorNumbers(contents.sponsorNumbers);
+}
+
+void NewEventFile::finish()
+{
+    if (!file_)
+        return;
+    change_->commit();
+    change_.reset();
+    try {
+        file_->db_->close();
+    } catch (const sql::Error &error) {
+        file_->failWrite(error);
+    }
+    file_.reset();
+}
+
+void NewEventFile::commit()
+{
+    finish();
+    const std::string target = QFile::encodeName(target_).toStdString();
+    const auto fail = [this](int code) {
+        throw platform::FileCreateError(QStringLiteral("Die Veranstaltung \"%1\" kann nicht angelegt werden. %2")
+                                            .arg(target_, platform::systemErrorText(code)));
+    };
+    if (existing_ == Existing::Replace) {
+        if (::rename(temp_.path.c_str(), target.c_str()) != 0)
+            fail(errno);
+    } else if (::renameat2(AT_FDCWD, temp_.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST)
+            throw platform::FileCreateError(
+                QStringLiteral("Die Datei \"%1\" gibt es schon; eine neue Veranstaltung ersetzt keine vorhandene "
+                               "Datei.")
+                    .arg(target_));
+        if (errno != EINVAL && errno != ENOSYS)
+            fail(errno);
+        // A file system without the exclusive rename: a hard link never replaces either.
+        if (::link(temp_.path.c_str(), target.c_str()) != 0)
+            fail(errno);
+        ::unlink(temp_.path.c_str());
+    }
+    temp_.path.clear();
+    fsyncFolder(target);
+}
+
+// The event day's lap file columns, in the order origin, clock_offset, watch_position,
+// last_data_at from column `first` on.
+void EventFile::bindLapFileDay(sql::Statement &statement, int first, const StoredFile &file)
+{
+    statement.bind(first, file.byHand ? QStringLiteral("hand") : QStringLiteral("import"));
+    statement.bind(first + 1, qint64(file.clockOffsetSeconds));
+    if (file.watchPosition)
+        statement.bind(first + 2, *file.watchPosition);
+    else
+        statement.bindNull(first + 2);
+    if (file.lastDataAt.isValid())
+        statement.bind(first + 3, timeText(file.lastDataAt));
+    else
+        statement.bindNull(first + 3);
+}
+
+void EventFile::readLapFileDay(sql::Statement &row, StoredFile &file) const
+{
+    // The table's checks keep origin and clock_offset in range; a time that does not read is damage.
+    file.byHand = row.text(5) == QStringLiteral("hand");
+    file.clockOffsetSeconds = qint32(row.int64(6));
+    if (!row.isNull(7))
+        file.watchPosition = row.int64(7);
+    if (!row.isNull(8)) {
+        const std::optional<QDateTime> time = parseTime(row.text(8));
+        if (!time)
+            damaged();
+        file.lastDataAt = *time;
+    }
+}
+
+void EventFile::requireOneChange() const
+{
+    // An id that names no lap file is a fault of the caller; the change is not made.
+    if (sqlite3_changes(db_->handle()) != 1)
+        throw sql::Error(SQLITE_NOTFOUND, 0, "no such lap file");
+}
+
+void EventFile::setLapFileBytes(qint64 id, const QByteArray &bytes, std::optional<qint64> watchPosition,
+                                const QDateTime &lastDataAt)
+{
+    write([&] {
+        sql::Statement update(*db_,
+                              "UPDATE lap_file SET bytes = ?, checksum = ?, watch_position = ?, "
+                              "last_data_at = ? WHERE id = ?");
+        const QByteArray sum = checksum(bytes);
+        update.bindBlob(1, bytes).bindBlob(2, sum);
+        if (watchPosition)
+            update.bind(3, *watchPosition);
+        else
+            update.bindNull(3);
+        if (lastDataAt.isValid())
+            update.bind(4, timeText(lastDataAt));
+        else
+            update.bindNull(4);
+        update.bind(5, id).run();
+        requireOneChange();
+    });
+}
+
+void EventFile::setLapFileWatch(qint64 id, std::optional<qint64> watchPosition, const QDateTime &lastDataAt)
+{
+    write([&] {
+        sql::Statement update(*db_, "UPDATE lap_file SET watch_position = ?, last_data_at = ? WHERE id = ?");
+        if (watchPosition)
+            update.bind(1, *watchPosition);
+        else
+            update.bindNull(1);
+        if (lastDataAt.isValid())
+            update.bind(2, timeText(lastDataAt));
+        else
+            update.bindNull(2);
+        update.bind(3, id).run();
+        requireOneChange();
+    });
+}
+
+void EventFile::setLapFileClockOffset(qint64 id, qint32 seconds)
+{
+    write([&] {
+        sql::Statement update(*db_, "UPDATE lap_file SET clock_offset = ? WHERE id = ?");
+        update.bind(1, qint64(seconds)).bind(2, id).run();
+        requireOneChange();
+    });
+}
+
+} // namespace event

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "event/eventdata.h"
+#include "platform/errors.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace event {
+
+namespace sql {
+class Connection;
+class Error;
+class Statement;
+} // namespace sql
+
+// An event file that cannot be opened or read; the message names the file and says why.
+class EventOpenError : public platform::AppError {
+public:
+    using AppError::AppError;
+};
+
+// A change that was not written; the file still holds the state before it.
+class EventWriteError : public platform::AppError {
+public:
+    using AppError::AppError;
+};
+
+inline constexpr qint32 EventApplicationId = 0x53504C46; // "SPLF"
+inline constexpr int EventSchemaVersion = 1;
+inline constexpr QStringView EventFileSuffix = u".sponsorenlauf";
+
+// One event file: an SQLite database that holds every input of one run. Every change is one
+// transaction, written through to the disk before the call returns (rollback journal,
+// synchronous FULL), so a crash leaves the state before or after it, never a mix.
+class EventFile {
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    // Opens and checks the file: an SQLite database of this program, of a schema version this
+    // program knows, undamaged; for ReadWrite also one that may be changed. Throws
+    // EventOpenError (platform::FileOpenError when the file cannot be read at all).
+    EventFile(const QString &path, Access access);
+    ~EventFile();
+    EventFile(const EventFile &) = delete;
+    EventFile &operator=(const EventFile &) = delete;
+
+    // The file's path as given, as messages name it.
+    const QString &path() const { return path_; }
+    Access access() const { return access_; }
+    const QString &code() const { return code_; }
+
+    // Everything the file holds; the bytes of lap files and lists only when withBytes (each
+    // then checked against its stored checksum). Throws EventOpenError for a damaged file.
+    EventContents read(bool withBytes = true);
+    // The stored bytes of one lap file, checked.
+    QByteArray lapFileBytes(qint64 id);
+
+    // Each change is a transaction of its own, unless a Change is open: then it is part of
+    // that. A failed change throws EventWriteError and leaves the file as it was.
+    // Stores the file after the others (keeping file.storedAt when set, else now) and sets
+    // file.id.
+    void addLapFile(StoredFile &file);
+    void removeLapFile(qint64 id);
+    void removeAllLapFiles();
+    // Stores the list in place of the one before. For the Sponsorenliste, sponsors are its
+    // sponsors in their order of first appearance: those not numbered yet are numbered
+    // (NumberSponsors). Returns the event's sponsor numbers after the change.
+    std::vector<NumberedSponsor> setList(ListKind kind, StoredFile &file, const std::vector<SponsorKey> &sponsors = {});
+    void setSetting(QStringView key, const QString &value);
+    void removeSetting(QStringView key);
+    // Adds numbers as they are, for an event made from another one's contents.
+    void addSponsorNumbers(const std::vector<NumberedSponsor> &numbers);
+
+    // The event day: lap files that grow while the event is open. Replaces a lap file's bytes
+    // (lines taken from a watched station, a lap typed by hand or taken back) together with
+    // where its watch stands and when it last delivered, in one transaction.
+    void setLapFileBytes(qint64 id, const QByteArray &bytes, std::optional<qint64> watchPosition,
+                         const QDateTime &lastDataAt);
+    // Where a lap file's watch stands; nothing: not watched.
+    void setLapFileWatch(qint64 id, std::optional<qint64> watchPosition, const QDateTime &lastDataAt);
+    // The clock correction of a lap file, -3600..3600 s.
+    void setLapFileClockOffset(qint64 id, qint32 seconds);
+
+    // Several changes as one transaction: all of them are written by commit(), none when the
+    // Change ends without it.
+    class Change {
+    public:
+        explicit Change(EventFile &file);
+        ~Change();
+        Change(const Change &) = delete;
+        Change &operator=(const Change &) = delete;
+        void commit();
+
+    private:
+        EventFile &file_;
+        bool open_ = false;
+    };
+
+private:
+    friend class NewEventFile;
+    struct Creating {};
+    // A new, empty event at path (an empty file or none), named displayPath in messages.
+    EventFile(Creating, const QString &path, const QString &displayPath, const QString &code);
+
+    // Runs body as a transaction of its own, or as part of the open Change.
+    void write(const std::function<void()> &body);
+    void configure();
+    void checkWritable() const;
+    [[noreturn]] void failWrite(const sql::Error &error) const;
+    [[noreturn]] void failRead(const sql::Error &error) const;
+    [[noreturn]] void damaged() const;
+    void openConnection(int flags);
+    // The event day's columns of a lap file.
+    static void bindLapFileDay(sql::Statement &statement, int first, const StoredFile &file);
+    void readLapFileDay(sql::Statement &row, StoredFile &file) const;
+    void requireOneChange() const;
+    void validate();
+    void close();
+
+    QString path_;
+    Access access_;
+    QString code_;
+    std::unique_ptr<sql::Connection> db_;
+    bool inChange_ = false;
+    bool creating_ = false; // errors then say the file cannot be made
+    // A change was cut off, and this connection may not roll it back.
+    mutable bool interrupted_ = false;
+};
+
+// A new event file, made complete in a temporary file beside its target and moved into place
+// by commit(), so an interrupted run leaves no event file behind. Destroyed without commit(),
+// it leaves nothing. Errors name the target.
+class NewEventFile {
+public:
+    enum class Existing { Refuse, Replace };
+
+    // Refuses (platform::FileCreateError) an existing target unless Replace.
+    NewEventFile(const QString &target, const QString &code, Existing existing = Existing::Refuse);
+    ~NewEventFile();
+    NewEventFile(const NewEventFile &) = delete;
+    NewEventFile &operator=(const NewEventFile &) = delete;
+
+    // Everything added here is written by commit() as one transaction.
+    EventFile &file() { return *file_; }
+    // Adds all of contents: lap files, lists, settings and sponsor numbers (the code is the
+    // one given to the constructor).
+    void addContents(const EventContents &contents);
+    // Writes and closes the file: after this only moving it into place is left, which cannot
+    // fail for a full disk.
+    void finish();
+    // Finishes the file if that has not been done, and moves it into place; with
+    // Existing::Refuse it fails when a file of the target's name has appeared meanwhile.
+    void commit();
+    // The temporary file while the event is being written (its journal lies beside it, with
+    // "-journal" appended); empty once moved into place.
+    const std::string &tempPath() const { return temp_.path; }
+
+private:
+    // Removes the temporary file unless it has been moved into place; declared before the
+    // file so that it goes last, also when the constructor fails.
+    struct TempFile {
+        std::string path;
+        TempFile() = default;
+        TempFile(const TempFile &) = delete;
+        TempFile &operator=(const TempFile &) = delete;
+        ~TempFile();
+    };
+
+    QString target_;
+    Existing existing_;
+    TempFile temp_;
+    std::unique_ptr<EventFile> file_;
+    std::unique_ptr<EventFile::Change> change_;
+};
+
+// "station3.txt" from "/media/stick/station3.txt": the name a stored file is listed under.
+QString StoredName(const QString &path);
+
+} // namespace event

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "payments/bookings.h"
+#include "payments/matching.h"
+#include "sponsoring/money.h"
+#include "sponsoring/settlement.h"
+
+#include <QHash>
+#include <QPair>
+#include <QString>
+
+#include <vector>
+
+namespace payments {
+
+// What a sponsor's letter asks for: the sum of the amounts of its pledges. A sponsor is its
+// name together with its address, as the letters group them.
+struct SponsorTotal {
+    QString sponsor;
+    QString address;
+    sponsoring::Cents amount = 0;
+};
+
+// One per sponsor of the settlement, in the order the sponsor first appears in the
+// Sponsorenliste (the letters' order).
+std::vector<SponsorTotal> SponsorTotals(const sponsoring::Settlement &settlement);
+
+// A sponsor of the current Sponsorenliste with its number in the event.
+struct SponsorDue {
+    int number = 0;
+    QString sponsor;
+    QString address;
+    sponsoring::Cents amount = 0;
+};
+
+// The totals numbered 1, 2, 3 ... in their order, as a new event numbers its first list.
+std::vector<SponsorDue> NumberInOrder(const std::vector<SponsorTotal> &totals);
+
+enum class PaymentStatus { WithoutAmount, Paid, Overpaid, Open, Partial };
+
+// "ohne Betrag", "bezahlt", "überzahlt", "offen", "teilweise".
+QString PaymentStatusText(PaymentStatus status);
+
+// Betrag and Bezahlt both 0: ohne Betrag; equal: bezahlt; more paid: überzahlt; nothing paid:
+// offen; else teilweise.
+PaymentStatus StatusOf(sponsoring::Cents amount, sponsoring::Cents paid);
+
+struct SponsorAccount {
+    int number = 0;
+    QString sponsor;
+    QString address;
+    QString reference; // printed, "RF92 K7Q2 0017"
+    sponsoring::Cents amount = 0;
+    sponsoring::Cents paid = 0;
+    sponsoring::Cents open() const { return amount - paid; }
+    PaymentStatus status = PaymentStatus::WithoutAmount;
+};
+
+struct LedgerBooking {
+    EventBooking entry;
+    Assignment assignment = Assignment::Unassigned;
+    // Who gets what: one share for Reference, the treasurer's for Manual, none otherwise.
+    std::vector<Share> shares;
+    // The sponsors of the list the text names by their references, in the order named.
+    std::vector<int> named;
+};
+
+// The payments of an event: its statements' bookings (merged, see MergeStatements), each
+// matched to a sponsor by its reference or by hand, and every sponsor's status. The window
+// and the batch tool build it from the event's inputs alike.
+class Ledger {
+public:
+    // sponsors: those of the current Sponsorenliste, numbers unique in 1..9999 (throws
+    // platform::ConversionError otherwise). manual: as stored; entries for bookings no
+    // statement holds are kept, and the last entry for a booking counts.
+    Ledger(QString eventCode, std::vector<SponsorDue> sponsors, const std::vector<Statement> &statements,
+           std::vector<ManualAssignment> manual = {});
+
+    const QString &eventCode() const { return eventCode_; }
+    // By number.
+    const std::vector<SponsorAccount> &sponsors() const { return sponsors_; }
+    const SponsorAccount *sponsor(int number) const;
+    // In the order of MergeStatements.
+    const std::vector<LedgerBooking> &bookings() const { return bookings_; }
+    // What the event stores.
+    const std::vector<ManualAssignment> &manualAssignments() const { return manual_; }
+
+    // Assigns booking (an index into bookings()) by hand; shares as CheckShares wants them, each
+    // to a sponsor of the list. Replaces an earlier manual assignment. Throws
+    // platform::ConversionError and changes nothing when the shares are wrong.
+    void assign(std::size_t booking, std::vector<Share> shares);
+    // Undoes the manual assignment of booking, so its reference decides again; false when it
+    // had none.
+    bool unassign(std::size_t booking);
+
+    // For a booking without a sponsor (Ambiguous or Unassigned): the sponsors whose open amount
+    // equals its amount and whose name shares a word with the payer's, by number.
+    std::vector<int> suggestions(std::size_t booking) const;
+
+private:
+    void match(LedgerBooking &booking) const;
+    void recomputeAccounts();
+    void indexManual();
+    const ManualAssignment *manualFor(const EventBooking &entry) const;
+
+    QString eventCode_;
+    std::vector<SponsorAccount> sponsors_;
+    QHash<int, std::size_t> sponsorIndex_;
+    std::vector<LedgerBooking> bookings_;
+    std::vector<ManualAssignment> manual_;
+    QHash<QPair<QString, int>, std::size_t> manualIndex_; // the last entry for each booking
+};
+
+} // namespace payments

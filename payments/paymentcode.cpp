@@ -1,0 +1,97 @@
+#include "payments/paymentcode.h"
+
+#include "platform/errors.h"
+
+#include <QStringList>
+
+#include <qrencode.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace payments {
+
+QString RemittanceText(QStringView printedReference, QStringView title)
+{
+    QString cleanTitle;
+    cleanTitle.reserve(title.size());
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const QChar c = title[i];
+        if (c.category() == QChar::Other_Control) {
+            if (!cleanTitle.endsWith(u' '))
+                cleanTitle.append(u' ');
+        } else if (c.isHighSurrogate() && i + 1 < title.size() && title[i + 1].isLowSurrogate()) {
+            cleanTitle.append(c).append(title[++i]);
+        } else if (c.isSurrogate())
+            cleanTitle.append(QChar(QChar::ReplacementCharacter));
+        else
+            cleanTitle.append(c);
+    }
+    cleanTitle = cleanTitle.trimmed();
+    QString text = printedReference.toString();
+    if (!cleanTitle.isEmpty())
+        text += u' ' + cleanTitle;
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (count == MaxRemittanceLength) {
+            text.truncate(i);
+            break;
+        }
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return text;
+}
+
+QString PaymentCodeText(const PayeeAccount &payee, sponsoring::Cents amount, QStringView printedReference,
+                        QStringView title)
+{
+    if (amount < 1 || amount > MaxCodeAmount)
+        throw platform::ConversionError(
+            QStringLiteral("Ein Zahlungscode braucht einen Betrag von 0,01 € bis 999.999.999,99 €."));
+    const QString euros = QStringLiteral("EUR%1.%2").arg(amount / 100).arg(amount % 100, 2, 10, QChar(u'0'));
+    const QStringList lines{QStringLiteral("BCD"),
+                            QStringLiteral("002"),
+                            QStringLiteral("1"),
+                            QStringLiteral("SCT"),
+                            payee.bic,
+                            payee.name,
+                            payee.iban,
+                            euros,
+                            QStringLiteral("CHAR"),
+                            QString(),
+                            RemittanceText(printedReference, title)};
+    return lines.join(u'\n');
+}
+
+QByteArray PaymentCodeBytes(const PayeeAccount &payee, sponsoring::Cents amount, QStringView printedReference,
+                            QStringView title)
+{
+    return PaymentCodeText(payee, amount, printedReference, title).toUtf8();
+}
+
+QrMatrix EncodeQrCode(QByteArrayView bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > 7089)
+        throw platform::AppError(QStringLiteral("Der Inhalt passt in keinen QR-Code."));
+    errno = 0;
+    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
+        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.data()), 0, QR_ECLEVEL_M),
+        &QRcode_free);
+    if (!code) {
+        if (errno == ENOMEM)
+            throw platform::AppError(QStringLiteral("Für den QR-Code reicht der Speicher nicht."));
+        throw platform::AppError(QStringLiteral("Der Inhalt passt in keinen QR-Code."));
+    }
+    QrMatrix matrix;
+    matrix.size = code->width;
+    const std::size_t count = std::size_t(code->width) * std::size_t(code->width);
+    matrix.modules.resize(count);
+    // Bit 0 of each byte is the module's colour; the other bits describe its role.
+    for (std::size_t i = 0; i < count; ++i)
+        matrix.modules[i] = code->data[i] & 1u;
+    return matrix;
+}
+
+} // namespace payments

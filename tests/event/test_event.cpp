@@ -1,0 +1,867 @@
+// The event file: what goes in comes out byte for byte, bad files are refused with a message
+// naming them, a failed or killed change leaves the state before or after it, and a window's
+// lock keeps a second window out.
+#include "event/eventdata.h"
+#include "event/eventfile.h"
+#include "event/eventlock.h"
+#include "event/sqlite.h"
+#include "platform/errors.h"
+#include "tests/support/testsupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace event;
+using testsupport::inChild;
+
+namespace {
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        qFatal("cannot write fixture %s", qPrintable(path));
+    return path;
+}
+
+StoredFile stored(const QString &name, const QByteArray &bytes, const QString &time = {})
+{
+    StoredFile file;
+    file.name = name;
+    file.path = QStringLiteral("/media/USB-Stick/Lauf 2026/") + name;
+    file.bytes = bytes;
+    if (!time.isEmpty())
+        file.storedAt = QDateTime::fromString(time, Qt::ISODateWithMs);
+    return file;
+}
+
+// An event with every kind of content, and bytes no text reader would keep as they are.
+EventContents sample()
+{
+    EventContents c;
+    c.code = QStringLiteral("K7Q2");
+    c.lapFiles.push_back(stored(QStringLiteral("station1.txt"),
+                                QByteArray("0001   10:00:00   A\r\n0002   10:00:05   A\r\n"),
+                                QStringLiteral("2026-06-12T10:15:00.123Z")));
+    c.lapFiles.push_back(stored(QStringLiteral("station2.txt"),
+                                QByteArray("\xff\xfe"
+                                           "0\0"
+                                           "0\0"
+                                           "0\0"
+                                           "3\0\r\0\n\0",
+                                           14)
+                                    + QByteArray("\0\x80\x9f\r", 4),
+                                QStringLiteral("2026-06-12T10:16:00.000Z")));
+    c.lapFiles.push_back(stored(QStringLiteral("leer.txt"), QByteArray(), QStringLiteral("2026-06-12T10:17:00.999Z")));
+    c.participants =
+        stored(QStringLiteral("teilnehmer.csv"), QByteArray("Nr;Name;Vorname\r\n1;M\xfcller;J\xfcrgen\r\n"),
+               QStringLiteral("2026-06-12T09:00:00.000Z"));
+    c.sponsors = stored(QStringLiteral("sponsoren.csv"),
+                        QByteArray("\xef\xbb\xbfNr;Sponsor;Anschrift\n1;Oma;\"Weg 1\n12345 Dorf\"\n"),
+                        QStringLiteral("2026-06-12T09:01:00.000Z"));
+    c.settings.insert(keys::MinLapSeconds.toString(), QStringLiteral("150"));
+    c.settings.insert(keys::Columns.toString(), QStringLiteral("7"));
+    c.settings.insert(keys::Title.toString(), QStringLiteral("Sponsorenlauf 2026 der Goethe-Schule – „Wir laufen“"));
+    c.settings.insert(keys::Date.toString(), QStringLiteral("12. Juni 2026"));
+    c.settings.insert(keys::LetterText.toString(),
+                      QStringLiteral("Vielen Dank!\n\nIBAN DE02 1203 0000 0000 2020 51\n"));
+    c.settings.insert(keys::LetterTextZero.toString(), QString());
+    c.sponsorNumbers = {{1, {QStringLiteral("Oma"), QStringLiteral("Weg 1\n12345 Dorf")}},
+                        {2, {QStringLiteral("Oma"), QString()}},
+                        {5, {QStringLiteral("Bäckerei Korn"), QString()}}};
+    return c;
+}
+
+QString describeFile(const StoredFile &f)
+{
+    return QStringLiteral("%1 | %2 | %3 | %4")
+        .arg(f.name, f.path, f.storedAt.toUTC().toString(Qt::ISODateWithMs), QString::fromLatin1(f.bytes.toHex()));
+}
+
+// Everything of an event as lines, so a comparison shows what differs. The rows' ids are left
+// out: they belong to the file, not to the contents.
+QStringList describe(const EventContents &c)
+{
+    QStringList out{QStringLiteral("code ") + c.code};
+    for (const StoredFile &f : c.lapFiles)
+        out << QStringLiteral("lap file ") + describeFile(f);
+    out << QStringLiteral("participants ") + (c.participants ? describeFile(*c.participants) : QStringLiteral("-"));
+    out << QStringLiteral("sponsors ") + (c.sponsors ? describeFile(*c.sponsors) : QStringLiteral("-"));
+    for (auto it = c.settings.constBegin(); it != c.settings.constEnd(); ++it)
+        out << QStringLiteral("setting %1 = [%2]").arg(it.key(), it.value());
+    for (const NumberedSponsor &s : c.sponsorNumbers)
+        out << QStringLiteral("sponsor %1 [%2] [%3]").arg(s.number).arg(s.sponsor.name, s.sponsor.address);
+    return out;
+}
+
+void create(const QString &path, const EventContents &contents)
+{
+    NewEventFile file(path, contents.code);
+    file.addContents(contents);
+    file.commit();
+}
+
+// The message of the AppError body throws, or "no error".
+QString messageOf(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const platform::AppError &e) {
+        return e.message();
+    }
+    return QStringLiteral("no error");
+}
+
+// Runs SQL on a file directly, as another program or a damaged disk would change it.
+void runSql(const QString &path, const char *statements)
+{
+    sql::Connection db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    db.exec(statements);
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// "Oma/Weg 1|Opa" as sponsors; "1=Oma/Weg 1|3=Opa" as numbered ones.
+std::vector<SponsorKey> keysOf(const QString &text)
+{
+    std::vector<SponsorKey> list;
+    for (const QString &item : text.split(u'|', Qt::SkipEmptyParts))
+        list.push_back({item.section(u'/', 0, 0), item.section(u'/', 1)});
+    return list;
+}
+
+std::vector<NumberedSponsor> numberedOf(const QString &text)
+{
+    std::vector<NumberedSponsor> list;
+    for (const QString &item : text.split(u'|', Qt::SkipEmptyParts)) {
+        const SponsorKey key = keysOf(item.section(u'=', 1)).front();
+        list.push_back({item.section(u'=', 0, 0).toInt(), key});
+    }
+    return list;
+}
+
+QString textOf(const std::vector<NumberedSponsor> &numbers)
+{
+    QStringList items;
+    for (const NumberedSponsor &n : numbers)
+        items << QStringLiteral("%1=%2").arg(n.number).arg(
+            n.sponsor.address.isEmpty() ? n.sponsor.name : n.sponsor.name + u'/' + n.sponsor.address);
+    return items.join(u'|');
+}
+
+} // namespace
+
+class TestEvent : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTrip();
+    void changesAreKept();
+    void changeIsAllOrNothing();
+    void sponsorNumbering_data();
+    void sponsorNumbering();
+    void sponsorNumbersInFile();
+    void eventCode_data();
+    void eventCode();
+    void badFile_data();
+    void badFile();
+    void readOnlyFile();
+    void readOnlyFolder();
+    void readWhileWindowWrites();
+    void interruptedChange();
+    void fullDisk();
+    void lock();
+    void newEventFile_data();
+    void newEventFile();
+    void killedWhileChanging();
+};
+
+void TestEvent::roundTrip()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    const EventContents contents = sample();
+    create(path, contents);
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("fest.sponsorenlauf")});
+
+    for (const EventFile::Access access : {EventFile::Access::ReadOnly, EventFile::Access::ReadWrite}) {
+        EventFile file(path, access);
+        QCOMPARE(file.code(), QStringLiteral("K7Q2"));
+        QCOMPARE(describe(file.read()), describe(contents));
+        // Without the bytes: the same list, bytes left out; each file's bytes on demand.
+        const EventContents names = file.read(false);
+        QCOMPARE(names.lapFiles.size(), contents.lapFiles.size());
+        for (std::size_t i = 0; i < names.lapFiles.size(); ++i) {
+            QVERIFY(names.lapFiles[i].bytes.isEmpty());
+            QCOMPARE(names.lapFiles[i].name, contents.lapFiles[i].name);
+            QCOMPARE(file.lapFileBytes(names.lapFiles[i].id), contents.lapFiles[i].bytes);
+        }
+    }
+    // Nothing beside the file once it is closed: a rollback journal, not a write-ahead log.
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("fest.sponsorenlauf")});
+
+    sql::Connection db(path, SQLITE_OPEN_READONLY);
+    QCOMPARE(db.queryInt("PRAGMA application_id"), qint64(0x53504C46));
+    QCOMPARE(db.queryInt("PRAGMA user_version"), qint64(1));
+    QCOMPARE(db.queryText("PRAGMA journal_mode"), QStringLiteral("delete"));
+}
+
+void TestEvent::changesAreKept()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    EventContents expected;
+    expected.code = QStringLiteral("ABCD");
+    create(path, expected);
+
+    EventFile file(path, EventFile::Access::ReadWrite);
+    // Each step changes the file and the expected contents alike; the file is read again by a
+    // second connection, as the next start of the program would.
+    const auto check = [&](const char *step) {
+        EventFile reader(path, EventFile::Access::ReadOnly);
+        const QStringList got = describe(reader.read());
+        if (got != describe(expected))
+            qWarning("after %s", step);
+        QCOMPARE(got, describe(expected));
+    };
+    std::vector<qint64> ids;
+    for (int i = 1; i <= 3; ++i) {
+        StoredFile f = stored(QStringLiteral("s%1.txt").arg(i), QByteArray("0001   10:00:0") + char('0' + i),
+                              QStringLiteral("2026-06-12T10:00:0%1.000Z").arg(i));
+        file.addLapFile(f);
+        QVERIFY(f.id > 0);
+        ids.push_back(f.id);
+        expected.lapFiles.push_back(f);
+    }
+    check("three imports");
+    file.removeLapFile(ids[1]);
+    expected.lapFiles.erase(expected.lapFiles.begin() + 1);
+    check("removing the second");
+    StoredFile again = stored(QStringLiteral("s2.txt"), "again", QStringLiteral("2026-06-12T11:00:00.000Z"));
+    file.addLapFile(again);
+    expected.lapFiles.push_back(again);
+    check("importing after a removal");
+
+    StoredFile list = stored(QStringLiteral("t.csv"), "Nr\n1\n", QStringLiteral("2026-06-12T11:00:00.000Z"));
+    file.setList(ListKind::Participants, list);
+    expected.participants = list;
+    check("a Teilnehmerliste");
+    StoredFile other = stored(QStringLiteral("t2.csv"), "Nr\n2\n", QStringLiteral("2026-06-12T11:01:00.000Z"));
+    file.setList(ListKind::Participants, other);
+    expected.participants = other;
+    check("another Teilnehmerliste");
+
+    file.setSetting(keys::Title, QStringLiteral("Lauf"));
+    file.setSetting(keys::MinLapSeconds, QStringLiteral("120"));
+    file.setSetting(keys::Title, QStringLiteral("Lauf für alle"));
+    expected.settings.insert(keys::Title.toString(), QStringLiteral("Lauf für alle"));
+    expected.settings.insert(keys::MinLapSeconds.toString(), QStringLiteral("120"));
+    check("settings");
+    file.removeSetting(keys::Title);
+    expected.settings.remove(keys::Title.toString());
+    check("a setting removed");
+
+    file.removeAllLapFiles();
+    expected.lapFiles.clear();
+    check("starting again");
+    // An import time not given is the time of the import.
+    StoredFile now = stored(QStringLiteral("neu.txt"), "x");
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    file.addLapFile(now);
+    QVERIFY(now.storedAt >= before.addMSecs(-1) && now.storedAt <= QDateTime::currentDateTimeUtc());
+    expected.lapFiles.push_back(now);
+    check("an import now");
+}
+
+void TestEvent::changeIsAllOrNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    const EventContents contents = sample();
+    create(path, contents);
+    EventFile file(path, EventFile::Access::ReadWrite);
+    {
+        // Ended without commit.
+        EventFile::Change change(file);
+        StoredFile f = stored(QStringLiteral("x.txt"), "x");
+        file.addLapFile(f);
+        file.setSetting(keys::Title, QStringLiteral("anders"));
+    }
+    QCOMPARE(describe(EventFile(path, EventFile::Access::ReadOnly).read()), describe(contents));
+    // A change that fails half way: the first part is not kept either.
+    const QString message = messageOf([&] {
+        EventFile::Change change(file);
+        file.setSetting(keys::Title, QStringLiteral("anders"));
+        StoredFile list = stored(QStringLiteral("s.csv"), "viele");
+        std::vector<SponsorKey> many;
+        for (int i = 0; i < 9998; ++i)
+            many.push_back({QStringLiteral("S%1").arg(i), QString()});
+        file.setList(ListKind::Sponsors, list, many);
+        change.commit();
+    });
+    QCOMPARE(message,
+             QStringLiteral("Für die Sponsoren dieser Liste reichen die Sponsornummern nicht: Eine "
+                            "Veranstaltung vergibt höchstens 9999 Nummern, nötig wären 10003."));
+    QCOMPARE(describe(EventFile(path, EventFile::Access::ReadOnly).read()), describe(contents));
+    // The file takes the next change as usual.
+    file.setSetting(keys::Title, QStringLiteral("danach"));
+    QCOMPARE(EventFile(path, EventFile::Access::ReadOnly).read().setting(keys::Title), QStringLiteral("danach"));
+}
+
+void TestEvent::sponsorNumbering_data()
+{
+    QTest::addColumn<QString>("known");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("expected"); // or the error message
+
+    QTest::newRow("first list, order of first appearance")
+        << QString() << QStringLiteral("Oma|Bäckerei|Oma|Autohaus|Bäckerei")
+        << QStringLiteral("1=Oma|2=Bäckerei|3=Autohaus");
+    QTest::newRow("second list keeps the numbers, new ones next")
+        << QStringLiteral("1=Oma|2=Bäckerei|3=Autohaus") << QStringLiteral("Autohaus|Zahnarzt|Oma|Kiosk")
+        << QStringLiteral("1=Oma|2=Bäckerei|3=Autohaus|4=Zahnarzt|5=Kiosk");
+    QTest::newRow("a sponsor gone keeps its number, never given again")
+        << QStringLiteral("1=Oma|2=Bäckerei|3=Autohaus") << QStringLiteral("Oma|Kiosk")
+        << QStringLiteral("1=Oma|2=Bäckerei|3=Autohaus|4=Kiosk");
+    QTest::newRow("a sponsor back gets its old number")
+        << QStringLiteral("1=Oma|2=Bäckerei|3=Autohaus|4=Kiosk") << QStringLiteral("Kiosk|Bäckerei")
+        << QStringLiteral("1=Oma|2=Bäckerei|3=Autohaus|4=Kiosk");
+    QTest::newRow("next after the highest, gaps stay")
+        << QStringLiteral("1=Oma|7=Opa") << QStringLiteral("Neu") << QStringLiteral("1=Oma|7=Opa|8=Neu");
+    QTest::newRow("name and address decide")
+        << QStringLiteral("1=Oma/Weg 1") << QStringLiteral("Oma|Oma/Weg 2|Oma/Weg 1|oma/Weg 1")
+        << QStringLiteral("1=Oma/Weg 1|2=Oma|3=Oma/Weg 2|4=oma/Weg 1");
+    QTest::newRow("empty list") << QStringLiteral("1=Oma") << QString() << QStringLiteral("1=Oma");
+    QTest::newRow("9999 is the last number")
+        << QStringLiteral("9997=A") << QStringLiteral("B|C") << QStringLiteral("9997=A|9998=B|9999=C");
+    QTest::newRow("no number beyond 9999")
+        << QStringLiteral("9997=A") << QStringLiteral("B|C|D")
+        << QStringLiteral("Für die Sponsoren dieser Liste reichen die Sponsornummern nicht: Eine Veranstaltung "
+                          "vergibt höchstens 9999 Nummern, nötig wären 10000.");
+    QTest::newRow("numbers given and taken out count")
+        << QStringLiteral("9999=A") << QStringLiteral("A|B")
+        << QStringLiteral("Für die Sponsoren dieser Liste reichen die Sponsornummern nicht: Eine Veranstaltung "
+                          "vergibt höchstens 9999 Nummern, nötig wären 10000.");
+}
+
+void TestEvent::sponsorNumbering()
+{
+    QFETCH(QString, known);
+    QFETCH(QString, list);
+    QFETCH(QString, expected);
+    QString got;
+    const QString error = messageOf([&] { got = textOf(NumberSponsors(numberedOf(known), keysOf(list))); });
+    QCOMPARE(error == QStringLiteral("no error") ? got : error, expected);
+}
+
+void TestEvent::sponsorNumbersInFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    EventContents empty;
+    empty.code = QStringLiteral("WXYZ");
+    create(path, empty);
+    EventFile file(path, EventFile::Access::ReadWrite);
+    StoredFile first = stored(QStringLiteral("s1.csv"), "eins");
+    QCOMPARE(textOf(file.setList(ListKind::Sponsors, first, keysOf(QStringLiteral("Oma|Opa/Weg 1|Oma")))),
+             QStringLiteral("1=Oma|2=Opa/Weg 1"));
+    StoredFile second = stored(QStringLiteral("s2.csv"), "zwei");
+    QCOMPARE(textOf(file.setList(ListKind::Sponsors, second, keysOf(QStringLiteral("Tante|Oma")))),
+             QStringLiteral("1=Oma|2=Opa/Weg 1|3=Tante"));
+    // A Teilnehmerliste numbers nobody.
+    StoredFile participants = stored(QStringLiteral("t.csv"), "t");
+    QCOMPARE(textOf(file.setList(ListKind::Participants, participants)), QStringLiteral("1=Oma|2=Opa/Weg 1|3=Tante"));
+    // A list past the limit is refused whole: neither the list nor any number is kept.
+    std::vector<SponsorKey> many = keysOf(QStringLiteral("Oma"));
+    for (int i = 0; i < 9997; ++i)
+        many.push_back({QStringLiteral("S%1").arg(i), QString()});
+    StoredFile third = stored(QStringLiteral("s3.csv"), "drei");
+    QVERIFY(messageOf([&] { file.setList(ListKind::Sponsors, third, many); }).contains(u"nötig wären 10000"));
+    const EventContents after = EventFile(path, EventFile::Access::ReadOnly).read();
+    QCOMPARE(textOf(after.sponsorNumbers), QStringLiteral("1=Oma|2=Opa/Weg 1|3=Tante"));
+    QCOMPARE(after.sponsors->bytes, QByteArray("zwei"));
+    many.pop_back();
+    QCOMPARE(file.setList(ListKind::Sponsors, third, many).back().number, 9999);
+}
+
+void TestEvent::eventCode_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("letters and digits") << QStringLiteral("K7Q2") << true;
+    QTest::newRow("every digit allowed") << QStringLiteral("2345") << true;
+    QTest::newRow("lower case") << QStringLiteral("k7q2") << false;
+    QTest::newRow("three characters") << QStringLiteral("K7Q") << false;
+    QTest::newRow("five characters") << QStringLiteral("K7Q2A") << false;
+    QTest::newRow("zero") << QStringLiteral("K0Q2") << false;
+    QTest::newRow("one") << QStringLiteral("K1Q2") << false;
+    QTest::newRow("letter O") << QStringLiteral("KOQ2") << false;
+    QTest::newRow("letter I") << QStringLiteral("KIQ2") << false;
+    QTest::newRow("umlaut") << QStringLiteral("KÄQ2") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestEvent::eventCode()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, valid);
+    QCOMPARE(IsValidEventCode(code), valid);
+    // New codes are valid and not all alike.
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString fresh = NewEventCode();
+        QVERIFY2(IsValidEventCode(fresh), qPrintable(fresh));
+        seen.insert(fresh);
+    }
+    QVERIFY(seen.size() > 150);
+}
+
+void TestEvent::badFile_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message"); // %1: the path
+
+    QTest::newRow("missing") << QStringLiteral("missing")
+                             << QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. ")
+            + platform::systemErrorText(ENOENT);
+    QTest::newRow("a folder") << QStringLiteral("folder")
+                              << QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. ")
+            + platform::systemErrorText(EISDIR);
+    QTest::newRow("a text file") << QStringLiteral("text")
+                                 << QStringLiteral("Die Datei \"%1\" ist keine Veranstaltung.");
+    QTest::newRow("an empty file") << QStringLiteral("empty")
+                                   << QStringLiteral("Die Datei \"%1\" ist keine Veranstaltung.");
+    QTest::newRow("an empty database") << QStringLiteral("empty database")
+                                       << QStringLiteral("Die Datei \"%1\" ist keine Veranstaltung.");
+    QTest::newRow("another program's database")
+        << QStringLiteral("other database")
+        << QStringLiteral("Die Datei \"%1\" ist keine Veranstaltung, sondern die Datenbank eines anderen Programms.");
+    QTest::newRow("another application id")
+        << QStringLiteral("other id")
+        << QStringLiteral("Die Datei \"%1\" ist keine Veranstaltung, sondern die Datenbank eines anderen Programms.");
+    QTest::newRow("a newer schema") << QStringLiteral("newer")
+                                    << QStringLiteral(
+                                           "Die Veranstaltung \"%1\" wurde mit einer neueren Programmversion "
+                                           "gespeichert und kann mit dieser nicht geöffnet werden.");
+    const QString damaged = QStringLiteral("Die Veranstaltung \"%1\" ist beschädigt.");
+    QTest::newRow("no schema version") << QStringLiteral("version 0") << damaged;
+    QTest::newRow("the first half only") << QStringLiteral("truncated") << damaged;
+    QTest::newRow("a page overwritten") << QStringLiteral("page") << damaged;
+    QTest::newRow("stored bytes changed") << QStringLiteral("bytes") << damaged;
+    QTest::newRow("a trigger added") << QStringLiteral("trigger") << damaged;
+    QTest::newRow("a table missing") << QStringLiteral("no table") << damaged;
+    QTest::newRow("a column added") << QStringLiteral("column") << damaged;
+    QTest::newRow("an invalid code") << QStringLiteral("code") << damaged;
+    QTest::newRow("no event row") << QStringLiteral("no event") << damaged;
+    QTest::newRow("a minimum out of range") << QStringLiteral("minimum") << damaged;
+    QTest::newRow("columns not a number") << QStringLiteral("columns") << damaged;
+    QTest::newRow("an invalid import time") << QStringLiteral("time") << damaged;
+    QTest::newRow("a sponsor number out of range") << QStringLiteral("sponsor") << damaged;
+}
+
+void TestEvent::badFile()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("x.sponsorenlauf"));
+    const auto sql = [&path](const char *statements) { runSql(path, statements); };
+    if (setup == u"folder") {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x.sponsorenlauf")));
+    } else if (setup == u"text") {
+        writeFile(path, "0001   10:00:00   A\r\n");
+    } else if (setup == u"empty") {
+        writeFile(path, QByteArray());
+    } else if (setup == u"empty database") {
+        sql("PRAGMA user_version=1");
+    } else if (setup == u"other database") {
+        sql("CREATE TABLE kunden (name TEXT)");
+    } else if (setup == u"other id") {
+        sql("CREATE TABLE event (id INTEGER); PRAGMA application_id=1347571270; PRAGMA user_version=1");
+    } else if (setup != u"missing") {
+        create(path, sample());
+        if (setup == u"newer") {
+            sql("PRAGMA user_version=2");
+        } else if (setup == u"version 0") {
+            sql("PRAGMA user_version=0");
+        } else if (setup == u"truncated" || setup == u"page") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            if (setup == u"truncated") {
+                QVERIFY(f.resize(f.size() / 2));
+            } else {
+                // The second page holds the first table's root: a b-tree page no longer one.
+                QVERIFY(f.seek(4096));
+                QCOMPARE(f.write(QByteArray(4096, '\x5a')), qint64(4096));
+            }
+        } else if (setup == u"bytes") {
+            sql("UPDATE lap_file SET bytes = X'30303031' WHERE name = 'station1.txt'");
+        } else if (setup == u"trigger") {
+            sql("CREATE TRIGGER t AFTER INSERT ON lap_file BEGIN DELETE FROM lap_file; END");
+        } else if (setup == u"no table") {
+            sql("DROP TABLE bank_statement");
+        } else if (setup == u"column") {
+            sql("ALTER TABLE setting ADD COLUMN extra TEXT");
+        } else if (setup == u"code") {
+            sql("UPDATE event SET code = 'K0Q2'");
+        } else if (setup == u"no event") {
+            sql("DELETE FROM event");
+        } else if (setup == u"minimum") {
+            sql("UPDATE setting SET value = '601' WHERE key = 'min_lap_seconds'");
+        } else if (setup == u"columns") {
+            sql("UPDATE setting SET value = 'neun' WHERE key = 'columns'");
+        } else if (setup == u"time") {
+            sql("UPDATE lap_file SET imported_at = 'gestern' WHERE name = 'leer.txt'");
+        } else if (setup == u"sponsor") {
+            sql("PRAGMA ignore_check_constraints=ON; UPDATE sponsor SET number = 10000 WHERE number = 5");
+        } else {
+            QFAIL("unknown setup");
+        }
+    }
+    message = message.arg(path);
+    const QStringList before = testsupport::snapshot(dir.path());
+    for (const EventFile::Access access : {EventFile::Access::ReadOnly, EventFile::Access::ReadWrite}) {
+        QCOMPARE(messageOf([&] { EventFile(path, access).read(); }), message);
+        // Refusing a file changes nothing in it or beside it.
+        QCOMPARE(testsupport::snapshot(dir.path()), before);
+    }
+}
+
+void TestEvent::readOnlyFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    create(path, sample());
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    // Refused for a window, also for root, whose access() ignores the mark.
+    QCOMPARE(messageOf([&] { EventFile(path, EventFile::Access::ReadWrite); }),
+             QStringLiteral("Die Veranstaltung \"%1\" kann nicht geändert werden. Die Datei ist schreibgeschützt")
+                 .arg(path));
+    // The batch tool reads it.
+    QCOMPARE(describe(EventFile(path, EventFile::Access::ReadOnly).read()), describe(sample()));
+    // What a read-only file is counts before that it is read-only.
+    const QString text = writeFile(dir.filePath(QStringLiteral("text.sponsorenlauf")), "kein SQLite");
+    QVERIFY(QFile::setPermissions(text, QFile::ReadOwner));
+    QCOMPARE(messageOf([&] { EventFile(text, EventFile::Access::ReadWrite); }),
+             QStringLiteral("Die Datei \"%1\" ist keine Veranstaltung.").arg(text));
+    // A file opened for reading takes no change.
+    EventFile reader(path, EventFile::Access::ReadOnly);
+    QCOMPARE(
+        messageOf([&] { reader.setSetting(keys::Title, QStringLiteral("x")); }),
+        QStringLiteral("Die Änderung wurde nicht gespeichert. Die Veranstaltung \"%1\" ist nur zum Lesen geöffnet.")
+            .arg(path));
+}
+
+void TestEvent::readOnlyFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("lesen"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("lesen")));
+    const QString path = folder + QStringLiteral("/fest.sponsorenlauf");
+    create(path, sample());
+    // SQLite writes its journal beside the file, so the folder must take files too. As a user
+    // other than root, who may write anywhere.
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+    const QString result = inChild([&]() -> QString {
+        if (::geteuid() == 0 && ::setuid(65534) != 0)
+            return QStringLiteral("cannot change the user");
+        const QString write = messageOf([&] { EventFile(path, EventFile::Access::ReadWrite); });
+        const QString read = messageOf([&] { EventFile(path, EventFile::Access::ReadOnly).read(); });
+        return write + u'|' + read;
+    });
+    QCOMPARE(result,
+             QStringLiteral("Die Veranstaltung \"%1\" kann nicht geändert werden. In ihren Ordner kann nicht "
+                            "geschrieben werden: %2|no error")
+                 .arg(path, platform::systemErrorText(EACCES)));
+}
+
+void TestEvent::readWhileWindowWrites()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    create(path, sample());
+    EventLock lock(path);
+    EventFile window(path, EventFile::Access::ReadWrite);
+    {
+        // A change under way: a reader sees the state before it.
+        EventFile::Change change(window);
+        StoredFile f = stored(QStringLiteral("neu.txt"), "neu");
+        window.addLapFile(f);
+        QCOMPARE(describe(EventFile(path, EventFile::Access::ReadOnly).read()), describe(sample()));
+        change.commit();
+    }
+    QCOMPARE(EventFile(path, EventFile::Access::ReadOnly).read().lapFiles.back().name, QStringLiteral("neu.txt"));
+}
+
+// A change cut off by a crash: a reader that may not roll it back says so, a file that may not
+// be changed says that, and the first window to open it rolls it back to the state before.
+void TestEvent::interruptedChange()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    create(path, sample());
+    const QString crashed = inChild([&]() -> QString {
+        EventFile file(path, EventFile::Access::ReadWrite);
+        EventFile::Change change(file);
+        file.removeLapFile(file.read(false).lapFiles.front().id);
+        // More than SQLite's page cache holds, so that pages reach the file before the commit.
+        StoredFile big = stored(QStringLiteral("gross.txt"), QByteArray(8 * 1024 * 1024, 'x'));
+        file.addLapFile(big);
+        // Ends without rolling back, as a killed process would.
+        ::_exit(QFile::exists(path + QStringLiteral("-journal")) ? 0 : 3);
+    });
+    QCOMPARE(crashed, QString());
+    QCOMPARE(messageOf([&] { EventFile(path, EventFile::Access::ReadOnly); }),
+             QStringLiteral("Die Veranstaltung \"%1\" wurde bei einer Änderung unterbrochen und kann erst wieder "
+                            "gelesen werden, wenn sie einmal im Programmfenster geöffnet wurde.")
+                 .arg(path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    QCOMPARE(messageOf([&] { EventFile(path, EventFile::Access::ReadWrite); }),
+             QStringLiteral("Die Veranstaltung \"%1\" kann nicht geändert werden. Die Datei ist schreibgeschützt")
+                 .arg(path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(describe(EventFile(path, EventFile::Access::ReadWrite).read()), describe(sample()));
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("fest.sponsorenlauf")});
+    QCOMPARE(describe(EventFile(path, EventFile::Access::ReadOnly).read()), describe(sample()));
+}
+
+void TestEvent::fullDisk()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("klein"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("klein")));
+    const QString path = folder + QStringLiteral("/fest.sponsorenlauf");
+    const QString result = inChild([&]() -> QString {
+        if (const std::optional<QString> error = testsupport::mountSmallFileSystem(folder, 256 * 1024))
+            return QStringLiteral("skip: ") + *error;
+        QStringList out;
+        create(path, sample());
+        const QStringList before = testsupport::snapshot(folder);
+        EventFile file(path, EventFile::Access::ReadWrite);
+        StoredFile big = stored(QStringLiteral("gross.txt"), QByteArray(400 * 1024, 'x'));
+        out << messageOf([&] { file.addLapFile(big); });
+        // The file holds the state before, and nothing was left beside it.
+        out << (describe(EventFile(path, EventFile::Access::ReadOnly).read()) == describe(sample())
+                    ? QStringLiteral("state kept")
+                    : QStringLiteral("state changed"));
+        out << (testsupport::snapshot(folder) == before ? QStringLiteral("nothing beside")
+                                                        : testsupport::snapshot(folder).join(u','));
+        // A small change still fits.
+        file.setSetting(keys::Title, QStringLiteral("klein"));
+        out << EventFile(path, EventFile::Access::ReadOnly).read().setting(keys::Title).value_or(QString());
+        // A new event that does not fit leaves nothing.
+        const QString second = folder + QStringLiteral("/zweite.sponsorenlauf");
+        out << messageOf([&] {
+            EventContents contents = sample();
+            contents.lapFiles.push_back(big);
+            create(second, contents);
+        });
+        out << (QFile::exists(second) ? QStringLiteral("left") : QStringLiteral("no file"));
+        out << (testsupport::snapshot(folder).size() == before.size() ? QStringLiteral("no temporary file")
+                                                                      : testsupport::snapshot(folder).join(u','));
+        return out.join(u'\n');
+    });
+    if (result.startsWith(QStringLiteral("skip: ")))
+        QSKIP(qPrintable(result.mid(6)));
+    const QString full = platform::systemErrorText(ENOSPC);
+    QCOMPARE(result.split(u'\n'),
+             QStringList({QStringLiteral("Die Änderung wurde nicht gespeichert. Die Veranstaltung \"%1\" kann nicht "
+                                         "geändert werden. %2")
+                              .arg(path, full),
+                          QStringLiteral("state kept"), QStringLiteral("nothing beside"), QStringLiteral("klein"),
+                          QStringLiteral("Die Veranstaltung \"%1/zweite.sponsorenlauf\" kann nicht angelegt werden. %2")
+                              .arg(folder, full),
+                          QStringLiteral("no file"), QStringLiteral("no temporary file")}));
+}
+
+void TestEvent::lock()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    create(path, sample());
+    const QString refused =
+        QStringLiteral("Die Veranstaltung \"%1\" ist bereits in einem anderen Fenster geöffnet.").arg(path);
+    {
+        EventLock first(path);
+        QVERIFY(QFile::exists(path + QStringLiteral(".lock")));
+        QCOMPARE(messageOf([&] { EventLock second(path); }), refused);
+        // Another process is refused as well.
+        QCOMPARE(inChild([&] { return messageOf([&] { EventLock second(path); }); }), refused);
+    }
+    QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+    QCOMPARE(messageOf([&] { EventLock again(path); }), QStringLiteral("no error"));
+
+    // A lock whose window was killed: its process is gone, the lock is taken over.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    QVERIFY(gone > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(gone, &status, 0), gone);
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    writeFile(path + QStringLiteral(".lock"),
+              QByteArray::number(gone) + "\nsponsorenlauf\n" + host + "\n" + QSysInfo::machineUniqueId() + "\n");
+    QCOMPARE(messageOf([&] { EventLock taken(path); }), QStringLiteral("no error"));
+
+    // A lock of another computer cannot be checked: refused, saying where and what to do.
+    writeFile(path + QStringLiteral(".lock"), "4242\nsponsorenlauf\nschulrechner-7\n");
+    QCOMPARE(messageOf([&] { EventLock other(path); }),
+             refused
+                 + QStringLiteral(" Sie ist auf dem Rechner \"schulrechner-7\" geöffnet. Ist das Fenster dort längst "
+                                  "geschlossen, löschen Sie die Datei \"%1.lock\".")
+                       .arg(path));
+}
+
+void TestEvent::newEventFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("target exists") << QStringLiteral("exists");
+    QTest::newRow("not committed") << QStringLiteral("abandoned");
+    QTest::newRow("target appears meanwhile") << QStringLiteral("appears");
+    QTest::newRow("replacing when asked to") << QStringLiteral("replace");
+}
+
+void TestEvent::newEventFile()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    const QString exists =
+        QStringLiteral("Die Datei \"%1\" gibt es schon; eine neue Veranstaltung ersetzt keine vorhandene Datei.")
+            .arg(path);
+    if (how == u"exists") {
+        writeFile(path, "alt");
+        QCOMPARE(messageOf([&] { NewEventFile file(path, QStringLiteral("ABCD")); }), exists);
+        QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("fest.sponsorenlauf")});
+        QCOMPARE(testsupport::readAll(path), QByteArray("alt"));
+    } else if (how == u"abandoned") {
+        {
+            NewEventFile file(path, QStringLiteral("ABCD"));
+            file.addContents(sample());
+            // Only the temporary file and its journal, hidden.
+            QVERIFY(!entriesOf(dir.path()).isEmpty());
+            for (const QString &entry : entriesOf(dir.path()))
+                QVERIFY2(entry.startsWith(u'.'), qPrintable(entry));
+        }
+        QCOMPARE(entriesOf(dir.path()), QStringList());
+    } else if (how == u"appears") {
+        QCOMPARE(messageOf([&] {
+                     NewEventFile file(path, QStringLiteral("ABCD"));
+                     file.addContents(sample());
+                     writeFile(path, "dazwischen");
+                     file.commit();
+                 }),
+                 exists);
+        QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("fest.sponsorenlauf")});
+        QCOMPARE(testsupport::readAll(path), QByteArray("dazwischen"));
+    } else {
+        writeFile(path, "alt");
+        NewEventFile file(path, QStringLiteral("ABCD"), NewEventFile::Existing::Replace);
+        file.addContents(sample());
+        file.commit();
+        EventContents expected = sample();
+        expected.code = QStringLiteral("ABCD");
+        QCOMPARE(describe(EventFile(path, EventFile::Access::ReadOnly).read()), describe(expected));
+        QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("fest.sponsorenlauf")});
+    }
+}
+
+// A process changing the event is killed at random moments. Every time, the file opens and
+// holds the state of a whole change, the last one reported or the one after it, never a mix:
+// the checksum of all lap files, written in the same transaction, says which.
+void TestEvent::killedWhileChanging()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    EventContents empty;
+    empty.code = QStringLiteral("K7LL");
+    create(path, empty);
+    QRandomGenerator random(20260612);
+    int lastDone = 0;
+    int midChange = 0;
+    int refusedReads = 0;
+    // At least 30 kills, and enough of them in the middle of a change to mean something.
+    for (int round = 0; round < 30 || (midChange < 5 && round < 200); ++round) {
+        QProcess helper;
+        helper.start(QStringLiteral(KILL_HELPER), {path, QString::number(1024 * 1024)});
+        QVERIFY(helper.waitForStarted());
+        QVERIFY2(helper.waitForReadyRead(30000), qPrintable(QString::fromLocal8Bit(helper.readAllStandardError())));
+        QTest::qWait(random.bounded(20, 400));
+        QCOMPARE(::kill(pid_t(helper.processId()), SIGKILL), 0);
+        QVERIFY(helper.waitForFinished(30000));
+        QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+        for (const QByteArray &line : helper.readAllStandardOutput().split('\n'))
+            if (line.startsWith("done "))
+                lastDone = line.mid(5).toInt();
+        if (QFile::exists(path + QStringLiteral("-journal")))
+            ++midChange;
+
+        // A reader that may not roll the interrupted change back says so, or reads a whole state.
+        const QString readOnly = messageOf([&] { EventFile(path, EventFile::Access::ReadOnly).read(); });
+        if (readOnly != QStringLiteral("no error")) {
+            ++refusedReads;
+            QCOMPARE(readOnly,
+                     QStringLiteral("Die Veranstaltung \"%1\" wurde bei einer Änderung unterbrochen und "
+                                    "kann erst wieder gelesen werden, wenn sie einmal im Programmfenster "
+                                    "geöffnet wurde.")
+                         .arg(path));
+        }
+        EventFile file(path, EventFile::Access::ReadWrite);
+        const EventContents contents = file.read();
+        const QString probe = contents.setting(u"probe").value_or(QStringLiteral("0:"));
+        const int state = probe.section(u':', 0, 0).toInt();
+        QVERIFY2(
+            state == lastDone || state == lastDone + 1,
+            qPrintable(QStringLiteral("round %1: state %2, last reported %3").arg(round).arg(state).arg(lastDone)));
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const StoredFile &f : contents.lapFiles)
+            hash.addData(f.bytes);
+        if (state > 0)
+            QCOMPARE(probe.section(u':', 1), QString::fromLatin1(hash.result().toHex()));
+        QCOMPARE(int(contents.lapFiles.size()), std::min(state, 4));
+        for (std::size_t i = 0; i < contents.lapFiles.size(); ++i)
+            QCOMPARE(contents.lapFiles[i].name,
+                     QStringLiteral("station%1.txt").arg(state - int(contents.lapFiles.size()) + 1 + int(i)));
+        lastDone = state;
+    }
+    QVERIFY(lastDone > 0);
+    QVERIFY(midChange >= 5);
+    qInfo("%d kills interrupted a change; %d times a reader was told to open it in the window first", midChange,
+          refusedReads);
+}
+
+QTEST_GUILESS_MAIN(TestEvent)
+#include "test_event.moc"

@@ -1,0 +1,752 @@
+#include "output/textfile.h"
+#include "payments/account.h"
+#include "payments/ledger.h"
+#include "payments/matching.h"
+#include "payments/paymentcode.h"
+#include "payments/paymenttables.h"
+#include "payments/reference.h"
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+using payments::Assignment;
+using payments::Booking;
+using payments::Ledger;
+using payments::PaymentStatus;
+using payments::Share;
+using payments::Statement;
+
+namespace {
+
+// The error's message, or empty when body does not throw.
+template <typename Body>
+QString messageOf(Body &&body)
+{
+    try {
+        body();
+    } catch (const platform::AppError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+Booking booking(const QString &date, qint64 cents, const QString &name, const QString &text,
+                const QString &iban = QString())
+{
+    return {QDate::fromString(date, Qt::ISODate), cents, name, iban, text, QString(), 0};
+}
+
+// The statements and sponsors of a small event, code K7Q2:
+// 0 a reference to sponsor 1; 1 references to 42 and 12 (both in the list);
+// 2 no reference, payer Erika Mustermann; 3 a reference to 4 and one with wrong check digits;
+// 4 a reference to 9999, whom the list does not hold; 5 a text a spreadsheet would run.
+std::vector<Statement> eventStatements()
+{
+    return {{u"a.xml"_s,
+             {booking(u"2024-03-01"_s, 4600, u"Müller, Hans"_s, u"Lauf RF39 K7Q2 0001"_s, u"DE02120300000000202051"_s),
+              booking(u"2024-03-01"_s, 3000, u"Autohaus Weiß"_s, u"RF96K7Q20042 RF33K7Q20012"_s),
+              booking(u"2024-03-02"_s, 2000, u"ERIKA MUSTERMANN"_s, u"Spende Lauf"_s)}},
+            {u"b.csv"_s,
+             {booking(u"2024-03-02"_s, 1000, u"Gabi Schön"_s, u"RF55K7Q20004 RF99K7Q29999"_s),
+              booking(u"2024-03-03"_s, 500, u"X"_s, u"RF44K7Q29999"_s),
+              booking(u"2024-03-03"_s, 7000, u"@Firma"_s, u"=SUMME(A1)"_s)}}};
+}
+
+std::vector<payments::SponsorDue> eventSponsors()
+{
+    return {{42, u"Autohaus Weiß"_s, QString(), 1450},
+            {1, u"Hans Müller"_s, u"Hauptstr. 1\n12345 Stadt"_s, 4600},
+            {2, u"Erika Mustermann"_s, QString(), 2000},
+            {4, u"Gabi Schön"_s, QString(), 2500},
+            {5, u"-Minus e.V."_s, QString(), 0},
+            {7, u"Überzahler"_s, QString(), 100},
+            {12, u"Autohaus Weiß KG"_s, u"Ring 2; Hof"_s, 1550}};
+}
+
+Ledger eventLedger()
+{
+    return Ledger(u"K7Q2"_s, eventSponsors(), eventStatements());
+}
+
+QString statusLine(const Ledger &ledger)
+{
+    QStringList parts;
+    for (const payments::SponsorAccount &a : ledger.sponsors())
+        parts.append(QStringLiteral("%1:%2/%3 %4")
+                         .arg(a.number)
+                         .arg(a.paid)
+                         .arg(a.amount)
+                         .arg(payments::PaymentStatusText(a.status)));
+    return parts.join(u", "_s);
+}
+
+QString assignmentLine(const Ledger &ledger)
+{
+    QStringList parts;
+    for (const payments::LedgerBooking &b : ledger.bookings()) {
+        QString part = payments::AssignmentText(b.assignment);
+        for (const Share &s : b.shares)
+            part += u' ' + QString::number(s.sponsor) + u'=' + QString::number(s.amount);
+        parts.append(part);
+    }
+    return parts.join(u", "_s);
+}
+
+QByteArray unzipMember(const QString &archive, const QString &member)
+{
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, archive, member});
+    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
+        return {};
+    return unzip.readAllStandardOutput();
+}
+
+// The cells of a sheet: reference -> value ("s:" shared string, "n:" number) and "#" style.
+QMap<QString, QString> sheetCells(const QByteArray &xml, const QStringList &strings)
+{
+    QMap<QString, QString> cells;
+    QXmlStreamReader reader(xml);
+    QString ref, type, style;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == u"c") {
+            ref = reader.attributes().value(u"r"_s).toString();
+            type = reader.attributes().value(u"t"_s).toString();
+            style = reader.attributes().value(u"s"_s).toString();
+        } else if (reader.isStartElement() && reader.name() == u"v") {
+            const QString v = reader.readElementText();
+            cells.insert(ref, (type == u"s" ? u"s:"_s + strings.value(v.toInt()) : u"n:"_s + v) + u'#' + style);
+        } else if (reader.isStartElement() && reader.name() == u"pane") {
+            cells.insert(u"pane"_s,
+                         reader.attributes().value(u"ySplit"_s).toString() + u'/'
+                             + reader.attributes().value(u"state"_s).toString());
+        }
+    }
+    return cells;
+}
+
+QStringList sharedStrings(const QByteArray &xml)
+{
+    QStringList strings;
+    QXmlStreamReader reader(xml);
+    QString current;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == u"si")
+            current.clear();
+        else if (reader.isStartElement() && reader.name() == u"t")
+            current += reader.readElementText();
+        else if (reader.isEndElement() && reader.name() == u"si")
+            strings.append(current);
+    }
+    return strings;
+}
+
+const payments::PayeeAccount kPayee{u"Förderverein Grundschule Süd e.V."_s, u"DE89370400440532013000"_s,
+                                    u"COBADEFFXXX"_s};
+
+} // namespace
+
+class TestPayments : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void iban_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("iban"); // empty: refused with error
+        QTest::addColumn<QString>("error");
+        QTest::newRow("german with blanks")
+            << u"DE89 3704 0044 0532 0130 00"_s << u"DE89370400440532013000"_s << QString();
+        QTest::newRow("lower case, blanks around")
+            << u"  de89370400440532013000 "_s << u"DE89370400440532013000"_s << QString();
+        QTest::newRow("austrian") << u"AT61 1904 3002 3457 3201"_s << u"AT611904300234573201"_s << QString();
+        QTest::newRow("swiss") << u"CH93 0076 2011 6238 5295 7"_s << u"CH9300762011623852957"_s << QString();
+        QTest::newRow("french with a letter")
+            << u"FR14 2004 1010 0505 0001 3M02 606"_s << u"FR1420041010050500013M02606"_s << QString();
+        QTest::newRow("norwegian, shortest") << u"NO93 8601 1117 947"_s << u"NO9386011117947"_s << QString();
+        QTest::newRow("maltese, longest")
+            << u"MT84MALT011000012345MTLCAST001S"_s << u"MT84MALT011000012345MTLCAST001S"_s << QString();
+        QTest::newRow("check digits wrong")
+            << u"DE89 3704 0044 0532 0130 01"_s << QString()
+            << u"\"DE89 3704 0044 0532 0130 01\" ist keine gültige IBAN: Die Prüfziffern stimmen nicht."_s;
+        QTest::newRow("two digits swapped") << u"DE89370400440532013000"_s.replace(u"0532"_s, u"0523"_s) << QString()
+                                            << u"\"DE89370400440523013000\" ist keine gültige IBAN: Die Prüfziffern "
+                                               "stimmen nicht."_s;
+        QTest::newRow("german, one character short")
+            << u"DE8937040044053201300"_s << QString()
+            << u"\"DE8937040044053201300\" ist keine gültige IBAN: Eine IBAN aus \"DE\" hat 22 Zeichen, diese hat 21."_s;
+        QTest::newRow("outside the SEPA area")
+            << u"US64SVBKUS6S3300958879"_s << QString()
+            << u"\"US64SVBKUS6S3300958879\" ist keine gültige IBAN: Das Land \"US\" gehört nicht zum SEPA-Raum."_s;
+        QTest::newRow("hyphens") << u"DE89-3704-0044-0532-0130-00"_s << QString()
+                                 << u"\"DE89-3704-0044-0532-0130-00\" ist keine gültige IBAN: Sie darf nur Buchstaben "
+                                    "und Ziffern enthalten."_s;
+        QTest::newRow("umlaut") << u"DÄ89370400440532013000"_s << QString()
+                                << u"\"DÄ89370400440532013000\" ist keine gültige IBAN: Sie darf nur Buchstaben und "
+                                   "Ziffern enthalten."_s;
+        QTest::newRow("no country") << u"8937040044053201300012"_s << QString()
+                                    << u"\"8937040044053201300012\" ist keine gültige IBAN: Sie muss mit dem "
+                                       "Länderkennzeichen und zwei Prüfziffern beginnen."_s;
+        QTest::newRow("country only") << u"DE"_s << QString()
+                                      << u"\"DE\" ist keine gültige IBAN: Sie muss mit dem Länderkennzeichen und zwei "
+                                         "Prüfziffern beginnen."_s;
+        QTest::newRow("empty") << u"   "_s << QString() << u"Die IBAN fehlt."_s;
+    }
+    void iban()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, iban);
+        QFETCH(QString, error);
+        QString got;
+        QCOMPARE(messageOf([&] { got = payments::NormalizedIban(text); }), error);
+        QCOMPARE(got, iban);
+    }
+
+    void printedIban()
+    {
+        QCOMPARE(payments::PrintedIban(u"DE89370400440532013000"), u"DE89 3704 0044 0532 0130 00"_s);
+        QCOMPARE(payments::PrintedIban(u"NO9386011117947"), u"NO93 8601 1117 947"_s);
+    }
+
+    void bic_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("bic");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("eight") << u"COBADEFF"_s << u"COBADEFF"_s << true;
+        QTest::newRow("eleven") << u"COBADEFFXXX"_s << u"COBADEFFXXX"_s << true;
+        QTest::newRow("digits in location and branch") << u"BYLADEM1001"_s << u"BYLADEM1001"_s << true;
+        QTest::newRow("lower case, blanks around") << u" byladem1001 "_s << u"BYLADEM1001"_s << true;
+        QTest::newRow("none") << u""_s << QString() << true;
+        QTest::newRow("blank is none") << u"   "_s << QString() << true;
+        QTest::newRow("nine") << u"COBADEFFX"_s << QString() << false;
+        QTest::newRow("seven") << u"COBADEF"_s << QString() << false;
+        QTest::newRow("twelve") << u"COBADEFFXXXX"_s << QString() << false;
+        QTest::newRow("digit in the bank code") << u"C0BADEFF"_s << QString() << false;
+        QTest::newRow("digit in the country") << u"COBAD3FF"_s << QString() << false;
+        QTest::newRow("blank inside") << u"COBA DEFF"_s << QString() << false;
+        QTest::newRow("umlaut") << u"CÖBADEFF"_s << QString() << false;
+    }
+    void bic()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, bic);
+        QFETCH(bool, valid);
+        QString got;
+        const QString error = messageOf([&] { got = payments::NormalizedBic(text); });
+        QCOMPARE(error.isEmpty(), valid);
+        if (!valid)
+            QCOMPARE(error,
+                     u"\"%1\" ist keine gültige BIC: Sie hat 8 oder 11 Zeichen, sechs Buchstaben und dann "
+                     "Buchstaben oder Ziffern."_s.arg(text.trimmed()));
+        QCOMPARE(got, bic);
+    }
+
+    void payeeName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error"); // empty: accepted, trimmed
+        QTest::newRow("ordinary") << u" Förderverein e.V. "_s << QString();
+        QTest::newRow("seventy") << QString(70, u'ä') << QString();
+        QTest::newRow("seventy-one") << QString(71, u'a')
+                                     << u"Der Name des Empfängers hat 71 Zeichen; erlaubt sind höchstens 70."_s;
+        QTest::newRow("seventy beyond the basic plane") << u"😀"_s.repeated(70) << QString();
+        QTest::newRow("seventy-one beyond the basic plane")
+            << u"😀"_s.repeated(71) << u"Der Name des Empfängers hat 71 Zeichen; erlaubt sind höchstens 70."_s;
+        QTest::newRow("line break") << u"Verein\nSüd"_s
+                                    << u"Der Name des Empfängers darf keinen Zeilenumbruch und kein Steuerzeichen "
+                                       "enthalten."_s;
+        QTest::newRow("empty") << u"  "_s << u"Der Name des Empfängers fehlt."_s;
+    }
+    void payeeName()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QString got;
+        QCOMPARE(messageOf([&] { got = payments::NormalizedPayeeName(text); }), error);
+        if (error.isEmpty())
+            QCOMPARE(got, text.trimmed());
+    }
+
+    void checkedPayee()
+    {
+        const payments::PayeeAccount payee =
+            payments::CheckedPayee(u" Verein "_s, u"de89 3704 0044 0532 0130 00"_s, u"cobadeff"_s);
+        QCOMPARE(payee.name, u"Verein"_s);
+        QCOMPARE(payee.iban, u"DE89370400440532013000"_s);
+        QCOMPARE(payee.bic, u"COBADEFF"_s);
+    }
+
+    // The published example of ISO 11649 and the event's own references.
+    void reference()
+    {
+        QCOMPARE(payments::ReferenceCheckDigits(u"539007547034"), 18);
+        QVERIFY(payments::IsValidReference(u"RF18539007547034"));
+        QVERIFY(!payments::IsValidReference(u"RF19539007547034"));
+        QVERIFY(!payments::IsValidReference(u"RF18539007547043"));
+        QCOMPARE(payments::PrintedReference(u"RF18539007547034"), u"RF18 5390 0754 7034"_s);
+        QCOMPARE(payments::SponsorReference(u"K7Q2", 17), u"RF92K7Q20017"_s);
+        QCOMPARE(payments::PrintedReference(payments::SponsorReference(u"K7Q2", 17)), u"RF92 K7Q2 0017"_s);
+        QCOMPARE(payments::SponsorReference(u"K7Q2", 1), u"RF39K7Q20001"_s);
+        QCOMPARE(payments::SponsorReference(u"K7Q2", 9999), u"RF44K7Q29999"_s);
+        // Check digits below 10 keep their leading zero.
+        QCOMPARE(payments::SponsorReference(u"23RF", 7), u"RF0323RF0007"_s);
+        for (int number : {1, 17, 500, 9999}) {
+            for (const QString &code : {u"K7Q2"_s, u"ZZZZ"_s, u"2222"_s, u"AB9C"_s})
+                QVERIFY(payments::IsValidReference(payments::SponsorReference(code, number)));
+        }
+    }
+
+    void referenceRefused_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("number 0") << u"K7Q2"_s << 0 << u"0 ist keine gültige Sponsornummer (1 bis 9999)."_s;
+        QTest::newRow("number 10000") << u"K7Q2"_s << 10000 << u"10000 ist keine gültige Sponsornummer (1 bis 9999)."_s;
+        QTest::newRow("code with I") << u"KIQ2"_s << 1 << u"\"KIQ2\" ist kein gültiger Veranstaltungscode."_s;
+        QTest::newRow("code with 0") << u"K0Q2"_s << 1 << u"\"K0Q2\" ist kein gültiger Veranstaltungscode."_s;
+        QTest::newRow("lower-case code") << u"k7q2"_s << 1 << u"\"k7q2\" ist kein gültiger Veranstaltungscode."_s;
+        QTest::newRow("short code") << u"K7Q"_s << 1 << u"\"K7Q\" ist kein gültiger Veranstaltungscode."_s;
+    }
+    void referenceRefused()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, number);
+        QFETCH(QString, error);
+        QCOMPARE(messageOf([&] { payments::SponsorReference(code, number); }), error);
+    }
+
+    void referencedNumbers_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::newRow("printed") << u"K7Q2"_s << u"Spende RF92 K7Q2 0017 danke"_s << QList<int>{17};
+        QTest::newRow("lower case, hyphens, slashes") << u"K7Q2"_s << u"rf92-k7q2/0017"_s << QList<int>{17};
+        QTest::newRow("glued to words") << u"K7Q2"_s << u"XRF92K7Q20017Y"_s << QList<int>{17};
+        QTest::newRow("line break inside") << u"K7Q2"_s << u"RF92 K7Q2\n0017"_s << QList<int>{17};
+        QTest::newRow("wrong check digits") << u"K7Q2"_s << u"RF93 K7Q2 0017"_s << QList<int>{};
+        QTest::newRow("another event") << u"K7Q2"_s << u"RF50 ABCD 0017"_s << QList<int>{};
+        QTest::newRow("number 0000") << u"K7Q2"_s << u"RF66 K7Q2 0000"_s << QList<int>{};
+        QTest::newRow("two, in order, each once")
+            << u"K7Q2"_s << u"RF33K7Q20012 und RF39K7Q20001, RF33K7Q20012"_s << QList<int>{12, 1};
+        QTest::newRow("false start before") << u"K7Q2"_s << u"RFRF92K7Q20017"_s << QList<int>{17};
+        QTest::newRow("too few digits") << u"K7Q2"_s << u"RF92K7Q2001"_s << QList<int>{};
+        QTest::newRow("umlauts dropped like blanks") << u"K7Q2"_s << u"RF92äK7Q2ö0017"_s << QList<int>{17};
+        // The code holds "RF": the second reference starts inside the first.
+        QTest::newRow("overlapping") << u"23RF"_s << u"RF07 23RF 0323 RF00 07"_s << QList<int>{323, 7};
+        QTest::newRow("invalid code finds nothing") << u"k7q2"_s << u"RF92K7Q20017"_s << QList<int>{};
+    }
+    void referencedNumbers()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, numbers);
+        const std::vector<int> got = payments::ReferencedSponsorNumbers(text, code);
+        QCOMPARE(QList<int>(got.begin(), got.end()), numbers);
+    }
+
+    void paymentCode_data()
+    {
+        QTest::addColumn<payments::PayeeAccount>("payee");
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("with BIC")
+            << kPayee << qint64(4600) << u"Sponsorenlauf 2025"_s
+            << u"BCD\n002\n1\nSCT\nCOBADEFFXXX\nFörderverein Grundschule Süd e.V.\nDE89370400440532013000\nEUR46.00\n"
+               "CHAR\n\nRF92 K7Q2 0017 Sponsorenlauf 2025"_s;
+        payments::PayeeAccount noBic = kPayee;
+        noBic.bic.clear();
+        QTest::newRow("without BIC, cents")
+            << noBic << qint64(5) << u"Lauf"_s
+            << u"BCD\n002\n1\nSCT\n\nFörderverein Grundschule Süd e.V.\nDE89370400440532013000\nEUR0.05\nCHAR\n\n"
+               "RF92 K7Q2 0017 Lauf"_s;
+        QTest::newRow("large amount") << noBic << qint64(123456789) << u"Lauf"_s
+                                      << u"BCD\n002\n1\nSCT\n\nFörderverein Grundschule Süd e.V.\n"
+                                         "DE89370400440532013000\nEUR1234567.89\nCHAR\n\nRF92 K7Q2 0017 Lauf"_s;
+        QTest::newRow("title with line breaks")
+            << kPayee << qint64(100) << u" Lauf\r\n2025\n"_s
+            << u"BCD\n002\n1\nSCT\nCOBADEFFXXX\nFörderverein Grundschule Süd e.V.\nDE89370400440532013000\nEUR1.00\n"
+               "CHAR\n\nRF92 K7Q2 0017 Lauf 2025"_s;
+        QTest::newRow("no title") << kPayee << qint64(100) << u"  "_s
+                                  << u"BCD\n002\n1\nSCT\nCOBADEFFXXX\nFörderverein Grundschule Süd e.V.\n"
+                                     "DE89370400440532013000\nEUR1.00\nCHAR\n\nRF92 K7Q2 0017"_s;
+    }
+    void paymentCode()
+    {
+        QFETCH(payments::PayeeAccount, payee);
+        QFETCH(qint64, cents);
+        QFETCH(QString, title);
+        QFETCH(QString, content);
+        QCOMPARE(payments::PaymentCodeText(payee, cents, u"RF92 K7Q2 0017", title), content);
+        QCOMPARE(payments::PaymentCodeBytes(payee, cents, u"RF92 K7Q2 0017", title), content.toUtf8());
+    }
+
+    void paymentCodeAmountRefused()
+    {
+        const QString error = u"Ein Zahlungscode braucht einen Betrag von 0,01 € bis 999.999.999,99 €."_s;
+        QCOMPARE(messageOf([] { payments::PaymentCodeText(kPayee, 0, u"RF", u"t"); }), error);
+        QCOMPARE(messageOf([] { payments::PaymentCodeText(kPayee, -100, u"RF", u"t"); }), error);
+        QCOMPARE(messageOf([] { payments::PaymentCodeText(kPayee, 100000000000, u"RF", u"t"); }), error);
+        QVERIFY(payments::PaymentCodeText(kPayee, 99999999999, u"RF", u"t").contains(u"\nEUR999999999.99\n"_s));
+    }
+
+    // Cut to 140 characters, never inside a character beyond the basic plane.
+    void remittance_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        const QString ref = u"RF92 K7Q2 0017"_s; // 14 characters and a blank before the title
+        QTest::newRow("long title") << QString(200, u'x') << ref + u' ' + QString(125, u'x');
+        QTest::newRow("exactly 140") << QString(125, u'ü') << ref + u' ' + QString(125, u'ü');
+        QTest::newRow("emoji as the 140th") << QString(124, u'a') + u"😀b"_s << ref + u' ' + QString(124, u'a') + u"😀"_s;
+        QTest::newRow("emoji as the 141st") << QString(125, u'a') + u"😀"_s << ref + u' ' + QString(125, u'a');
+        QTest::newRow("lone surrogate replaced") << u"a"_s + QChar(0xD800) + u"b"_s << ref + u" a\uFFFDb"_s;
+    }
+    void remittance()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        const QString got = payments::RemittanceText(u"RF92 K7Q2 0017", title);
+        QCOMPARE(got, text);
+        QVERIFY(payments::CodePointCount(got) <= payments::MaxRemittanceLength);
+    }
+
+    // The matrix is a QR code's: a square of 17 + 4 v modules with the three finder patterns.
+    void qrMatrix()
+    {
+        const payments::QrMatrix small = payments::EncodeQrCode("BCD");
+        QCOMPARE(small.size, 21);
+        const payments::QrMatrix matrix =
+            payments::EncodeQrCode(payments::PaymentCodeBytes(kPayee, 4600, u"RF92 K7Q2 0017", u"Sponsorenlauf"));
+        QVERIFY(matrix.size > 21);
+        QCOMPARE((matrix.size - 17) % 4, 0);
+        QCOMPARE(matrix.modules.size(), std::size_t(matrix.size) * std::size_t(matrix.size));
+        const int far = matrix.size - 7;
+        for (const auto &[x0, y0] : {std::pair{0, 0}, std::pair{far, 0}, std::pair{0, far}}) {
+            for (int i = 0; i < 7; ++i) {
+                // The outer ring dark, the ring inside it light, the centre dark.
+                QVERIFY(matrix.dark(x0 + i, y0) && matrix.dark(x0 + i, y0 + 6));
+                QVERIFY(matrix.dark(x0, y0 + i) && matrix.dark(x0 + 6, y0 + i));
+            }
+            QVERIFY(!matrix.dark(x0 + 1, y0 + 1) && !matrix.dark(x0 + 5, y0 + 5));
+            QVERIFY(matrix.dark(x0 + 3, y0 + 3));
+        }
+        QCOMPARE(messageOf([] { payments::EncodeQrCode(QByteArray(3000, 'x')); }),
+                 u"Der Inhalt passt in keinen QR-Code."_s);
+    }
+
+    void status_data()
+    {
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<qint64>("paid");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("both 0") << qint64(0) << qint64(0) << u"ohne Betrag"_s;
+        QTest::newRow("paid without amount") << qint64(0) << qint64(500) << u"überzahlt"_s;
+        QTest::newRow("equal") << qint64(4600) << qint64(4600) << u"bezahlt"_s;
+        QTest::newRow("a cent more") << qint64(4600) << qint64(4601) << u"überzahlt"_s;
+        QTest::newRow("nothing") << qint64(4600) << qint64(0) << u"offen"_s;
+        QTest::newRow("a cent") << qint64(4600) << qint64(1) << u"teilweise"_s;
+        QTest::newRow("a cent short") << qint64(4600) << qint64(4599) << u"teilweise"_s;
+    }
+    void status()
+    {
+        QFETCH(qint64, amount);
+        QFETCH(qint64, paid);
+        QFETCH(QString, status);
+        QCOMPARE(payments::PaymentStatusText(payments::StatusOf(amount, paid)), status);
+    }
+
+    // Grouped as the letters group pledges: name and address together, in first appearance.
+    void sponsorTotals()
+    {
+        sponsoring::Settlement settlement;
+        auto pledge = [&settlement](const QString &sponsor, const QString &address, qint64 amount) {
+            sponsoring::PledgeResult r;
+            r.pledge.sponsor = sponsor;
+            r.pledge.address = address;
+            r.amount = amount;
+            settlement.pledges.push_back(r);
+        };
+        pledge(u"Oma"_s, u"Weg 1"_s, 1000);
+        pledge(u"Bäcker"_s, QString(), 250);
+        pledge(u"Oma"_s, u"Weg 2"_s, 300);
+        pledge(u"Oma"_s, u"Weg 1"_s, 1);
+        pledge(u"Bäcker"_s, QString(), 0);
+        pledge(u"Leer"_s, QString(), 0);
+        const std::vector<payments::SponsorDue> dues = payments::NumberInOrder(payments::SponsorTotals(settlement));
+        QStringList got;
+        for (const payments::SponsorDue &d : dues)
+            got.append(QStringLiteral("%1 %2/%3 %4").arg(d.number).arg(d.sponsor, d.address).arg(d.amount));
+        QCOMPARE(got, (QStringList{u"1 Oma/Weg 1 1001"_s, u"2 Bäcker/ 250"_s, u"3 Oma/Weg 2 300"_s, u"4 Leer/ 0"_s}));
+    }
+
+    void ledgerMatching()
+    {
+        const Ledger ledger = eventLedger();
+        QCOMPARE(assignmentLine(ledger),
+                 u"Referenz 1=4600, mehrdeutig, nicht zugeordnet, Referenz 4=1000, "
+                 "nicht zugeordnet, nicht zugeordnet"_s);
+        QCOMPARE(ledger.bookings()[1].named, (std::vector<int>{42, 12}));
+        QVERIFY(ledger.bookings()[4].named.empty()); // 9999 is no sponsor of the list
+        QCOMPARE(statusLine(ledger),
+                 u"1:4600/4600 bezahlt, 2:0/2000 offen, 4:1000/2500 teilweise, "
+                 "5:0/0 ohne Betrag, 7:0/100 offen, 12:0/1550 offen, 42:0/1450 offen"_s);
+        QCOMPARE(ledger.sponsor(4)->reference, u"RF55 K7Q2 0004"_s);
+        QCOMPARE(ledger.sponsor(4)->open(), qint64(1500));
+        QVERIFY(!ledger.sponsor(3));
+    }
+
+    void ledgerByHand()
+    {
+        Ledger ledger = eventLedger();
+        // A split over the two sponsors the ambiguous text names.
+        ledger.assign(1, {{42, 1450}, {12, 1550}});
+        // By hand over a reference: sponsor 1's transfer was meant for sponsor 2.
+        ledger.assign(0, {{2, 4600}});
+        ledger.assign(5, {{7, 200}, {5, 6800}});
+        QCOMPARE(assignmentLine(ledger),
+                 u"von Hand 2=4600, von Hand 42=1450 12=1550, nicht zugeordnet, "
+                 "Referenz 4=1000, nicht zugeordnet, von Hand 7=200 5=6800"_s);
+        QCOMPARE(statusLine(ledger),
+                 u"1:0/4600 offen, 2:4600/2000 überzahlt, 4:1000/2500 teilweise, "
+                 "5:6800/0 überzahlt, 7:200/100 überzahlt, 12:1550/1550 bezahlt, "
+                 "42:1450/1450 bezahlt"_s);
+
+        // The stored assignments rebuild the same state.
+        const Ledger reopened(u"K7Q2"_s, eventSponsors(), eventStatements(), ledger.manualAssignments());
+        QCOMPARE(assignmentLine(reopened), assignmentLine(ledger));
+        QCOMPARE(statusLine(reopened), statusLine(ledger));
+
+        // Undone, the reference decides again; undoing twice does nothing.
+        QVERIFY(ledger.unassign(0));
+        QVERIFY(!ledger.unassign(0));
+        QVERIFY(ledger.unassign(1));
+        QCOMPARE(assignmentLine(ledger),
+                 u"Referenz 1=4600, mehrdeutig, nicht zugeordnet, Referenz 4=1000, "
+                 "nicht zugeordnet, von Hand 7=200 5=6800"_s);
+        QCOMPARE(ledger.manualAssignments().size(), std::size_t(1));
+        // A new assignment replaces the old one.
+        ledger.assign(5, {{7, 7000}});
+        QCOMPARE(ledger.manualAssignments().size(), std::size_t(1));
+        QCOMPARE(ledger.sponsor(7)->paid, qint64(7000));
+        QCOMPARE(ledger.sponsor(5)->paid, qint64(0));
+    }
+
+    void ledgerByHandRefused_data()
+    {
+        QTest::addColumn<std::vector<Share>>("shares");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nothing") << std::vector<Share>{} << u"Die Buchung ist keinem Sponsor zugeordnet."_s;
+        QTest::newRow("sum too small") << std::vector<Share>{{42, 1000}, {12, 1000}}
+                                       << u"Die Anteile ergeben 20,00, die Buchung beträgt aber 30,00."_s;
+        QTest::newRow("sum too large") << std::vector<Share>{{42, 3000}, {12, 1}}
+                                       << u"Die Anteile ergeben 30,01, die Buchung beträgt aber 30,00."_s;
+        QTest::newRow("a zero share") << std::vector<Share>{{42, 3000}, {12, 0}}
+                                      << u"Der Anteil von Sponsor 12 muss über 0,00 und höchstens 30,00 betragen."_s;
+        QTest::newRow("a negative share") << std::vector<Share>{{42, 2900}, {12, -100}}
+                                          << u"Der Anteil von Sponsor 12 muss über 0,00 und höchstens 30,00 "
+                                             "betragen."_s;
+        QTest::newRow("a sponsor twice") << std::vector<Share>{{42, 1500}, {42, 1500}}
+                                         << u"Der Sponsor 42 ist mehrfach angegeben."_s;
+        QTest::newRow("not in the list") << std::vector<Share>{{3, 3000}}
+                                         << u"Einen Sponsor mit der Nummer 3 gibt es nicht."_s;
+        QTest::newRow("no sponsor number") << std::vector<Share>{{0, 3000}} << u"0 ist keine gültige Sponsornummer."_s;
+    }
+    void ledgerByHandRefused()
+    {
+        QFETCH(std::vector<Share>, shares);
+        QFETCH(QString, error);
+        Ledger ledger = eventLedger();
+        const QString before = assignmentLine(ledger) + statusLine(ledger);
+        QCOMPARE(messageOf([&] { ledger.assign(1, shares); }), error);
+        QCOMPARE(assignmentLine(ledger) + statusLine(ledger), before);
+        QVERIFY(ledger.manualAssignments().empty());
+    }
+
+    void suggestions()
+    {
+        Ledger ledger = eventLedger();
+        // Erika Mustermann's open 20,00 equals the booking and the names share a word.
+        QCOMPARE(ledger.suggestions(2), std::vector<int>{2});
+        // 30,00 is nobody's open amount.
+        QVERIFY(ledger.suggestions(1).empty());
+        // An assigned booking needs no suggestion.
+        QVERIFY(ledger.suggestions(0).empty());
+        // Once sponsor 2 has paid, the amount no longer fits.
+        ledger.assign(0, {{2, 4600}});
+        QVERIFY(ledger.suggestions(2).empty());
+    }
+
+    void nameWords_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("same word, other case") << u"ERIKA MUSTERMANN"_s << u"Erika Mustermann"_s << true;
+        QTest::newRow("umlaut spelt out") << u"Jörg Müller"_s << u"MUELLER, JOERG"_s << true;
+        QTest::newRow("sharp s") << u"Familie Weiß"_s << u"weiss"_s << true;
+        QTest::newRow("accent dropped") << u"René"_s << u"Rene Dupont"_s << true;
+        QTest::newRow("part of a word is not a word") << u"Müller"_s << u"Müllermann"_s << false;
+        QTest::newRow("single letters do not count") << u"A. Schmidt"_s << u"A. Meier"_s << false;
+        QTest::newRow("nothing shared") << u"Hans"_s << u"Peter"_s << false;
+        QTest::newRow("empty") << QString() << u"Peter"_s << false;
+    }
+    void nameWords()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, shared);
+        QCOMPARE(payments::NamesShareWord(a, b), shared);
+        QCOMPARE(payments::NamesShareWord(b, a), shared);
+    }
+
+    // Equal transfers in one download are assigned one by one.
+    void equalTransfers()
+    {
+        const Booking twice = booking(u"2024-03-01"_s, 2000, u"Erika Mustermann"_s, u"Spende"_s);
+        Ledger ledger(u"K7Q2"_s, eventSponsors(), {{u"a"_s, {twice, twice}}});
+        ledger.assign(1, {{2, 2000}});
+        QCOMPARE(assignmentLine(ledger), u"nicht zugeordnet, von Hand 2=2000"_s);
+        QCOMPARE(ledger.manualAssignments().front().occurrence, 1);
+        // Stored for a booking no statement holds any more, it is kept and changes nothing.
+        const Ledger without(u"K7Q2"_s, eventSponsors(), {}, ledger.manualAssignments());
+        QCOMPARE(without.manualAssignments(), ledger.manualAssignments());
+        QCOMPARE(without.sponsor(2)->paid, qint64(0));
+    }
+
+    void ledgerRefusesDuplicateNumbers()
+    {
+        std::vector<payments::SponsorDue> sponsors = eventSponsors();
+        sponsors.push_back({4, u"Noch einer"_s, QString(), 0});
+        QCOMPARE(messageOf([&] { Ledger(u"K7Q2"_s, sponsors, {}); }), u"Die Sponsornummer 4 ist mehrfach vergeben."_s);
+    }
+
+    void tablesCsv()
+    {
+        Ledger ledger = eventLedger();
+        ledger.assign(5, {{7, 200}, {5, 6800}});
+        const std::vector<sponsoring::NamedBytes> files = payments::EncodePaymentsCsv(ledger);
+        QCOMPARE(files.size(), std::size_t(2));
+        QCOMPARE(files[0].fileName, u"zahlungen.csv"_s);
+        QCOMPARE(files[1].fileName, u"buchungen.csv"_s);
+        const QByteArray zahlungen =
+            "\xEF\xBB\xBF"
+            "Sponsornummer;Sponsor;Anschrift;Referenz;Betrag;Bezahlt;Offen;Status\r\n"
+            "1;Hans Müller;\"Hauptstr. 1\n12345 Stadt\";RF39 K7Q2 0001;46,00;46,00;0,00;bezahlt\r\n"
+            "2;Erika Mustermann;;RF12 K7Q2 0002;20,00;0,00;20,00;offen\r\n"
+            "4;Gabi Schön;;RF55 K7Q2 0004;25,00;10,00;15,00;teilweise\r\n"
+            "5;'-Minus e.V.;;RF28 K7Q2 0005;0,00;68,00;-68,00;überzahlt\r\n"
+            "7;Überzahler;;RF71 K7Q2 0007;1,00;2,00;-1,00;überzahlt\r\n"
+            "12;Autohaus Weiß KG;\"Ring 2; Hof\";RF33 K7Q2 0012;15,50;0,00;15,50;offen\r\n"
+            "42;Autohaus Weiß;;RF96 K7Q2 0042;14,50;0,00;14,50;offen\r\n";
+        QCOMPARE(QString::fromUtf8(files[0].bytes), QString::fromUtf8(zahlungen));
+        const QByteArray buchungen =
+            "\xEF\xBB\xBF"
+            "Buchungstag;Betrag;Name;IBAN;Verwendungszweck;Sponsornummer;Zuordnung\r\n"
+            "01.03.2024;46,00;Müller, Hans;DE02120300000000202051;Lauf RF39 K7Q2 0001;1;Referenz\r\n"
+            "01.03.2024;30,00;Autohaus Weiß;;RF96K7Q20042 RF33K7Q20012;;mehrdeutig\r\n"
+            "02.03.2024;20,00;ERIKA MUSTERMANN;;Spende Lauf;;nicht zugeordnet\r\n"
+            "02.03.2024;10,00;Gabi Schön;;RF55K7Q20004 RF99K7Q29999;4;Referenz\r\n"
+            "03.03.2024;5,00;X;;RF44K7Q29999;;nicht zugeordnet\r\n"
+            "03.03.2024;2,00;'@Firma;;'=SUMME(A1);7;von Hand\r\n"
+            "03.03.2024;68,00;'@Firma;;'=SUMME(A1);5;von Hand\r\n";
+        QCOMPARE(QString::fromUtf8(files[1].bytes), QString::fromUtf8(buchungen));
+    }
+
+    void tablesStaged()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const Ledger ledger = eventLedger();
+        // Dropped uncommitted, nothing is left behind.
+        payments::StagePaymentsCsv(ledger, folder.path());
+        QVERIFY(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        for (auto &file : payments::StagePaymentsCsv(ledger, folder.path()))
+            file->commit();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), (QStringList{u"buchungen.csv"_s, u"zahlungen.csv"_s}));
+        QVERIFY_THROWS_EXCEPTION(platform::FileCreateError,
+                                 payments::StagePaymentsCsv(ledger, folder.filePath(u"fehlt"_s)));
+    }
+
+    // Runs in the German locale too (test_payments_de): numbers in the sheets keep their point.
+    void workbook()
+    {
+        Ledger ledger = eventLedger();
+        ledger.assign(1, {{42, 1450}, {12, 1550}});
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(u"zahlungen.xlsx"_s);
+        payments::StagePaymentsWorkbook(ledger, path)->commit();
+        const QByteArray book = unzipMember(path, u"xl/workbook.xml"_s);
+        QVERIFY(book.indexOf("name=\"Zahlungen\"") >= 0);
+        QVERIFY(book.indexOf("name=\"Zahlungen\"") < book.indexOf("name=\"Buchungen\""));
+        const QByteArray styles = unzipMember(path, u"xl/styles.xml"_s);
+        QVERIFY(styles.contains("<b/>"));
+        QVERIFY(styles.contains("\xE2\x82\xAC"));
+        QVERIFY(styles.contains("dd.mm.yyyy"));
+        const QStringList strings = sharedStrings(unzipMember(path, u"xl/sharedStrings.xml"_s));
+        const auto sponsors = sheetCells(unzipMember(path, u"xl/worksheets/sheet1.xml"_s), strings);
+        const auto bookings = sheetCells(unzipMember(path, u"xl/worksheets/sheet2.xml"_s), strings);
+        auto value = [](const QMap<QString, QString> &cells, const QString &cell) {
+            return cells.value(cell).section(u'#', 0, 0);
+        };
+        auto style = [](const QMap<QString, QString> &cells, const QString &cell) {
+            return cells.value(cell).section(u'#', 1);
+        };
+        QCOMPARE(sponsors.value(u"pane"_s), u"1/frozen"_s);
+        QCOMPARE(bookings.value(u"pane"_s), u"1/frozen"_s);
+        QCOMPARE(value(sponsors, u"A1"_s), u"s:Sponsornummer"_s);
+        QCOMPARE(value(sponsors, u"H1"_s), u"s:Status"_s);
+        QCOMPARE(value(sponsors, u"A2"_s), u"n:1"_s);
+        QCOMPARE(value(sponsors, u"C2"_s), u"s:Hauptstr. 1\n12345 Stadt"_s);
+        QCOMPARE(value(sponsors, u"D2"_s), u"s:RF39 K7Q2 0001"_s);
+        QCOMPARE(value(sponsors, u"E2"_s), u"n:46"_s);
+        QCOMPARE(value(sponsors, u"H2"_s), u"s:bezahlt"_s);
+        QCOMPARE(value(sponsors, u"B5"_s), u"s:-Minus e.V."_s); // a cell is never a formula
+        QCOMPARE(value(sponsors, u"E7"_s), u"n:15.5"_s);
+        QCOMPARE(value(sponsors, u"G7"_s), u"n:0"_s);
+        QCOMPARE(value(sponsors, u"G4"_s), u"n:15"_s);
+        QVERIFY(style(sponsors, u"E2"_s) != style(sponsors, u"A2"_s));
+        QVERIFY(style(sponsors, u"A1"_s) != style(sponsors, u"A2"_s));
+        QCOMPARE(value(bookings, u"A1"_s), u"s:Buchungstag"_s);
+        QCOMPARE(value(bookings, u"A2"_s), u"n:45352"_s); // 1 March 2024 as a spreadsheet day
+        QVERIFY(style(bookings, u"A2"_s) != style(bookings, u"B2"_s));
+        QCOMPARE(value(bookings, u"B2"_s), u"n:46"_s);
+        QCOMPARE(value(bookings, u"F2"_s), u"n:1"_s);
+        QCOMPARE(value(bookings, u"G2"_s), u"s:Referenz"_s);
+        // The split booking: a row per share.
+        QCOMPARE(value(bookings, u"B3"_s), u"n:14.5"_s);
+        QCOMPARE(value(bookings, u"F3"_s), u"n:42"_s);
+        QCOMPARE(value(bookings, u"B4"_s), u"n:15.5"_s);
+        QCOMPARE(value(bookings, u"F4"_s), u"n:12"_s);
+        QCOMPARE(value(bookings, u"G4"_s), u"s:von Hand"_s);
+        QVERIFY(!bookings.contains(u"F5"_s)); // unassigned: no number
+        QCOMPARE(value(bookings, u"E8"_s), u"s:=SUMME(A1)"_s);
+    }
+
+    // Makes sure the German run really formats numbers the German way where C code asks.
+    void germanLocaleInEffect()
+    {
+        if (!qEnvironmentVariable("LC_ALL").startsWith(u"de_DE"_s))
+            QSKIP("runs in the German locale only");
+        char text[16];
+        std::snprintf(text, sizeof text, "%g", 0.5);
+        QCOMPARE(QByteArray(text), QByteArray("0,5"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPayments)
+#include "test_payments.moc"
