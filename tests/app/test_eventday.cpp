@@ -1,8 +1,10 @@
 #include "app/appwindow.h"
 #include "app/audienceview.h"
+#include "app/eventcontroller.h"
 #include "app/eventday.h"
 #include "app/handentrydialog.h"
 #include "app/stationwatcher.h"
+#include "event/eventfile.h"
 #include "laps/lapimport.h"
 #include "laps/laplisting.h"
 #include "laps/textlines.h"
@@ -22,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +32,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -157,22 +161,59 @@ QString burstScript(const QByteArray &bytes, const std::vector<qsizetype> &burst
     return script;
 }
 
+// Random burst sizes that cut the bytes anywhere, in lines and in their CR LF.
+std::vector<qsizetype> randomBursts(qsizetype size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    std::vector<qsizetype> bursts;
+    for (qsizetype left = size; left > 0;) {
+        bursts.push_back(std::min(left, qsizetype(random.bounded(1, 160))));
+        left -= bursts.back();
+    }
+    return bursts;
+}
+
+// The lap files as the event file holds them now, read by a connection of its own as the
+// next start after a crash would read them.
+std::vector<event::StoredFile> storedLapFiles(const QString &path)
+{
+    event::EventFile reader(path, event::EventFile::Access::ReadOnly);
+    return reader.read(true).lapFiles;
+}
+
 } // namespace
 
 class TestEventDay : public QObject {
     Q_OBJECT
+    QTemporaryDir settingsDir_;
+
 private Q_SLOTS:
+    void initTestCase();
     void menus();
     void clockCorrection();
     void watchTakesEveryLineOnce_data();
     void watchTakesEveryLineOnce();
     void watchStopsAndResumes();
     void watchEndsWithItsFile();
+    void watchGoesOnAfterReopening_data();
+    void watchGoesOnAfterReopening();
+    void watchKeptInEvent();
     void silentStation();
     void handEntry();
+    void handEntryKeptInEvent();
+    void correctionAndSettingsKeptInEvent();
     void audienceFollows();
     void audienceReadableAt1080p();
 };
+
+void TestEventDay::initTestCase()
+{
+    // The list of recent events goes to a folder of the test's own.
+    QVERIFY(settingsDir_.isValid());
+    QCoreApplication::setOrganizationName(u"sponsorenlauf-test"_s);
+    QCoreApplication::setApplicationName(u"sponsorenlauf-test"_s);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+}
 
 void TestEventDay::menus()
 {
@@ -376,6 +417,99 @@ void TestEventDay::watchEndsWithItsFile()
     QCOMPARE(w.form().state().TotalLaps, 1);
 }
 
+void TestEventDay::watchGoesOnAfterReopening_data()
+{
+    QTest::addColumn<bool>("notifications");
+    QTest::newRow("notices and polling") << true;
+    QTest::newRow("polling alone, as on a network share") << false;
+}
+
+// The station goes on writing while the event is closed and opened again (as after a crash of
+// the laptop): every complete line is taken once, none twice, none lost.
+void TestEventDay::watchGoesOnAfterReopening()
+{
+    QFETCH(bool, notifications);
+    QTemporaryDir dir;
+    const QString eventPath = dir.filePath(u"fest.sponsorenlauf"_s);
+    const QString path = writeFile(dir.filePath(u"station3.txt"_s), lapLines(5, 0, 'C'));
+    const QByteArray complete = lapLines(5, 0, 'C') + lapLines(300, 5, 'C');
+    const QByteArray more = complete.mid(5 * 21) + "0001   11:0";
+
+    auto first = std::make_unique<Window>();
+    first->watcher().setNotifications(notifications);
+    first->prompt.next = eventPath;
+    first->window.events().saveEventAs();
+    QCOMPARE(first->window.events().eventPath(), eventPath);
+    first->prompt.next = path;
+    first->day().watchStation();
+    QCOMPARE(first->form().state().TotalLaps, 5);
+
+    QProcess station;
+    station.start(u"/bin/sh"_s, {u"-c"_s, burstScript(more, randomBursts(more.size(), 7)), u"sh"_s, path});
+    QVERIFY(station.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(first->form().state().TotalLaps >= 60, 30000);
+    // Every take is in the event file before it is shown.
+    const QByteArray taken = *first->watcher().takenBytes(0);
+    const std::vector<event::StoredFile> kept = storedLapFiles(eventPath);
+    QCOMPARE(kept.size(), std::size_t(1));
+    QCOMPARE(kept[0].bytes, taken);
+    QCOMPARE(kept[0].watchPosition, std::optional<qint64>(taken.size()));
+    QCOMPARE(qsizetype(first->form().state().TotalLaps), taken.count('\n'));
+    first.reset();
+
+    Window second;
+    second.watcher().setNotifications(notifications);
+    QVERIFY(second.window.events().openEventFrom(eventPath));
+    QTRY_VERIFY_WITH_TIMEOUT(station.state() == QProcess::NotRunning, 60000);
+    QCOMPARE(station.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(second.form().state().TotalLaps, 305, 10000);
+    second.watcher().pollAll();
+    QCOMPARE(second.form().state().TotalLaps, 305);
+    QCOMPARE(second.form().listing(), listingOf(complete));
+    QCOMPARE(*second.watcher().takenBytes(0), complete);
+    QCOMPARE(storedLapFiles(eventPath)[0].bytes, complete);
+    QCOMPARE(second.fileList(), QStringList{u"station3.txt – beobachtet, zuletzt 10:00:00"_s});
+    QVERIFY(second.errors.warnings.isEmpty());
+    QVERIFY(second.errors.errors.isEmpty());
+}
+
+// "Beobachten beenden" is kept; work begun without an event file goes into the event saved
+// later, watch included.
+void TestEventDay::watchKeptInEvent()
+{
+    QTemporaryDir dir;
+    const QString eventPath = dir.filePath(u"fest.sponsorenlauf"_s);
+    const QString a = writeFile(dir.filePath(u"a.txt"_s), lapLines(2, 0, 'A'));
+    const QString b = writeFile(dir.filePath(u"b.txt"_s), lapLines(3, 10, 'B'));
+    {
+        Window w;
+        w.watcher().setNotifications(false);
+        w.watcher().watch(a);
+        w.watcher().watch(b);
+        writeFile(a, lapLines(1, 2, 'A'), QIODevice::Append);
+        w.watcher().pollAll();
+        QCOMPARE(w.form().state().TotalLaps, 6);
+        w.prompt.next = eventPath;
+        w.window.events().saveEventAs();
+        const std::vector<event::StoredFile> kept = storedLapFiles(eventPath);
+        QCOMPARE(kept.size(), std::size_t(2));
+        QCOMPARE(kept[0].bytes, lapLines(2, 0, 'A') + lapLines(1, 2, 'A'));
+        QCOMPARE(kept[0].watchPosition, std::optional<qint64>(kept[0].bytes.size()));
+        QVERIFY(w.runFileMenuEntry(1, u"Beobachten beenden"_s));
+        QCOMPARE(storedLapFiles(eventPath)[1].watchPosition, std::nullopt);
+        QCOMPARE(storedLapFiles(eventPath)[1].bytes, lapLines(3, 10, 'B'));
+    }
+    writeFile(a, lapLines(1, 3, 'A'), QIODevice::Append);
+    writeFile(b, lapLines(1, 13, 'B'), QIODevice::Append);
+    Window w;
+    w.watcher().setNotifications(false);
+    QVERIFY(w.window.events().openEventFrom(eventPath));
+    QTRY_COMPARE(w.form().state().TotalLaps, 7);
+    QVERIFY(w.watcher().isActive(0));
+    QVERIFY(!w.watcher().isWatched(1));
+    QCOMPARE(w.fileList(), (QStringList{u"a.txt – beobachtet, zuletzt 10:00:00"_s, u"b.txt"_s}));
+}
+
 void TestEventDay::silentStation()
 {
     QTemporaryDir dir;
@@ -491,6 +625,100 @@ void TestEventDay::handEntry()
     enter(u"5"_s);
     QCOMPARE(w.day().handEntries().bytes(), "0005   11:00:00   H\r\n"_ba);
     QCOMPARE(w.form().state().TotalLaps, 2);
+}
+
+// Each Enter and each taking back is in the event file at once, in the lap file format; the
+// entries come back with the event.
+void TestEventDay::handEntryKeptInEvent()
+{
+    QTemporaryDir dir;
+    const QString eventPath = dir.filePath(u"fest.sponsorenlauf"_s);
+    const auto stored = [&eventPath]() -> QByteArray {
+        for (const event::StoredFile &file : storedLapFiles(eventPath))
+            if (file.byHand)
+                return file.name == u"handerfassung.txt"_s ? file.bytes : QByteArray("wrong name");
+        return QByteArray("none");
+    };
+    {
+        Window w;
+        w.prompt.next = eventPath;
+        w.window.events().saveEventAs();
+        w.now.setTime(QTime(10, 15, 0));
+        w.day().enterLapsByHand();
+        app::HandEntryDialog *dialog = w.day().handEntryDialog();
+        QVERIFY(dialog);
+        QLineEdit *field = dialog->numberField();
+        QTest::keyClicks(field, u"42"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(stored(), "0042   10:15:00   H\r\n"_ba);
+        w.now.setTime(QTime(10, 16, 30));
+        QTest::keyClicks(field, u"42"_s);
+        QTest::keyClick(field, Qt::Key_Enter);
+        w.now.setTime(QTime(10, 17, 0));
+        QTest::keyClicks(field, u"3000"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(stored(), "0042   10:15:00   H\r\n0042   10:16:30   H\r\n3000   10:17:00   H\r\n"_ba);
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(stored(), "0042   10:15:00   H\r\n0042   10:16:30   H\r\n"_ba);
+    }
+    Window w;
+    QVERIFY(w.window.events().openEventFrom(eventPath));
+    QCOMPARE(w.day().handEntries().bytes(), "0042   10:15:00   H\r\n0042   10:16:30   H\r\n"_ba);
+    QCOMPARE(w.form().listing(), QStringList{u"0042 10:15:00_H 10:16:30_H"_s});
+    w.now.setTime(QTime(10, 20, 0));
+    w.day().enterLapsByHand();
+    app::HandEntryDialog *dialog = w.day().handEntryDialog();
+    QVERIFY(dialog);
+    QStringList shown;
+    for (int i = 0; i < dialog->entryList()->count(); ++i)
+        shown.append(dialog->entryList()->item(i)->text());
+    QCOMPARE(shown, (QStringList{u"10:16:30   0042   zu schnell"_s, u"10:15:00   0042"_s}));
+    QTest::keyClicks(dialog->numberField(), u"7"_s);
+    QTest::keyClick(dialog->numberField(), Qt::Key_Return);
+    // The same file goes on.
+    QCOMPARE(w.fileList(), QStringList{u"handerfassung.txt"_s});
+    QCOMPARE(stored(), "0042   10:15:00   H\r\n0042   10:16:30   H\r\n0007   10:20:00   H\r\n"_ba);
+}
+
+// A clock correction and the settings of the day are the event's: kept, and back on opening.
+void TestEventDay::correctionAndSettingsKeptInEvent()
+{
+    QTemporaryDir dir;
+    const QString eventPath = dir.filePath(u"fest.sponsorenlauf"_s);
+    const QString station =
+        writeFile(dir.filePath(u"station2.txt"_s), "0042   23:59:50   A\r\n0007   12:04:10   B\r\n");
+    {
+        Window w;
+        w.form().importFile(station);
+        w.prompt.next = eventPath;
+        w.window.events().saveEventAs();
+        w.day().setClockOffset(0, 12);
+        QCOMPARE(storedLapFiles(eventPath)[0].clockOffsetSeconds, 12);
+        w.day().setNumberPrompt([](const QString &, const QString &, int, int low, int high) {
+            return low == 1 && high == 60 ? std::optional<int>(12) : std::nullopt;
+        });
+        w.day().chooseSilentMinutes();
+        w.day().displayMenu()->actions().at(1)->trigger(); // "Nur Startnummern zeigen"
+        QVERIFY(w.errors.errors.isEmpty());
+    }
+    // Gone from the disk: the event's bytes are what counts.
+    QVERIFY(QFile::remove(station));
+    Window w;
+    QVERIFY(w.window.events().openEventFrom(eventPath));
+    QCOMPARE(w.fileList(), QStringList{u"station2.txt (+12 s)"_s});
+    QCOMPARE(w.form().listing(), (QStringList{u"0007 12:04:22_B"_s, u"0042 00:00:02_A"_s}));
+    QCOMPARE(w.watcher().silentMinutes(), 12);
+    QVERIFY(w.day().displayMenu()->actions().at(1)->isChecked());
+
+    w.day().setClockOffset(0, -3600);
+    QCOMPARE(w.form().listing(), (QStringList{u"0007 11:04:10_B"_s, u"0042 22:59:50_A"_s}));
+    QCOMPARE(storedLapFiles(eventPath)[0].clockOffsetSeconds, -3600);
+    QVERIFY(w.errors.errors.isEmpty());
+
+    // Switched off again: kept at once.
+    w.day().displayMenu()->actions().at(1)->trigger();
+    event::EventFile reader(eventPath, event::EventFile::Access::ReadOnly);
+    QCOMPARE(reader.read(false).setting(event::keys::AudienceNumbersOnly), std::optional<QString>(u"0"_s));
 }
 
 void TestEventDay::audienceFollows()
