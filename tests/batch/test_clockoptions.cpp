@@ -1,5 +1,6 @@
 #include "batch/batchrun.h"
 #include "batch/clockoptions.h"
+#include "event/eventfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -134,6 +135,53 @@ private Q_SLOTS:
         QCOMPARE(unknown.status, batch::ExitUsage);
         QVERIFY(!QFile::exists(listing));
         QVERIFY(unknown.err.contains("keine der angegebenen Rundendateien"));
+    }
+
+    // A new event keeps each file's correction with its bytes as read; reading the event applies
+    // them, and a correction on the command line for one of its files wins.
+    void withEvent()
+    {
+        QTemporaryDir dir;
+        const QString a = writeFile(dir, u"a.txt"_s, "0001   23:59:50   A\r\n0001   00:10:00   A\r\n");
+        const QString b = writeFile(dir, u"b.txt"_s, "0001   00:05:00   B\r\n");
+        const QString first = dir.filePath(u"erste.sponsorenlauf"_s);
+        const RunResult made =
+            ::run({u"--new-event"_s, first, u"--listing"_s, u"-"_s, u"--clock-offset"_s, a + u"=15"_s, a, b});
+        QCOMPARE(made.err, QByteArray());
+        QCOMPARE(made.status, batch::ExitOk);
+        QCOMPARE(made.out, QByteArray("0001 00:00:05_A 00:05:00_B 00:10:15_A\r\n"));
+        const auto offsets = [](const QString &path) {
+            event::EventFile file(path, event::EventFile::Access::ReadOnly);
+            QList<int> found;
+            for (const event::StoredFile &stored : file.read(true).lapFiles) {
+                found.append(stored.clockOffsetSeconds);
+                if (stored.name == u"a.txt"_s && stored.bytes != "0001   23:59:50   A\r\n0001   00:10:00   A\r\n")
+                    found.append(-99999); // the bytes as read, not as corrected
+            }
+            return found;
+        };
+        QCOMPARE(offsets(first), (QList<int>{15, 0}));
+
+        QVERIFY(QFile::remove(a));
+        const RunResult stored = ::run({u"--event"_s, first, u"--listing"_s, u"-"_s});
+        QCOMPARE(stored.err, QByteArray());
+        QCOMPARE(stored.out, QByteArray("0001 00:00:05_A 00:05:00_B 00:10:15_A\r\n"));
+
+        const QString second = dir.filePath(u"zweite.sponsorenlauf"_s);
+        const RunResult overridden = ::run({u"--event"_s, first, u"--new-event"_s, second, u"--listing"_s, u"-"_s,
+                                            u"--clock-offset=a.txt=-10"_s, u"--clock-offset=b.txt=0"_s});
+        QCOMPARE(overridden.err, QByteArray());
+        QCOMPARE(overridden.out, QByteArray("0001 00:05:00_B 00:09:50_A 23:59:40_A\r\n"));
+        QCOMPARE(offsets(second), (QList<int>{-10, 0}));
+        QCOMPARE(offsets(first), (QList<int>{15, 0}));
+
+        const QString listing = dir.filePath(u"listing.txt"_s);
+        const RunResult unknown = ::run({u"--event"_s, first, u"--listing"_s, listing, u"--clock-offset=c.txt=1"_s, b});
+        QCOMPARE(unknown.status, batch::ExitUsage);
+        QVERIFY(!QFile::exists(listing));
+        QCOMPARE(QString::fromLocal8Bit(unknown.err),
+                 u"sponsorenlauf-batch: --clock-offset nennt c.txt, das ist keine der angegebenen Rundendateien\n"
+                 "Aufruf: sponsorenlauf-batch --help\n"_s);
     }
 };
 
