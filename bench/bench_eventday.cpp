@@ -1,6 +1,8 @@
 // The event day on the large event: a watched station's next 100 lines taken into the window
-// with the listing and the view for the audience following, and one refresh of that view alone.
+// (and into its event file, each take written through to the disk) with the listing and the
+// view for the audience following, and one refresh of that view alone.
 #include "app/appwindow.h"
+#include "app/eventcontroller.h"
 #include "app/eventday.h"
 #include "app/stationwatcher.h"
 #include "eventgen.h"
@@ -23,6 +25,12 @@ struct NoErrors final : app::ErrorDisplay {
     }
 };
 
+// Answers every file dialog with the one path.
+struct OnePath final : app::FilePrompt {
+    QString path;
+    std::optional<QString> ask(Mode, const QString &, const QString &, const QString &) override { return path; }
+};
+
 struct NoQuestions final : app::QuestionPrompt {
     bool confirm(const QString &) override { return true; }
     std::optional<int> chooseItem(const QString &, const QString &, const QStringList &) override { return 0; }
@@ -42,16 +50,18 @@ struct EventDayWindow {
     std::vector<QByteArray> files = bench::generateEvent({});
     NoErrors errors;
     NoQuestions questions;
+    OnePath prompt;
     std::unique_ptr<app::AppWindow> window;
     QString watched;
     QByteArray rest; // still to be written, whole lines
     qsizetype written = 0;
 
-    explicit EventDayWindow(qsizetype heldBack)
+    EventDayWindow(qsizetype heldBack, bool eventFile)
     {
         app::WindowSeams seams;
         seams.errorDisplay = &errors;
         seams.questions = &questions;
+        seams.filePrompt = &prompt;
         window = std::make_unique<app::AppWindow>(seams);
         QByteArray list = "Nr;Name;Vorname;Klasse\r\n";
         for (int n = 1; n <= 3000; ++n)
@@ -73,6 +83,12 @@ struct EventDayWindow {
         if (!writeFile(watched, last.first(cut)))
             qFatal("cannot write the station file");
         rest = last.sliced(cut);
+        if (eventFile) {
+            prompt.path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+            window->events().saveEventAs();
+            if (window->events().eventPath() != prompt.path)
+                qFatal("cannot save the event");
+        }
         window->eventDay().watcher().setNotifications(false);
         window->eventDay().watcher().watch(watched);
         window->eventDay().showAudienceView();
@@ -93,7 +109,7 @@ struct EventDayWindow {
 
 void BM_WatchTakes100Lines(benchmark::State &st)
 {
-    EventDayWindow event(100 * 64);
+    EventDayWindow event(100 * 64, st.range(0) != 0);
     app::EventDay &day = event.window->eventDay();
     for (auto _ : st) {
         st.PauseTiming();
@@ -106,11 +122,12 @@ void BM_WatchTakes100Lines(benchmark::State &st)
     if (event.window->form().state().TotalLaps != 600000 - 100 * 64 + 100 * qint32(st.iterations()))
         st.SkipWithError("the lines were not taken");
 }
-BENCHMARK(BM_WatchTakes100Lines)->Unit(benchmark::kMillisecond)->Iterations(50);
+// 0: no event file, 1: into the event file.
+BENCHMARK(BM_WatchTakes100Lines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_AudienceRefresh(benchmark::State &st)
 {
-    EventDayWindow event(0);
+    EventDayWindow event(0, false);
     app::EventDay &day = event.window->eventDay();
     for (auto _ : st) {
         day.refreshNow();
