@@ -163,6 +163,7 @@ void EventController::newEvent()
         numbers_.clear();
         daySettings_.clear();
         updateTitle();
+        Q_EMIT eventChanged();
     });
 }
 
@@ -194,7 +195,7 @@ bool EventController::openEventFrom(const QString &path)
         opened = true;
     });
     if (opened)
-        Q_EMIT eventOpened();
+        Q_EMIT eventChanged();
     return opened;
 }
 

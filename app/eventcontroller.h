@@ -77,8 +77,9 @@ public:
     void setDaySetting(QStringView key, const QString &value);
 
 Q_SIGNALS:
-    // An event file was opened and its lap files recorded: watches and hand entries go on.
-    void eventOpened();
+    // Another event is in the window: an event file was opened and its lap files recorded (its
+    // watches and hand entries go on), or a new event begun.
+    void eventChanged();
 
 private:
     class TextsPrompt;

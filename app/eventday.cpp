@@ -80,7 +80,7 @@ EventDay::EventDay(AppWindow &window)
     refreshTimer_->setSingleShot(true);
     connect(refreshTimer_, &QTimer::timeout, this, &EventDay::refreshNow);
     connect(&form_, &TForm1::lapsChanged, this, &EventDay::refresh);
-    connect(&window_.events(), &EventController::eventOpened, this, &EventDay::takeUpEvent);
+    connect(&window_.events(), &EventController::eventChanged, this, &EventDay::takeUpEvent);
     connect(form_.Mindestzeit, &SpinEdit::changed, this, &EventDay::refresh);
 }
 

@@ -60,8 +60,8 @@ public:
     void showAudienceView();
     void setNumbersOnly(bool on);
     void chooseSilentMinutes();
-    // An event file was opened: its watches go on from where they stood, its hand entries and
-    // its settings of the day are taken up.
+    // Another event is in the window: its watches go on from where they stood, its hand entries
+    // and its settings of the day are taken up (a new event has none).
     void takeUpEvent();
     // The laps, the lists or the minimum changed: the view follows, at most once a second.
     void refresh();

@@ -719,6 +719,14 @@ void TestEventDay::correctionAndSettingsKeptInEvent()
     w.day().displayMenu()->actions().at(1)->trigger();
     event::EventFile reader(eventPath, event::EventFile::Access::ReadOnly);
     QCOMPARE(reader.read(false).setting(event::keys::AudienceNumbersOnly), std::optional<QString>(u"0"_s));
+
+    // A new event begins with the settings of every start.
+    w.day().displayMenu()->actions().at(1)->trigger();
+    QVERIFY(w.day().displayMenu()->actions().at(1)->isChecked());
+    w.window.events().newEvent();
+    QCOMPARE(w.watcher().silentMinutes(), app::EventDay::DefaultSilentMinutes);
+    QVERIFY(!w.day().displayMenu()->actions().at(1)->isChecked());
+    QCOMPARE(w.form().state().ImportedFiles.size(), std::size_t(0));
 }
 
 void TestEventDay::audienceFollows()
