@@ -54,6 +54,30 @@ void writeToStream(std::FILE *out, const QByteArray &bytes)
                                              .arg(platform::systemErrorText(errno != 0 ? errno : EIO)));
 }
 
+// Sponsor numbers, and so the references, stay the same only within an event.
+void CheckPaymentsHaveEvent(const Options &options)
+{
+    if (!options.event.event.isEmpty() || !options.event.newEvent.isEmpty())
+        return;
+    const PaymentOptions &given = options.payments;
+    const std::pair<const char *, bool> needing[] = {
+        {"--payee-name", given.payeeName.has_value()},
+        {"--payee-iban", given.payeeIban.has_value()},
+        {"--payee-bic", given.payeeBic.has_value()},
+        {"--bank-statement", !given.statements.isEmpty()},
+        {"--payments-csv", !given.csvFolder.isEmpty()},
+        {"--payments", !given.workbook.isEmpty()},
+        {"--reminders", !options.documents.reminders.isEmpty()},
+        {"--reminder-text-file", !options.documents.reminderTextFile.isEmpty()},
+    };
+    for (const auto &[option, given_] : needing) {
+        if (given_)
+            throw UsageError{QStringLiteral("Die Option %1 braucht eine Veranstaltung (--event oder --new-event), "
+                                            "damit die Nummern der Sponsoren gleich bleiben")
+                                 .arg(QString::fromLatin1(option))};
+    }
+}
+
 } // namespace
 
 QString UsageText()
@@ -78,6 +102,7 @@ QString UsageText()
                           "%1"
                           "%2"
                           "%3"
+                          "%4"
                           "  --help               diese Hilfe ausgeben\n"
                           "  --version            die Version ausgeben\n"
                           "\n"
@@ -94,7 +119,7 @@ QString UsageText()
                           "\n"
                           "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf,\n"
                           "128 + N Abbruch durch das Signal N (SIGHUP, SIGINT, SIGTERM).\n")
-        .arg(SettlementUsageText(), DocumentUsageText(), EventUsageText());
+        .arg(SettlementUsageText(), DocumentUsageText(), EventUsageText(), PaymentUsageText());
 }
 
 Options ParseArguments(const QStringList &arguments)
@@ -129,7 +154,7 @@ Options ParseArguments(const QStringList &arguments)
             || name == QStringLiteral("--listing") || name == QStringLiteral("--summary")
             || name == QStringLiteral("--protocol");
         if (!known && !IsSettlementOption(name) && !IsDocumentOption(name) && !IsEventOption(name)
-            && !IsClockOption(name))
+            && !IsPaymentOption(name) && !IsClockOption(name))
             throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
         QString value;
         if (inlineValue) {
@@ -147,6 +172,8 @@ Options ParseArguments(const QStringList &arguments)
             TakeClockOption(name, value, options.clock);
         else if (IsEventOption(name))
             TakeEventOption(name, value, options.event);
+        else if (IsPaymentOption(name))
+            TakePaymentOption(name, value, options.payments);
         else if (name == QStringLiteral("--min-lap-seconds")) {
             options.minLapSeconds = parseSetting(name, value, 1, 600);
             options.minLapSecondsGiven = true;
@@ -169,8 +196,10 @@ Options ParseArguments(const QStringList &arguments)
     // With an event the clock corrections may name its files too: checked once it is read.
     if (options.event.event.isEmpty())
         CheckClockOptions(options.clock, options.lapFiles);
+    CheckPaymentsHaveEvent(options);
     if (options.listing.isEmpty() && options.summary.isEmpty() && options.protocol.isEmpty()
-        && !options.settlement.anyOutput() && !options.documents.anyOutput() && !options.event.anyOutput())
+        && !options.settlement.anyOutput() && !options.documents.anyOutput() && !options.event.anyOutput()
+        && !options.payments.anyOutput())
         options.summary = QStringLiteral("-");
     return options;
 }
@@ -319,9 +348,10 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         wanted.listing = !options.listing.isEmpty();
         wanted.summary = !options.summary.isEmpty();
         wanted.protocol = !options.protocol.isEmpty();
-        wanted.counts = options.settlement.anyOutput() || options.documents.anyOutput();
+        wanted.counts = options.settlement.anyOutput() || options.documents.anyOutput() || options.payments.anyOutput();
         SettlementLists lists;
         documents::DocumentTexts texts;
+        std::vector<payments::Statement> statements;
         EventRun eventRun(options);
         fileCount = qsizetype(eventRun.lapSources().size());
         const Results results = EvaluateLapSources(
@@ -329,6 +359,7 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             [&] {
                 lists = eventRun.readLists();
                 texts = eventRun.readTexts();
+                statements = payments::ReadStatements(eventRun.readStatements());
             },
             eventRun.recorder());
         endProgress();
@@ -346,8 +377,15 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         if (wanted.counts)
             settlement = sponsoring::Settle(lists.participants, lists.sponsors, results.counts);
         const auto settlementFiles = StageSettlementOutputs(options.settlement, settlement);
-        const auto documentFiles =
-            StageDocumentOutputs(options.documents, texts, settlement, eventRun.sponsorListLoaded());
+        // An event's sponsors keep their numbers, so their letters can name a reference.
+        std::optional<payments::Ledger> ledger;
+        if (wanted.counts && eventRun.hasEvent())
+            ledger.emplace(payments::EventLedger(eventRun.code(), settlement, eventRun.numberedNames(), statements,
+                                                 eventRun.assignments()));
+        const auto paymentFiles = ledger ? StagePaymentOutputs(options.payments, *ledger)
+                                         : std::vector<std::unique_ptr<output::StagedFile>>();
+        const auto documentFiles = StageDocumentOutputs(options.documents, texts, settlement,
+                                                        eventRun.sponsorListLoaded(), ledger ? &*ledger : nullptr);
         // The documents' Qt start took the numeric format from the environment again.
         std::setlocale(LC_NUMERIC, "C");
         eventRun.stage(texts);
@@ -362,7 +400,7 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         }
         std::vector<output::StagedFile *> all;
         using Staged = std::vector<std::unique_ptr<output::StagedFile>>;
-        for (const Staged *files : {&std::as_const(staged), &settlementFiles, &documentFiles}) {
+        for (const Staged *files : {&std::as_const(staged), &settlementFiles, &paymentFiles, &documentFiles}) {
             for (const auto &file : *files)
                 all.push_back(file.get());
         }

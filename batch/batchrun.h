@@ -3,6 +3,7 @@
 #include "batch/clockoptions.h"
 #include "batch/documentoptions.h"
 #include "batch/eventoptions.h"
+#include "batch/paymentoptions.h"
 #include "batch/settlementoptions.h"
 #include "laps/lapimport.h"
 #include "laps/laptable.h"
@@ -36,6 +37,7 @@ struct Options {
     DocumentOptions documents;
     ClockOptions clock;
     EventOptions event;
+    PaymentOptions payments;
     bool help = false;
     bool version = false;
 };

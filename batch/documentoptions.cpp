@@ -7,6 +7,7 @@
 #include "documents/letters.h"
 #include "laps/textlines.h"
 #include "output/textfile.h"
+#include "platform/errors.h"
 
 #include <QDate>
 #include <QStringDecoder>
@@ -17,7 +18,8 @@ bool IsDocumentOption(const QString &name)
 {
     return name == QStringLiteral("--certificates") || name == QStringLiteral("--letters")
         || name == QStringLiteral("--title") || name == QStringLiteral("--date")
-        || name == QStringLiteral("--letter-text-file") || name == QStringLiteral("--zero-letter-text-file");
+        || name == QStringLiteral("--letter-text-file") || name == QStringLiteral("--zero-letter-text-file")
+        || name == QStringLiteral("--reminders") || name == QStringLiteral("--reminder-text-file");
 }
 
 void TakeDocumentOption(const QString &name, const QString &value, DocumentOptions &options)
@@ -38,6 +40,10 @@ void TakeDocumentOption(const QString &name, const QString &value, DocumentOptio
         options.letters = value;
     else if (name == QStringLiteral("--letter-text-file"))
         options.letterTextFile = value;
+    else if (name == QStringLiteral("--reminders"))
+        options.reminders = value;
+    else if (name == QStringLiteral("--reminder-text-file"))
+        options.reminderTextFile = value;
     else
         options.zeroLetterTextFile = value;
 }
@@ -82,13 +88,14 @@ documents::DocumentTexts ReadDocumentTexts(const DocumentOptions &options)
         texts.letterText = readLetterText(options.letterTextFile);
     if (!options.zeroLetterTextFile.isEmpty())
         texts.zeroLetterText = readLetterText(options.zeroLetterTextFile);
+    if (!options.reminderTextFile.isEmpty())
+        texts.reminderText = readLetterText(options.reminderTextFile);
     return texts;
 }
 
-std::vector<std::unique_ptr<output::StagedFile>> StageDocumentOutputs(const DocumentOptions &options,
-                                                                      const documents::DocumentTexts &texts,
-                                                                      const sponsoring::Settlement &settlement,
-                                                                      bool sponsorListLoaded)
+std::vector<std::unique_ptr<output::StagedFile>>
+StageDocumentOutputs(const DocumentOptions &options, const documents::DocumentTexts &texts,
+                     const sponsoring::Settlement &settlement, bool sponsorListLoaded, const payments::Ledger *ledger)
 {
     std::vector<std::unique_ptr<output::StagedFile>> staged;
     if (!options.anyOutput())
@@ -99,9 +106,19 @@ std::vector<std::unique_ptr<output::StagedFile>> StageDocumentOutputs(const Docu
             documents::RenderCertificates(documents::CertificateEntries(settlement, sponsorListLoaded), texts),
             options.certificates));
     }
-    if (!options.letters.isEmpty())
+    if (!options.letters.isEmpty()) {
+        const std::vector<documents::SponsorLetter> letters =
+            ledger ? documents::EventSponsorLetters(settlement, *ledger, texts) : documents::SponsorLetters(settlement);
+        staged.push_back(
+            std::make_unique<output::StagedFile>(documents::RenderSponsorLetters(letters, texts), options.letters));
+    }
+    if (!options.reminders.isEmpty()) {
+        if (!ledger)
+            throw platform::AppError(QStringLiteral("Zahlungserinnerungen brauchen eine Veranstaltung."));
         staged.push_back(std::make_unique<output::StagedFile>(
-            documents::RenderSponsorLetters(documents::SponsorLetters(settlement), texts), options.letters));
+            documents::RenderPaymentReminders(documents::PaymentReminders(settlement, *ledger, texts), texts),
+            options.reminders));
+    }
     return staged;
 }
 

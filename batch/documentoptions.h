@@ -2,6 +2,7 @@
 
 #include "batch/settlementoptions.h"
 #include "documents/documenttexts.h"
+#include "payments/ledger.h"
 #include "sponsoring/settlement.h"
 
 #include <QString>
@@ -24,7 +25,9 @@ struct DocumentOptions {
     std::optional<QString> date;
     QString letterTextFile;
     QString zeroLetterTextFile;
-    bool anyOutput() const { return !certificates.isEmpty() || !letters.isEmpty(); }
+    QString reminders; // needs an event, as the payments do
+    QString reminderTextFile;
+    bool anyOutput() const { return !certificates.isEmpty() || !letters.isEmpty() || !reminders.isEmpty(); }
 };
 
 bool IsDocumentOption(const QString &name);
@@ -45,10 +48,12 @@ documents::DocumentTexts ReadDocumentTexts(const DocumentOptions &options);
 
 // Renders and stages every document asked for; nothing when none is asked for. A Qt GUI
 // application is made for the rendering only when a document is asked for.
-// Amounts appear on the certificates only when sponsorListLoaded.
+// Amounts appear on the certificates only when sponsorListLoaded. With an event's ledger the
+// letters name each sponsor's reference and carry the payment code; the reminders need it.
 std::vector<std::unique_ptr<output::StagedFile>> StageDocumentOutputs(const DocumentOptions &options,
                                                                       const documents::DocumentTexts &texts,
                                                                       const sponsoring::Settlement &settlement,
-                                                                      bool sponsorListLoaded);
+                                                                      bool sponsorListLoaded,
+                                                                      const payments::Ledger *ledger = nullptr);
 
 } // namespace batch

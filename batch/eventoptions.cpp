@@ -5,6 +5,7 @@
 #include "batch/batchrun.h"
 #include "event/eventfile.h"
 #include "laps/textlines.h"
+#include "platform/errors.h"
 #include "sponsoring/lists.h"
 
 #include <QFile>
@@ -106,8 +107,8 @@ EventRun::EventRun(const Options &options) : options_(options)
         storedFrom_.push_back(std::move(stored));
     }
     if (!given.newEvent.isEmpty()) {
-        const QString code = !given.code.isEmpty() ? given.code : read_ ? read_->code : event::NewEventCode();
-        new_ = std::make_unique<event::NewEventFile>(given.newEvent, code);
+        code_ = !given.code.isEmpty() ? given.code : read_ ? read_->code : event::NewEventCode();
+        new_ = std::make_unique<event::NewEventFile>(given.newEvent, code_);
         // An interruption removes the half-written event with the other temporary files.
         tempNoted_ = new_->tempPath();
         output::NoteTempFile(tempNoted_);
@@ -184,7 +185,74 @@ documents::DocumentTexts EventRun::readTexts()
         texts.letterText = read_->setting(event::keys::LetterText).value_or(texts.letterText);
     if (read_ && given.zeroLetterTextFile.isEmpty())
         texts.zeroLetterText = read_->setting(event::keys::LetterTextZero).value_or(texts.zeroLetterText);
+    if (read_ && given.reminderTextFile.isEmpty())
+        texts.reminderText = read_->setting(event::keys::ReminderText).value_or(texts.reminderText);
+    texts.payee = payee();
     return texts;
+}
+
+// The command line's payee values in place of the event's, one by one.
+std::optional<payments::PayeeAccount> EventRun::payee() const
+{
+    const PaymentOptions &given = options_.payments;
+    const auto stored = [this](QStringView key) { return read_ ? read_->setting(key).value_or(QString()) : QString(); };
+    const QString name = given.payeeName.value_or(stored(event::keys::PayeeName));
+    const QString iban = given.payeeIban.value_or(stored(event::keys::PayeeIban));
+    const QString bic = given.payeeBic.value_or(stored(event::keys::PayeeBic));
+    if ((given.payeeName || given.payeeIban || given.payeeBic) && (name.isEmpty() || iban.isEmpty()))
+        throw platform::AppError(
+            name.isEmpty() ? QStringLiteral("Für den Zahlungscode fehlt der Empfänger (--payee-name).")
+                           : QStringLiteral("Für den Zahlungscode fehlt die IBAN des Empfängers (--payee-iban)."));
+    try {
+        return payments::StoredPayee(name, iban, bic);
+    } catch (const platform::AppError &error) {
+        throw platform::AppError(QStringLiteral("Die Veranstaltung \"%1\" enthält einen ungültigen Empfänger: %2")
+                                     .arg(options_.event.event, error.message()));
+    }
+}
+
+std::vector<payments::StatementBytes> EventRun::readStatements()
+{
+    std::vector<payments::StatementBytes> files;
+    if (read_) {
+        for (const event::StoredFile &stored : read_->statements)
+            files.push_back({stored.name, stored.bytes});
+    }
+    givenStatements_.clear();
+    for (payments::StatementBytes &given : ReadGivenStatements(options_.payments)) {
+        event::StoredFile stored = storedList(given.name, given.bytes);
+        givenStatements_.push_back(std::move(stored));
+        files.push_back(std::move(given));
+    }
+    return files;
+}
+
+std::vector<payments::ManualAssignment> EventRun::assignments() const
+{
+    std::vector<payments::ManualAssignment> manual;
+    if (!read_)
+        return manual;
+    for (const event::StoredAssignment &stored : read_->assignments) {
+        payments::ManualAssignment assignment{stored.key, stored.occurrence, {}};
+        for (const event::StoredShare &share : stored.shares)
+            assignment.shares.push_back({share.sponsor, share.cents});
+        manual.push_back(std::move(assignment));
+    }
+    return manual;
+}
+
+QString EventRun::code() const
+{
+    return new_ ? code_ : read_ ? read_->code : QString();
+}
+
+std::vector<payments::NumberedName> EventRun::numberedNames() const
+{
+    std::vector<payments::NumberedName> names;
+    names.reserve(numbers_.size());
+    for (const event::NumberedSponsor &numbered : numbers_)
+        names.push_back({numbered.number, numbered.sponsor.name, numbered.sponsor.address});
+    return names;
 }
 
 void EventRun::stage(const documents::DocumentTexts &texts)
@@ -207,7 +275,21 @@ void EventRun::stage(const documents::DocumentTexts &texts)
     file.setSetting(event::keys::Date, texts.date);
     file.setSetting(event::keys::LetterText, texts.letterText);
     file.setSetting(event::keys::LetterTextZero, texts.zeroLetterText);
+    file.setSetting(event::keys::ReminderText, texts.reminderText);
+    if (texts.payee) {
+        file.setSetting(event::keys::PayeeName, texts.payee->name);
+        file.setSetting(event::keys::PayeeIban, texts.payee->iban);
+        file.setSetting(event::keys::PayeeBic, texts.payee->bic);
+    }
     file.addSponsorNumbers(numbers_);
+    if (read_) {
+        for (event::StoredFile stored : read_->statements)
+            file.addStatement(stored);
+        for (const event::StoredAssignment &assignment : read_->assignments)
+            file.setAssignment(assignment.key, assignment.occurrence, assignment.shares);
+    }
+    for (event::StoredFile stored : givenStatements_)
+        file.addStatement(stored);
     new_->finish();
 }
 

@@ -4,6 +4,8 @@
 #include "documents/documenttexts.h"
 #include "event/eventdata.h"
 #include "laps/lapimport.h"
+#include "payments/eventledger.h"
+#include "payments/matching.h"
 
 #include <QString>
 
@@ -64,6 +66,16 @@ public:
     // The texts as ReadDocumentTexts reads them, with the event's texts standing in for those
     // not given.
     documents::DocumentTexts readTexts();
+    // The bank statements: the event's stored ones, then those of the command line (read here).
+    std::vector<payments::StatementBytes> readStatements();
+    // The read event's bookings assigned by hand.
+    std::vector<payments::ManualAssignment> assignments() const;
+    // Whether the run has an event, read or new, whose code and numbers stay.
+    bool hasEvent() const { return read_ || new_; }
+    // The code of the new event, else of the read one.
+    QString code() const;
+    // The sponsor numbers in effect, for the ledger.
+    std::vector<payments::NumberedName> numberedNames() const;
     // Whether a Sponsorenliste is in effect, given or the event's, once readLists has run.
     bool sponsorListLoaded() const { return sponsors_.has_value(); }
     // The sponsor numbers in effect, once readLists has run.
@@ -76,6 +88,8 @@ public:
     void withdraw();
 
 private:
+    std::optional<payments::PayeeAccount> payee() const;
+
     const Options &options_;
     std::optional<event::EventContents> read_;
     std::vector<laps::LapSource> sources_;
@@ -85,6 +99,8 @@ private:
     std::optional<event::StoredFile> participants_;
     std::optional<event::StoredFile> sponsors_;
     std::vector<event::NumberedSponsor> numbers_;
+    std::vector<event::StoredFile> givenStatements_;
+    QString code_;
     std::string tempNoted_;
     bool committed_ = false;
 };

@@ -59,10 +59,12 @@ QStringList InputFiles(const Options &options)
 {
     QStringList inputs = options.lapFiles;
     for (const QString *list : {&options.event.event, &options.settlement.participants, &options.settlement.sponsors,
-                                &options.documents.letterTextFile, &options.documents.zeroLetterTextFile}) {
+                                &options.documents.letterTextFile, &options.documents.zeroLetterTextFile,
+                                &options.documents.reminderTextFile}) {
         if (!list->isEmpty())
             inputs.append(*list);
     }
+    inputs.append(options.payments.statements);
     return inputs;
 }
 
@@ -70,6 +72,12 @@ const QStringList &SettlementCsvNames()
 {
     static const QStringList names{QStringLiteral("teilnehmer.csv"), QStringLiteral("sponsoren.csv"),
                                    QStringLiteral("klassen.csv")};
+    return names;
+}
+
+const QStringList &PaymentCsvNames()
+{
+    static const QStringList names{QStringLiteral("zahlungen.csv"), QStringLiteral("buchungen.csv")};
     return names;
 }
 
@@ -86,8 +94,14 @@ QStringList OutputFiles(const Options &options)
         for (const QString &name : SettlementCsvNames())
             outputs.append(folder.filePath(name));
     }
-    for (const QString *file : {&options.settlement.workbook, &options.documents.certificates,
-                                &options.documents.letters, &options.event.newEvent}) {
+    if (!options.payments.csvFolder.isEmpty()) {
+        const QDir folder(options.payments.csvFolder);
+        for (const QString &name : PaymentCsvNames())
+            outputs.append(folder.filePath(name));
+    }
+    for (const QString *file :
+         {&options.settlement.workbook, &options.documents.certificates, &options.documents.letters,
+          &options.documents.reminders, &options.payments.workbook, &options.event.newEvent}) {
         if (!file->isEmpty())
             outputs.append(*file);
     }
@@ -97,15 +111,15 @@ QStringList OutputFiles(const Options &options)
 void RefuseStandardOutput(const Options &options)
 {
     const std::pair<const char *, const QString *> fileOnly[] = {
-        {"--settlement-csv", &options.settlement.csvFolder},
-        {"--settlement", &options.settlement.workbook},
-        {"--certificates", &options.documents.certificates},
-        {"--letters", &options.documents.letters},
+        {"--settlement-csv", &options.settlement.csvFolder}, {"--settlement", &options.settlement.workbook},
+        {"--certificates", &options.documents.certificates}, {"--letters", &options.documents.letters},
+        {"--reminders", &options.documents.reminders},       {"--payments-csv", &options.payments.csvFolder},
+        {"--payments", &options.payments.workbook},
     };
     for (const auto &[option, value] : fileOnly) {
         if (*value != kStandardOutput)
             continue;
-        const bool folder = value == &options.settlement.csvFolder;
+        const bool folder = value == &options.settlement.csvFolder || value == &options.payments.csvFolder;
         throw UsageError{QStringLiteral("Die Option %1 kann nicht auf die Standardausgabe (\"-\") schreiben; bitte %2 "
                                         "angeben (%3 namens \"-\" als \"./-\")")
                              .arg(QString::fromLatin1(option),

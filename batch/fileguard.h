@@ -11,7 +11,8 @@ namespace batch {
 struct Options;
 
 // Every file the run reads, in the order it reads them: the lap files, the Teilnehmerliste,
-// the Sponsorenliste, the closing text of the letters. An option that reads a file adds it here.
+// the Sponsorenliste, the closing texts, the bank statements. An option that reads a file adds
+// it here.
 QStringList InputFiles(const Options &options);
 
 // Every file the run writes, named as the run names it in messages: standard output ("-") left
@@ -20,6 +21,8 @@ QStringList OutputFiles(const Options &options);
 
 // The tables a settlement folder receives.
 const QStringList &SettlementCsvNames();
+// The tables a payments folder receives.
+const QStringList &PaymentCsvNames();
 
 // "-" for an output that can only be a file (the workbook, the settlement folder, the PDFs)
 // gives UsageError instead of a file named "-".

@@ -10,6 +10,13 @@ QString DefaultZeroLetterText()
                           "Herzlichen Dank für Ihre Unterstützung!");
 }
 
+QString DefaultReminderText()
+{
+    return QStringLiteral("Sicher ist unsere Abrechnung nur in Ihrem Stapel untergegangen. Bitte überweisen Sie den "
+                          "noch offenen Betrag mit dem angegebenen Verwendungszweck. Sollten Sie inzwischen bezahlt "
+                          "haben, betrachten Sie dieses Schreiben bitte als gegenstandslos. Herzlichen Dank!");
+}
+
 QString GermanDate(const QDate &date)
 {
     return QLocale(QLocale::German, QLocale::Germany).toString(date, QStringLiteral("d. MMMM yyyy"));

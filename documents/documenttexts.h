@@ -1,13 +1,20 @@
 #pragma once
 
+#include "payments/account.h"
+
 #include <QDate>
 #include <QString>
+
+#include <optional>
 
 namespace documents {
 
 // The closing text of a letter with nothing to pay, until the organiser writes another: it
 // thanks and says that no transfer is due.
 QString DefaultZeroLetterText();
+
+// The closing text of a payment reminder, until the organiser writes another.
+QString DefaultReminderText();
 
 // What the organiser writes once for all documents of an event.
 struct DocumentTexts {
@@ -16,6 +23,9 @@ struct DocumentTexts {
     QString letterText; // closing text of every sponsor letter; lines separated by '\n'
     // In place of letterText in a letter whose total is 0,00 €, which must not ask for a transfer.
     QString zeroLetterText = DefaultZeroLetterText();
+    QString reminderText = DefaultReminderText(); // closing text of a payment reminder
+    // The account the sponsors pay into; the payment code needs it.
+    std::optional<payments::PayeeAccount> payee = std::nullopt;
 };
 
 // The long German form of a date, "3. Juni 2026", independent of the user's locale.

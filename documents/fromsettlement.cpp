@@ -1,5 +1,7 @@
 #include "documents/fromsettlement.h"
 
+#include "payments/paymentcode.h"
+
 #include <QHash>
 #include <QPair>
 
@@ -33,7 +35,10 @@ std::vector<SponsorLetter> SponsorLetters(const sponsoring::Settlement &settleme
         auto found = letterOf.constFind(key);
         if (found == letterOf.constEnd()) {
             found = letterOf.insert(key, letters.size());
-            letters.push_back({pledge.sponsor, pledge.address, {}});
+            SponsorLetter letter;
+            letter.sponsor = pledge.sponsor;
+            letter.address = pledge.address;
+            letters.push_back(std::move(letter));
         }
         PledgeLine line;
         line.number = pledge.number;
@@ -47,6 +52,71 @@ std::vector<SponsorLetter> SponsorLetters(const sponsoring::Settlement &settleme
         letters[*found].pledges.push_back(std::move(line));
     }
     return letters;
+}
+
+namespace {
+
+QByteArray codeFor(const DocumentTexts &texts, qint64 cents, const QString &reference)
+{
+    if (!texts.payee || cents <= 0)
+        return {};
+    return payments::PaymentCodeBytes(*texts.payee, cents, reference, texts.title.trimmed());
+}
+
+qint64 totalOf(const SponsorLetter &letter)
+{
+    qint64 sum = 0;
+    for (const PledgeLine &pledge : letter.pledges)
+        sum += pledge.amountCents;
+    return sum;
+}
+
+QHash<QPair<QString, QString>, const payments::SponsorAccount *> accountsByName(const payments::Ledger &ledger)
+{
+    QHash<QPair<QString, QString>, const payments::SponsorAccount *> accounts;
+    for (const payments::SponsorAccount &account : ledger.sponsors())
+        accounts.insert({account.sponsor, account.address}, &account);
+    return accounts;
+}
+
+} // namespace
+
+std::vector<SponsorLetter> EventSponsorLetters(const sponsoring::Settlement &settlement, const payments::Ledger &ledger,
+                                               const DocumentTexts &texts)
+{
+    std::vector<SponsorLetter> letters = SponsorLetters(settlement);
+    const auto accounts = accountsByName(ledger);
+    for (SponsorLetter &letter : letters) {
+        const payments::SponsorAccount *account = accounts.value({letter.sponsor, letter.address});
+        if (!account)
+            continue;
+        letter.reference = account->reference;
+        letter.paymentCode = codeFor(texts, totalOf(letter), letter.reference);
+    }
+    return letters;
+}
+
+std::vector<SponsorLetter> PaymentReminders(const sponsoring::Settlement &settlement, const payments::Ledger &ledger,
+                                            const DocumentTexts &texts)
+{
+    std::vector<SponsorLetter> letters = SponsorLetters(settlement);
+    QHash<QPair<QString, QString>, std::size_t> letterOf;
+    for (std::size_t i = 0; i < letters.size(); ++i)
+        letterOf.insert({letters[i].sponsor, letters[i].address}, i);
+    std::vector<SponsorLetter> reminders;
+    for (const payments::SponsorAccount &account : ledger.sponsors()) {
+        if (account.status != payments::PaymentStatus::Open && account.status != payments::PaymentStatus::Partial)
+            continue;
+        const auto found = letterOf.constFind({account.sponsor, account.address});
+        if (found == letterOf.constEnd())
+            continue;
+        SponsorLetter letter = letters[*found];
+        letter.reference = account.reference;
+        letter.paidCents = account.paid;
+        letter.paymentCode = codeFor(texts, account.open(), letter.reference);
+        reminders.push_back(std::move(letter));
+    }
+    return reminders;
 }
 
 } // namespace documents

@@ -1,6 +1,7 @@
 #include "documents/letters.h"
 
 #include "documents/money.h"
+#include "documents/paymentcode.h"
 #include "documents/pdfdocument.h"
 #include "platform/errors.h"
 
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace documents {
 
@@ -166,8 +169,47 @@ void drawMarks(PdfDocument &pdf)
         painter.drawLine(QPointF(pdf.mm(4), pdf.mm(y)), QPointF(pdf.mm(4 + length), pdf.mm(y)));
 }
 
-std::vector<Block> bodyBlocks(PdfDocument &pdf, const DocumentTexts &texts, const Table &table, const QString &total,
-                              const QString &closing, Block &header)
+enum class LetterKind { Settlement, Reminder };
+
+// The reference line and, beside it on the right, the payment code; the code keeps its quiet
+// zone free of anything else.
+void addPayment(PdfDocument &pdf, std::vector<Block> &blocks, const SponsorLetter &letter)
+{
+    if (letter.reference.isEmpty() && letter.paymentCode.isEmpty())
+        return;
+    const QString line =
+        letter.reference.isEmpty() ? QString() : QStringLiteral("Verwendungszweck: ") + letter.reference;
+    const QFont font = DocumentFont(kBodyPoints, true);
+    const double textHeight = WrappedHeight(pdf.device(), font, pdf.mm(kTextWidth), line);
+    if (letter.paymentCode.isEmpty()) {
+        blocks.push_back({Kind::Text, textHeight, false, [&pdf, line, font](double top) {
+                              pdf.painter().setPen(kInk);
+                              DrawWrapped(pdf.painter(), QRectF(pdf.mm(kLeft), top, pdf.mm(kTextWidth), 1), font, line,
+                                          Qt::AlignLeft | Qt::AlignTop);
+                          }});
+        return;
+    }
+    const auto matrix = std::make_shared<payments::QrMatrix>(payments::EncodeQrCode(letter.paymentCode));
+    const QSizeF codeMm = PaymentCodeSizeMm(*matrix);
+    const double height = std::max(textHeight, pdf.mm(codeMm.height()));
+    const double textWidth = pdf.mm(kTextWidth - codeMm.width() - 5);
+    blocks.push_back({Kind::Text, height, false, [&pdf, line, font, matrix, codeMm, textWidth](double top) {
+                          QPainter &painter = pdf.painter();
+                          painter.setPen(kInk);
+                          // The line stands level with the code's first modules, beside it.
+                          const double moduleMm = codeMm.width() > 0 ? kPaymentCodeWidthMm / matrix->size : 0;
+                          const double lineTop = top + pdf.mm(kQuietZoneModules * moduleMm);
+                          DrawWrapped(painter, QRectF(pdf.mm(kLeft), lineTop, textWidth, 1), font, line,
+                                      Qt::AlignLeft | Qt::AlignTop);
+                          const double unitsPerMm = pdf.mm(1);
+                          DrawPaymentCode(painter, unitsPerMm, QPointF(kRight - codeMm.width(), top / unitsPerMm),
+                                          *matrix);
+                      }});
+}
+
+std::vector<Block> bodyBlocks(PdfDocument &pdf, const DocumentTexts &texts, const SponsorLetter &letter,
+                              LetterKind kind, const Table &table, const QString &total, const QString &closing,
+                              Block &header)
 {
     std::vector<Block> blocks;
     const double width = pdf.mm(kTextWidth);
@@ -182,16 +224,24 @@ std::vector<Block> bodyBlocks(PdfDocument &pdf, const DocumentTexts &texts, cons
     auto space = [&](double millimetres) { blocks.push_back({Kind::Space, pdf.mm(millimetres), false, {}}); };
 
     const QString title = texts.title.trimmed();
-    text(title.isEmpty() ? QStringLiteral("Abrechnung Ihrer Zusagen")
-                         : QStringLiteral("Abrechnung Ihrer Zusagen – ") + title,
-         DocumentFont(11.5, true));
+    if (kind == LetterKind::Reminder)
+        text(QStringLiteral("Zahlungserinnerung"), DocumentFont(11.5, true));
+    else
+        text(title.isEmpty() ? QStringLiteral("Abrechnung Ihrer Zusagen")
+                             : QStringLiteral("Abrechnung Ihrer Zusagen – ") + title,
+             DocumentFont(11.5, true));
     space(8);
     text(QStringLiteral("Guten Tag,"), DocumentFont(kBodyPoints));
     space(3);
-    text(QStringLiteral("vielen Dank, dass Sie unseren Sponsorenlauf unterstützen! Hier sehen Sie, wie viele Runden "
-                        "die von Ihnen unterstützten Läuferinnen und Läufer geschafft haben und welcher Betrag "
-                        "sich daraus ergibt:"),
-         DocumentFont(kBodyPoints));
+    if (kind == LetterKind::Reminder)
+        text(QStringLiteral("vor einiger Zeit haben wir Ihnen die Abrechnung Ihrer Zusagen für unseren Sponsorenlauf "
+                            "geschickt. Bis heute ist bei uns noch nicht der ganze Betrag eingegangen:"),
+             DocumentFont(kBodyPoints));
+    else
+        text(QStringLiteral("vielen Dank, dass Sie unseren Sponsorenlauf unterstützen! Hier sehen Sie, wie viele "
+                            "Runden die von Ihnen unterstützten Läuferinnen und Läufer geschafft haben und welcher "
+                            "Betrag sich daraus ergibt:"),
+             DocumentFont(kBodyPoints));
     space(5);
 
     const double headerHeight = rowHeight(pdf, table, kHeaders[0], true);
@@ -231,7 +281,26 @@ std::vector<Block> bodyBlocks(PdfDocument &pdf, const DocumentTexts &texts, cons
                           painter.setPen(kInk);
                           drawRow(pdf, table, totalCells, top, totalHeight - pdf.mm(1), true);
                       }});
-    space(8);
+    if (kind == LetterKind::Reminder) {
+        qint64 sum = 0;
+        for (const PledgeLine &pledge : letter.pledges)
+            sum += pledge.amountCents;
+        const std::array<std::pair<QString, qint64>, 2> rows{
+            std::pair{QStringLiteral("Bereits eingegangen"), letter.paidCents},
+            std::pair{QStringLiteral("Noch offen"), sum - letter.paidCents}};
+        for (const auto &[label, cents] : rows) {
+            std::array<QString, kColumns> cells{label};
+            cells[kColumns - 1] = FormatEuro(cents);
+            const double height = rowHeight(pdf, table, cells[0], true);
+            blocks.push_back({Kind::TableRow, height, false, [&pdf, &table, cells, height](double top) {
+                                  pdf.painter().setPen(kInk);
+                                  drawRow(pdf, table, cells, top, height, true);
+                              }});
+        }
+    }
+    space(5);
+    addPayment(pdf, blocks, letter);
+    space(6);
 
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     for (const QString &line : closing.split(breaks)) {
@@ -277,7 +346,7 @@ std::vector<std::vector<Placed>> paginate(PdfDocument &pdf, const std::vector<Bl
     return pages;
 }
 
-void drawLetter(PdfDocument &pdf, const SponsorLetter &letter, const DocumentTexts &texts)
+void drawLetter(PdfDocument &pdf, const SponsorLetter &letter, const DocumentTexts &texts, LetterKind kind)
 {
     qint64 sum = 0;
     for (const PledgeLine &pledge : letter.pledges)
@@ -285,9 +354,10 @@ void drawLetter(PdfDocument &pdf, const SponsorLetter &letter, const DocumentTex
     const QString total = FormatEuro(sum);
     const Table table = layoutTable(pdf, letter, total);
     // A sponsor with nothing to pay is thanked, not asked for a transfer.
-    const QString &closing = sum == 0 ? texts.zeroLetterText : texts.letterText;
+    const QString &closing =
+        kind == LetterKind::Reminder ? texts.reminderText : (sum == 0 ? texts.zeroLetterText : texts.letterText);
     Block header;
-    const std::vector<Block> blocks = bodyBlocks(pdf, texts, table, total, closing, header);
+    const std::vector<Block> blocks = bodyBlocks(pdf, texts, letter, kind, table, total, closing, header);
     const auto pages = paginate(pdf, blocks, header);
 
     QPainter &painter = pdf.painter();
@@ -323,7 +393,22 @@ QByteArray RenderSponsorLetters(const std::vector<SponsorLetter> &letters, const
     for (std::size_t i = 0; i < letters.size(); ++i) {
         if (i > 0)
             pdf.newPage();
-        drawLetter(pdf, letters[i], texts);
+        drawLetter(pdf, letters[i], texts, LetterKind::Settlement);
+    }
+    return pdf.finish();
+}
+
+QByteArray RenderPaymentReminders(const std::vector<SponsorLetter> &letters, const DocumentTexts &texts)
+{
+    if (letters.empty())
+        throw platform::AppError(QStringLiteral("Keine Zahlungserinnerungen: Kein Sponsor hat einen offenen Betrag."));
+    PdfDocument pdf(texts.title.trimmed().isEmpty()
+                        ? QStringLiteral("Zahlungserinnerungen")
+                        : QStringLiteral("Zahlungserinnerungen – ") + texts.title.trimmed());
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (i > 0)
+            pdf.newPage();
+        drawLetter(pdf, letters[i], texts, LetterKind::Reminder);
     }
     return pdf.finish();
 }

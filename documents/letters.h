@@ -25,6 +25,12 @@ struct SponsorLetter {
     QString sponsor;
     QString address; // lines separated by '\n' (CR LF and CR are taken too); may be empty
     std::vector<PledgeLine> pledges;
+    // With an event: the sponsor's printed reference ("RF92 K7Q2 0017"), shown under the total
+    // as "Verwendungszweck: …", and the payment code's content (empty: no code).
+    QString reference = {};
+    QByteArray paymentCode = {};
+    // For a payment reminder: what has come in so far.
+    qint64 paidCents = 0;
 };
 
 // The sponsor letters as one A4 PDF, one letter per sponsor in the order given, each starting
@@ -35,5 +41,10 @@ struct SponsorLetter {
 // pages with its header repeated; such a letter numbers its pages. Needs a QGuiApplication (see
 // HeadlessGui). Throws platform::AppError when there is no letter, or as PdfDocument does.
 QByteArray RenderSponsorLetters(const std::vector<SponsorLetter> &letters, const DocumentTexts &texts);
+
+// Payment reminders in the letters' form: the heading "Zahlungserinnerung", the pledges, the
+// total, "Bereits eingegangen" (paidCents) and "Noch offen", the reference and payment code
+// (for the open amount) and the reminder text. Throws platform::AppError when there is none.
+QByteArray RenderPaymentReminders(const std::vector<SponsorLetter> &letters, const DocumentTexts &texts);
 
 } // namespace documents

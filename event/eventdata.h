@@ -45,6 +45,22 @@ struct NumberedSponsor {
 
 inline constexpr int MaxSponsors = 9999;
 
+// The part of a bank booking the treasurer gave one sponsor by hand.
+struct StoredShare {
+    int sponsor = 0;
+    qint64 cents = 0;
+    friend bool operator==(const StoredShare &, const StoredShare &) = default;
+};
+
+// A booking assigned by hand: the booking by its key and which of the bookings with that key it
+// is, and its shares in their order.
+struct StoredAssignment {
+    QString key;
+    int occurrence = 0;
+    std::vector<StoredShare> shares;
+    friend bool operator==(const StoredAssignment &, const StoredAssignment &) = default;
+};
+
 // The keys of the event's settings and texts. A text not set is absent, so a front end can
 // tell it from one set to be empty; later texts are added as keys, not as a new schema.
 namespace keys {
@@ -78,6 +94,8 @@ struct EventContents {
     std::optional<StoredFile> sponsors;
     QMap<QString, QString> settings;
     std::vector<NumberedSponsor> sponsorNumbers; // ascending by number
+    std::vector<StoredFile> statements;          // bank statements, in the order read
+    std::vector<StoredAssignment> assignments;   // by key, then occurrence
 
     std::optional<int> minLapSeconds() const { return intSetting(keys::MinLapSeconds); }
     std::optional<int> columns() const { return intSetting(keys::Columns); }

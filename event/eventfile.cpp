@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <limits>
 #include <set>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -436,25 +437,8 @@ EventContents EventFile::read(bool withBytes)
     std::vector<QByteArray> sums; // of the lap files, checked at the end
     std::vector<std::pair<StoredFile *, QByteArray>> listSums;
     try {
-        sql::Statement laps(*db_,
-                            "SELECT id, name, path, imported_at, checksum, origin, clock_offset, watch_position, "
-                            "last_data_at FROM lap_file ORDER BY position");
-        while (laps.step()) {
-            StoredFile file;
-            file.id = laps.int64(0);
-            file.name = laps.text(1);
-            file.path = laps.text(2);
-            const std::optional<QDateTime> time = parseTime(laps.text(3));
-            if (!time)
-                damaged();
-            file.storedAt = *time;
-            readLapFileDay(laps, file);
-            if (withBytes) {
-                file.bytes = sql::readBlob(*db_, "lap_file", "bytes", file.id);
-                sums.push_back(laps.blob(4));
-            }
-            contents.lapFiles.push_back(std::move(file));
-        }
+        contents.lapFiles = readFiles("lap_file", withBytes, sums);
+        readLapFileDays(contents.lapFiles);
         sql::Statement lists(*db_, "SELECT rowid, kind, name, path, loaded_at, checksum FROM list");
         while (lists.step()) {
             StoredFile file;
@@ -498,12 +482,15 @@ EventContents EventFile::read(bool withBytes)
             sponsor.sponsor = {sponsors.text(1), sponsors.text(2)};
             contents.sponsorNumbers.push_back(std::move(sponsor));
         }
+        readPayments(contents, withBytes, sums);
     } catch (const sql::Error &error) {
         failRead(error);
     }
     if (withBytes) {
         std::vector<StoredFile *> files;
         for (StoredFile &file : contents.lapFiles)
+            files.push_back(&file);
+        for (StoredFile &file : contents.statements)
             files.push_back(&file);
         for (auto &[file, sum] : listSums) {
             files.push_back(file);
@@ -513,6 +500,52 @@ EventContents EventFile::read(bool withBytes)
             damaged();
     }
     return contents;
+}
+
+// The stored files of table (lap_file or bank_statement) in their order; with the bytes, their
+// checksums are appended to sums in the same order.
+std::vector<StoredFile> EventFile::readFiles(const char *table, bool withBytes, std::vector<QByteArray> &sums)
+{
+    std::vector<StoredFile> files;
+    const std::string query =
+        std::string("SELECT id, name, path, imported_at, checksum FROM ") + table + " ORDER BY position";
+    sql::Statement rows(*db_, query.c_str());
+    while (rows.step()) {
+        StoredFile file;
+        file.id = rows.int64(0);
+        file.name = rows.text(1);
+        file.path = rows.text(2);
+        const std::optional<QDateTime> time = parseTime(rows.text(3));
+        if (!time)
+            damaged();
+        file.storedAt = *time;
+        if (withBytes) {
+            file.bytes = sql::readBlob(*db_, table, "bytes", file.id);
+            sums.push_back(rows.blob(4));
+        }
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+// The statements' checksums are appended to sums, after the lap files'.
+void EventFile::readPayments(EventContents &contents, bool withBytes, std::vector<QByteArray> &sums)
+{
+    contents.statements = readFiles("bank_statement", withBytes, sums);
+    sql::Statement shares(*db_,
+                          "SELECT booking_key, occurrence, part, sponsor_number, cents FROM manual_assignment "
+                          "ORDER BY booking_key, occurrence, part");
+    while (shares.step()) {
+        const QString key = shares.text(0);
+        const qint64 occurrence = shares.int64(1);
+        const qint64 number = shares.int64(3);
+        if (occurrence > std::numeric_limits<int>::max() || number < 1 || number > MaxSponsors)
+            damaged();
+        if (contents.assignments.empty() || contents.assignments.back().key != key
+            || contents.assignments.back().occurrence != int(occurrence))
+            contents.assignments.push_back({key, int(occurrence), {}});
+        contents.assignments.back().shares.push_back({int(number), shares.int64(4)});
+    }
 }
 
 QByteArray EventFile::lapFileBytes(qint64 id)
@@ -547,6 +580,37 @@ void EventFile::addLapFile(StoredFile &file)
         bindLapFileDay(insert, 6, file);
         insert.run();
         file.id = db_->lastInsertId();
+    });
+}
+
+void EventFile::addStatement(StoredFile &file)
+{
+    if (!file.storedAt.isValid())
+        file.storedAt = QDateTime::currentDateTimeUtc();
+    write([&] {
+        sql::Statement insert(*db_,
+                              "INSERT INTO bank_statement (position, name, path, bytes, checksum, imported_at) "
+                              "VALUES ((SELECT coalesce(max(position), 0) + 1 FROM bank_statement), ?, ?, ?, ?, ?)");
+        const QByteArray sum = checksum(file.bytes);
+        insert.bind(1, file.name).bind(2, file.path).bindBlob(3, file.bytes).bindBlob(4, sum);
+        insert.bind(5, timeText(file.storedAt)).run();
+        file.id = db_->lastInsertId();
+    });
+}
+
+void EventFile::setAssignment(const QString &key, int occurrence, const std::vector<StoredShare> &shares)
+{
+    write([&] {
+        sql::Statement remove(*db_, "DELETE FROM manual_assignment WHERE booking_key = ? AND occurrence = ?");
+        remove.bind(1, key).bind(2, qint64(occurrence)).run();
+        sql::Statement insert(*db_,
+                              "INSERT INTO manual_assignment (booking_key, occurrence, part, sponsor_number, "
+                              "cents) VALUES (?, ?, ?, ?, ?)");
+        for (std::size_t part = 0; part < shares.size(); ++part) {
+            insert.reset();
+            insert.bind(1, key).bind(2, qint64(occurrence)).bind(3, qint64(part));
+            insert.bind(4, qint64(shares[part].sponsor)).bind(5, shares[part].cents).run();
+        }
     });
 }
 
@@ -723,6 +787,10 @@ void NewEventFile::addContents(const EventContents &contents)
     for (auto it = contents.settings.constBegin(); it != contents.settings.constEnd(); ++it)
         file_->setSetting(it.key(), it.value());
     file_->addSponsorNumbers(contents.sponsorNumbers);
+    for (StoredFile file : contents.statements)
+        file_->addStatement(file);
+    for (const StoredAssignment &assignment : contents.assignments)
+        file_->setAssignment(assignment.key, assignment.occurrence, assignment.shares);
 }
 
 void NewEventFile::finish()
@@ -783,19 +851,31 @@ void EventFile::bindLapFileDay(sql::Statement &statement, int first, const Store
         statement.bindNull(first + 3);
 }
 
-void EventFile::readLapFileDay(sql::Statement &row, StoredFile &file) const
+void EventFile::readLapFileDays(std::vector<StoredFile> &files) const
 {
-    // The table's checks keep origin and clock_offset in range; a time that does not read is damage.
-    file.byHand = row.text(5) == QStringLiteral("hand");
-    file.clockOffsetSeconds = qint32(row.int64(6));
-    if (!row.isNull(7))
-        file.watchPosition = row.int64(7);
-    if (!row.isNull(8)) {
-        const std::optional<QDateTime> time = parseTime(row.text(8));
-        if (!time)
+    sql::Statement rows(*db_,
+                        "SELECT id, origin, clock_offset, watch_position, last_data_at FROM lap_file "
+                        "ORDER BY position");
+    std::size_t i = 0;
+    while (rows.step()) {
+        // The same rows in the same order as the files read just before.
+        if (i >= files.size() || files[i].id != rows.int64(0))
             damaged();
-        file.lastDataAt = *time;
+        StoredFile &file = files[i++];
+        // The table's checks keep origin and clock_offset in range; a time that does not read is damage.
+        file.byHand = rows.text(1) == QStringLiteral("hand");
+        file.clockOffsetSeconds = qint32(rows.int64(2));
+        if (!rows.isNull(3))
+            file.watchPosition = rows.int64(3);
+        if (!rows.isNull(4)) {
+            const std::optional<QDateTime> time = parseTime(rows.text(4));
+            if (!time)
+                damaged();
+            file.lastDataAt = *time;
+        }
     }
+    if (i != files.size())
+        damaged();
 }
 
 void EventFile::requireOneChange() const

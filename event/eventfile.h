@@ -76,6 +76,11 @@ public:
     void removeSetting(QStringView key);
     // Adds numbers as they are, for an event made from another one's contents.
     void addSponsorNumbers(const std::vector<NumberedSponsor> &numbers);
+    // Stores a bank statement file after the others (keeping file.storedAt when set, else now)
+    // and sets file.id.
+    void addStatement(StoredFile &file);
+    // Replaces the manual assignment of one booking; no shares removes it.
+    void setAssignment(const QString &key, int occurrence, const std::vector<StoredShare> &shares);
 
     // The event day: lap files that grow while the event is open. Replaces a lap file's bytes
     // (lines taken from a watched station, a lap typed by hand or taken back) together with
@@ -118,9 +123,11 @@ private:
     void openConnection(int flags);
     // The event day's columns of a lap file.
     static void bindLapFileDay(sql::Statement &statement, int first, const StoredFile &file);
-    void readLapFileDay(sql::Statement &row, StoredFile &file) const;
+    void readLapFileDays(std::vector<StoredFile> &files) const;
     void requireOneChange() const;
     void validate();
+    std::vector<StoredFile> readFiles(const char *table, bool withBytes, std::vector<QByteArray> &sums);
+    void readPayments(EventContents &contents, bool withBytes, std::vector<QByteArray> &sums);
     void close();
 
     QString path_;

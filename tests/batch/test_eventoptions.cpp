@@ -5,6 +5,7 @@
 #include "event/eventfile.h"
 #include "event/eventlock.h"
 #include "platform/errors.h"
+#include "tests/support/batchrunner.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -21,31 +22,11 @@ using testsupport::withoutWarnings;
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using RunResult = testsupport::BatchResult;
 
 RunResult run(const QStringList &arguments)
 {
-    char *errText = nullptr;
-    std::size_t errSize = 0;
-    char *outText = nullptr;
-    std::size_t outSize = 0;
-    std::FILE *err = ::open_memstream(&errText, &errSize);
-    std::FILE *out = ::open_memstream(&outText, &outSize);
-    RunResult result;
-    if (!err || !out)
-        qFatal("open_memstream failed");
-    result.status = batch::Run(arguments, out, err);
-    std::fclose(err);
-    std::fclose(out);
-    result.err = QString::fromLocal8Bit(errText, qsizetype(errSize));
-    result.out = QByteArray(outText, qsizetype(outSize));
-    std::free(errText);
-    std::free(outText);
-    return result;
+    return testsupport::runBatch(arguments);
 }
 
 QString copy(const QString &from, const QString &to)

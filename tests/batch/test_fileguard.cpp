@@ -81,6 +81,7 @@ void makeFixture(const QString &root)
     write(root + u"/sponsoren.csv"_s, readFile(lists + u"/sponsorenliste.csv"_s));
     write(root + u"/schluss.txt"_s, "Vielen Dank!\r\n");
     write(root + u"/out.txt"_s, "alte Ausgabe\r\n");
+    write(root + u"/zahlungen.csv"_s, "Buchungstag;Betrag;Verwendungszweck;Auftraggeber/Empf\xe4nger\r\n");
     QDir dir(root);
     if (!dir.mkdir(u"sub"_s) || !dir.mkdir(u"o"_s))
         qFatal("cannot make the folders");
@@ -178,6 +179,12 @@ void TestFileGuard::refusedBeforeAnythingIsWritten_data()
         overwrite(u"linkdir/liste.csv"_s, u"sub/liste.csv"_s));
     row("listing over the event file read", u"--event st2.txt --listing st2.txt st1.txt"_s,
         overwrite(u"st2.txt"_s, u"st2.txt"_s));
+    row("payment tables over a bank statement",
+        u"--new-event e.sl --bank-statement zahlungen.csv --payments-csv . st1.txt"_s,
+        overwrite(u"./zahlungen.csv"_s, u"zahlungen.csv"_s));
+    row("reminders over their closing text",
+        u"--new-event e.sl --reminder-text-file schluss.txt --reminders schluss.txt st1.txt"_s,
+        overwrite(u"schluss.txt"_s, u"schluss.txt"_s));
     row("overwriting is named before naming twice", u"--listing st1.txt --summary st1.txt st1.txt"_s,
         overwrite(u"st1.txt"_s, u"st1.txt"_s));
     // One output named twice.
@@ -192,6 +199,9 @@ void TestFileGuard::refusedBeforeAnythingIsWritten_data()
     row("certificates and letters", u"--certificates c.pdf --letters c.pdf st1.txt"_s, twice(u"c.pdf"_s));
     row("settlement folder and workbook", u"--settlement-csv o --settlement o/teilnehmer.csv st1.txt"_s,
         twice(u"o/teilnehmer.csv"_s));
+    row("payments folder and payments workbook",
+        u"--new-event e.sl --payments-csv o --payments o/buchungen.csv st1.txt"_s, twice(u"o/buchungen.csv"_s));
+    row("letters and reminders", u"--new-event e.sl --letters b.pdf --reminders b.pdf st1.txt"_s, twice(u"b.pdf"_s));
     // One lap file named twice: the second name, the first one's place.
     row("lap file by the same name", u"--listing out.txt st1.txt st2.txt st1.txt"_s, lapFileTwice(u"st1.txt"_s, 1));
     row("lap file by another path", u"--listing out.txt st1.txt st2.txt ./st2.txt"_s, lapFileTwice(u"./st2.txt"_s, 2));
@@ -263,6 +273,9 @@ void TestFileGuard::standardOutputOnlyForStreams_data()
     QTest::newRow("settlement folder") << u"--settlement-csv"_s << u"einen Ordner angeben (einen Ordner"_s;
     QTest::newRow("certificates") << u"--certificates"_s << u"einen Dateinamen angeben (eine Datei"_s;
     QTest::newRow("letters") << u"--letters"_s << u"einen Dateinamen angeben (eine Datei"_s;
+    QTest::newRow("reminders") << u"--reminders"_s << u"einen Dateinamen angeben (eine Datei"_s;
+    QTest::newRow("payments folder") << u"--payments-csv"_s << u"einen Ordner angeben (einen Ordner"_s;
+    QTest::newRow("payments workbook") << u"--payments"_s << u"einen Dateinamen angeben (eine Datei"_s;
 }
 
 void TestFileGuard::standardOutputOnlyForStreams()

@@ -1,6 +1,10 @@
+#include "documents/fromsettlement.h"
+#include "documents/letters.h"
 #include "documents/paymentcode.h"
 #include "documents/pdfdocument.h"
+#include "payments/eventledger.h"
 #include "payments/paymentcode.h"
+#include "platform/errors.h"
 
 #include <QFile>
 #include <QImage>
@@ -32,6 +36,79 @@ bool run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
+
+// The page's text, and the payment code found on the first page, or the reason there is none.
+struct ReadBack {
+    QString text;
+    QByteArray code;
+};
+
+ReadBack readBack(const QByteArray &pdf)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    const QString pdfPath = folder.filePath(u"doc.pdf"_s);
+    QFile file(pdfPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return {};
+    file.close();
+    ReadBack result;
+    QProcess text;
+    text.start(u"pdftotext"_s, {u"-layout"_s, pdfPath, u"-"_s});
+    if (text.waitForFinished(30000))
+        result.text = QString::fromUtf8(text.readAllStandardOutput());
+    if (run(u"pdftoppm"_s,
+            {u"-r"_s, u"200"_s, u"-png"_s, u"-f"_s, u"1"_s, u"-singlefile"_s, pdfPath, folder.filePath(u"page"_s)}))
+        result.code = decode(folder.filePath(u"page.png"_s));
+    return result;
+}
+
+sponsoring::PledgeResult pledge(int number, const QString &sponsor, qint64 cents)
+{
+    sponsoring::PledgeResult result;
+    result.pledge.number = number;
+    result.pledge.sponsor = sponsor;
+    result.pledge.address = u"Weg 1\n12345 Dorf"_s;
+    result.pledge.fixed = cents;
+    result.amount = cents;
+    result.firstName = u"Jule"_s;
+    result.name = u"Nowak"_s;
+    return result;
+}
+
+payments::Booking booking(qint64 cents, const QString &text)
+{
+    payments::Booking b;
+    b.date = QDate(2026, 7, 1);
+    b.amount = cents;
+    b.name = u"Irgendwer"_s;
+    b.text = text;
+    return b;
+}
+
+// Oma owes 46,00 € (number 17), Opa nothing (3), the bakery 20,00 € (5); Oma has paid 10,00 €
+// and the bakery everything, each with its reference.
+struct PaidEvent {
+    sponsoring::Settlement settlement;
+    payments::Ledger ledger;
+    PaidEvent()
+        : settlement(settle()),
+          ledger(payments::EventLedger(
+              u"K7Q2"_s, settlement,
+              {{17, u"Oma"_s, u"Weg 1\n12345 Dorf"_s},
+               {3, u"Opa"_s, u"Weg 1\n12345 Dorf"_s},
+               {5, u"Bäckerei Korn"_s, u"Weg 1\n12345 Dorf"_s}},
+              {{u"auszug.csv"_s, {booking(1000, u"RF92 K7Q2 0017"_s), booking(2000, u"rf28k7q20005 Danke"_s)}}}))
+    {}
+    static sponsoring::Settlement settle()
+    {
+        sponsoring::Settlement s;
+        s.pledges = {pledge(1, u"Oma"_s, 4000), pledge(2, u"Opa"_s, 0), pledge(3, u"Oma"_s, 600),
+                     pledge(4, u"Bäckerei Korn"_s, 2000)};
+        return s;
+    }
+};
 
 const payments::PayeeAccount kPayee{u"Förderverein Grundschule Süd e.V."_s, u"DE89370400440532013000"_s,
                                     u"COBADEFFXXX"_s};
@@ -131,6 +208,76 @@ private Q_SLOTS:
         }
         // The top-left module of the finder pattern is dark.
         QCOMPARE(image.pixelColor(20 + zone + 2, 20 + zone + 2), QColor(Qt::black));
+    }
+
+    // With an event every letter names its reference; the code asks for the letter's total, and
+    // only where there is something to pay and an account to pay into.
+    void eventLetters()
+    {
+        const PaidEvent event;
+        documents::DocumentTexts texts;
+        texts.title = u"Lauf für alle"_s;
+        texts.payee = kPayee;
+        const auto letters = documents::EventSponsorLetters(event.settlement, event.ledger, texts);
+        QCOMPARE(letters.size(), std::size_t(3));
+        QCOMPARE(letters[0].sponsor, u"Oma"_s);
+        QCOMPARE(letters[0].reference, u"RF92 K7Q2 0017"_s);
+        const QByteArray expected =
+            "BCD\n002\n1\nSCT\nCOBADEFFXXX\nF\xc3\xb6rderverein Grundschule S\xc3\xbc"
+            "d e.V.\nDE89370400440532013000\nEUR46.00\nCHAR\n\nRF92 K7Q2 0017 Lauf f\xc3\xbcr alle";
+        QCOMPARE(letters[0].paymentCode, expected);
+        QCOMPARE(letters[1].reference, u"RF82 K7Q2 0003"_s);
+        QVERIFY(letters[1].paymentCode.isEmpty()); // 0,00 €
+        QCOMPARE(letters[2].reference, u"RF28 K7Q2 0005"_s);
+
+        const ReadBack page = readBack(documents::RenderSponsorLetters({letters[0]}, texts));
+        QVERIFY2(page.text.contains(u"Verwendungszweck: RF92 K7Q2 0017"_s), qPrintable(page.text));
+        QVERIFY(page.text.contains(u"Bezahlen mit Code"_s));
+        QCOMPARE(page.code, expected);
+
+        // Without an account: the reference, but no code.
+        texts.payee.reset();
+        const auto unpaid = documents::EventSponsorLetters(event.settlement, event.ledger, texts);
+        QCOMPARE(unpaid[0].reference, u"RF92 K7Q2 0017"_s);
+        QVERIFY(unpaid[0].paymentCode.isEmpty());
+        const ReadBack plain = readBack(documents::RenderSponsorLetters({unpaid[0]}, texts));
+        QVERIFY(plain.text.contains(u"Verwendungszweck: RF92 K7Q2 0017"_s));
+        QVERIFY(!plain.text.contains(u"Bezahlen mit Code"_s));
+    }
+
+    // Only Oma still owes money: her reminder shows what came in and asks for the rest.
+    void reminders()
+    {
+        const PaidEvent event;
+        documents::DocumentTexts texts;
+        texts.title = u"Lauf"_s;
+        texts.payee = kPayee;
+        texts.reminderText = u"Bitte denken Sie an uns."_s;
+        const auto reminders = documents::PaymentReminders(event.settlement, event.ledger, texts);
+        QCOMPARE(reminders.size(), std::size_t(1));
+        QCOMPARE(reminders[0].sponsor, u"Oma"_s);
+        QCOMPARE(reminders[0].paidCents, qint64(1000));
+        QVERIFY(reminders[0].paymentCode.contains("\nEUR36.00\n"));
+
+        const ReadBack page = readBack(documents::RenderPaymentReminders(reminders, texts));
+        for (const QString &expected :
+             {u"Zahlungserinnerung"_s, u"Gesamtbetrag"_s, u"46,00 €"_s, u"Bereits eingegangen"_s, u"10,00 €"_s,
+              u"Noch offen"_s, u"36,00 €"_s, u"Verwendungszweck: RF92 K7Q2 0017"_s, u"Bitte denken Sie an uns."_s})
+            QVERIFY2(page.text.contains(expected), qPrintable(expected + u"\n"_s + page.text));
+        QCOMPARE(page.code, reminders[0].paymentCode);
+
+        // Everyone paid: nothing to remind of is an error, as for letters without pledges.
+        const payments::Ledger paid(u"K7Q2"_s, {{17, u"Oma"_s, u"Weg 1\n12345 Dorf"_s, 4600}},
+                                    {{u"a"_s, {booking(4600, u"Oma"_s)}}},
+                                    {{payments::BookingKey(booking(4600, u"Oma"_s)), 0, {{17, 4600}}}});
+        QCOMPARE(paid.sponsors().front().status, payments::PaymentStatus::Paid);
+        QVERIFY(documents::PaymentReminders(event.settlement, paid, texts).empty());
+        try {
+            documents::RenderPaymentReminders({}, texts);
+            QFAIL("no reminders rendered");
+        } catch (const platform::AppError &error) {
+            QCOMPARE(error.message(), u"Keine Zahlungserinnerungen: Kein Sponsor hat einen offenen Betrag."_s);
+        }
     }
 };
 

@@ -85,6 +85,18 @@ EventContents sample()
     c.sponsorNumbers = {{1, {QStringLiteral("Oma"), QStringLiteral("Weg 1\n12345 Dorf")}},
                         {2, {QStringLiteral("Oma"), QString()}},
                         {5, {QStringLiteral("Bäckerei Korn"), QString()}}};
+    c.statements.push_back(stored(QStringLiteral("camt.zip"), QByteArray("PK\x03\x04\0\x80", 6),
+                                  QStringLiteral("2026-07-01T08:00:00.000Z")));
+    c.statements.push_back(stored(QStringLiteral("umsaetze.csv"), QByteArray("Buchungstag;Betrag\r\n"),
+                                  QStringLiteral("2026-07-02T08:00:00.000Z")));
+    c.assignments = {{QStringLiteral("A\x1f"
+                                     "2026-07-01"),
+                      0,
+                      {{5, 2000}, {1, 650}}},
+                     {QStringLiteral("A\x1f"
+                                     "2026-07-01"),
+                      1,
+                      {{2, 2650}}}};
     return c;
 }
 
@@ -107,6 +119,14 @@ QStringList describe(const EventContents &c)
         out << QStringLiteral("setting %1 = [%2]").arg(it.key(), it.value());
     for (const NumberedSponsor &s : c.sponsorNumbers)
         out << QStringLiteral("sponsor %1 [%2] [%3]").arg(s.number).arg(s.sponsor.name, s.sponsor.address);
+    for (const StoredFile &f : c.statements)
+        out << QStringLiteral("statement ") + describeFile(f);
+    for (const StoredAssignment &a : c.assignments) {
+        QString line = QStringLiteral("assignment [%1] %2:").arg(a.key).arg(a.occurrence);
+        for (const StoredShare &share : a.shares)
+            line += QStringLiteral(" %1=%2").arg(share.sponsor).arg(share.cents);
+        out << line;
+    }
     return out;
 }
 
@@ -280,6 +300,23 @@ void TestEvent::changesAreKept()
     file.removeSetting(keys::Title);
     expected.settings.remove(keys::Title.toString());
     check("a setting removed");
+
+    StoredFile statement =
+        stored(QStringLiteral("auszug.xml"), "<Document/>", QStringLiteral("2026-07-01T08:00:00.000Z"));
+    file.addStatement(statement);
+    QVERIFY(statement.id > 0);
+    expected.statements.push_back(statement);
+    check("a bank statement");
+    const QString key = QStringLiteral("2026-07-01|20,00|Oma");
+    file.setAssignment(key, 0, {{3, 1500}, {1, 500}});
+    expected.assignments.push_back({key, 0, {{3, 1500}, {1, 500}}});
+    check("a booking split by hand");
+    file.setAssignment(key, 0, {{2, 2000}});
+    expected.assignments.back().shares = {{2, 2000}};
+    check("the booking assigned again");
+    file.setAssignment(key, 0, {});
+    expected.assignments.clear();
+    check("the assignment undone");
 
     file.removeAllLapFiles();
     expected.lapFiles.clear();

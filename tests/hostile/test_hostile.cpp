@@ -7,6 +7,7 @@
 #include "laps/laptable.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
+#include "tests/support/batchrunner.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowimport.h"
 
@@ -140,22 +141,8 @@ QByteArray record(int participant, int second, char mark)
 // batch::Run with its two streams caught; "status N: <error text>".
 QString runBatch(const QStringList &arguments)
 {
-    char *errText = nullptr;
-    std::size_t errSize = 0;
-    char *outText = nullptr;
-    std::size_t outSize = 0;
-    std::FILE *err = ::open_memstream(&errText, &errSize);
-    std::FILE *out = ::open_memstream(&outText, &outSize);
-    if (!err || !out)
-        return QStringLiteral("open_memstream failed");
-    const int status = batch::Run(arguments, out, err);
-    std::fclose(err);
-    std::fclose(out);
-    const QString result =
-        QStringLiteral("status %1: %2").arg(status).arg(QString::fromUtf8(errText, qsizetype(errSize)));
-    std::free(errText);
-    std::free(outText);
-    return result;
+    const testsupport::BatchResult result = testsupport::runBatch(arguments);
+    return QStringLiteral("status %1: %2").arg(result.status).arg(result.err);
 }
 
 } // namespace

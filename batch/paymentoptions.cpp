@@ -1,0 +1,84 @@
+#include "batch/paymentoptions.h"
+
+#include "batch/batchrun.h"
+#include "laps/textlines.h"
+#include "output/textfile.h"
+#include "payments/account.h"
+#include "payments/paymenttables.h"
+#include "platform/errors.h"
+
+namespace batch {
+
+bool IsPaymentOption(const QString &name)
+{
+    return name == QStringLiteral("--payee-name") || name == QStringLiteral("--payee-iban")
+        || name == QStringLiteral("--payee-bic") || name == QStringLiteral("--bank-statement")
+        || name == QStringLiteral("--payments-csv") || name == QStringLiteral("--payments");
+}
+
+void TakePaymentOption(const QString &name, const QString &value, PaymentOptions &options)
+{
+    try {
+        if (name == QStringLiteral("--payee-name")) {
+            options.payeeName = payments::NormalizedPayeeName(value);
+            return;
+        }
+        if (name == QStringLiteral("--payee-iban")) {
+            options.payeeIban = payments::NormalizedIban(value);
+            return;
+        }
+        if (name == QStringLiteral("--payee-bic")) {
+            options.payeeBic = payments::NormalizedBic(value);
+            return;
+        }
+    } catch (const platform::AppError &error) {
+        throw UsageError{QStringLiteral("Ungültiger Wert für %1: %2").arg(name, error.message())};
+    }
+    if (value.isEmpty())
+        throw UsageError{QStringLiteral("Die Option %1 braucht einen Dateinamen").arg(name)};
+    if (name == QStringLiteral("--bank-statement"))
+        options.statements.append(value);
+    else if (name == QStringLiteral("--payments-csv"))
+        options.csvFolder = value;
+    else
+        options.workbook = value;
+}
+
+QString PaymentUsageText()
+{
+    return QStringLiteral("  --payee-name TEXT    Empfänger des Zahlungscodes auf den Briefen (höchstens 70 Zeichen)\n"
+                          "  --payee-iban IBAN    IBAN des Empfängers (Leerzeichen und Kleinbuchstaben erlaubt)\n"
+                          "  --payee-bic BIC      BIC des Empfängers (8 oder 11 Zeichen, freiwillig)\n"
+                          "  --bank-statement DATEI  Kontoauszug lesen: CAMT (.xml), ZIP mit CAMT-Dateien oder\n"
+                          "                       Umsatzliste (CSV) einer Bank; mehrfach möglich\n"
+                          "  --payments-csv ORDNER  Zahlungen als zahlungen.csv und buchungen.csv in den\n"
+                          "                       vorhandenen ORDNER schreiben\n"
+                          "  --payments DATEI     Zahlungen als Arbeitsmappe (.xlsx) in DATEI schreiben\n"
+                          "  --reminders DATEI    Zahlungserinnerungen als PDF in DATEI schreiben (ein Brief je\n"
+                          "                       Sponsor mit offenem Betrag)\n"
+                          "  --reminder-text-file DATEI  Schlusstext der Zahlungserinnerungen aus DATEI (UTF-8)\n"
+                          "                       Referenz, Zahlungscode, Kontoauszüge und Zahlungen brauchen eine\n"
+                          "                       Veranstaltung (--event oder --new-event), damit die Nummern der\n"
+                          "                       Sponsoren gleich bleiben.\n");
+}
+
+std::vector<payments::StatementBytes> ReadGivenStatements(const PaymentOptions &options)
+{
+    std::vector<payments::StatementBytes> files;
+    for (const QString &path : options.statements)
+        files.push_back({path, laps::ReadFileBytes(path)});
+    return files;
+}
+
+std::vector<std::unique_ptr<output::StagedFile>> StagePaymentOutputs(const PaymentOptions &options,
+                                                                     const payments::Ledger &ledger)
+{
+    std::vector<std::unique_ptr<output::StagedFile>> staged;
+    if (!options.csvFolder.isEmpty())
+        staged = payments::StagePaymentsCsv(ledger, options.csvFolder);
+    if (!options.workbook.isEmpty())
+        staged.push_back(payments::StagePaymentsWorkbook(ledger, options.workbook));
+    return staged;
+}
+
+} // namespace batch

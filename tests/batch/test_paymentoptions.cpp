@@ -1,0 +1,224 @@
+// The batch tool's payments: the payee checked on the command line, statements kept in a new
+// event and used again from it without counting a booking twice, the treasurer's assignments by
+// hand applied, the payment tables and reminders written, and payments refused without an event.
+#include "batch/batchrun.h"
+#include "event/eventfile.h"
+#include "payments/bookings.h"
+#include "payments/statementfile.h"
+#include "tests/support/batchrunner.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using testsupport::readAll;
+using testsupport::runBatch;
+using testsupport::snapshot;
+using testsupport::withoutWarnings;
+
+namespace {
+
+const QString kData = QStringLiteral(TEST_DATA);
+
+QString data(const QString &name)
+{
+    return kData + u'/' + name;
+}
+
+// Sponsors, runners and laps of a small run; laps 5 s apart count.
+QStringList runInputs()
+{
+    return {u"--sponsors"_s,
+            data(u"sponsoring/sponsorenliste.csv"_s),
+            u"--participants"_s,
+            data(u"sponsoring/teilnehmerliste.csv"_s),
+            u"--min-lap-seconds"_s,
+            u"5"_s,
+            data(u"sponsoring/laps.txt"_s)};
+}
+
+const QByteArray kHeader = "\xef\xbb\xbfSponsornummer;Sponsor;Anschrift;Referenz;Betrag;Bezahlt;Offen;Status\r\n";
+
+QString pdfText(const QString &path)
+{
+    QProcess text;
+    text.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    if (!text.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestPaymentOptions : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keptInTheEventAndUsedAgain();
+    void assignedByHand();
+    void refused_data();
+    void refused();
+};
+
+void TestPaymentOptions::keptInTheEventAndUsedAgain()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString event = dir.filePath(u"fest.sponsorenlauf"_s);
+    QVERIFY(QDir(dir.path()).mkpath(u"a"_s) && QDir(dir.path()).mkpath(u"b"_s) && QDir(dir.path()).mkpath(u"c"_s));
+    const auto result = runBatch(QStringList{u"--new-event"_s,      event,
+                                             u"--event-code"_s,     u"K7Q2"_s,
+                                             u"--payee-name"_s,     u" Förderverein Grundschule Süd "_s,
+                                             u"--payee-iban"_s,     u"de89 3704 0044 0532 0130 00"_s,
+                                             u"--payee-bic"_s,      u"cobadeffxxx"_s,
+                                             u"--bank-statement"_s, data(u"payments/dkb.csv"_s),
+                                             u"--bank-statement"_s, data(u"payments/camt053_v08.xml"_s),
+                                             u"--payments-csv"_s,   dir.filePath(u"a"_s),
+                                             u"--letters"_s,        dir.filePath(u"briefe.pdf"_s),
+                                             u"--reminders"_s,      dir.filePath(u"erinnerungen.pdf"_s)}
+                                 + runInputs());
+    QCOMPARE(withoutWarnings(result.err), QString());
+    QCOMPARE(result.status, batch::ExitOk);
+
+    // Sponsor 2 paid by reference; the last booking names 2 and 4, so it waits for the treasurer.
+    const QByteArray payments = readAll(dir.filePath(u"a/zahlungen.csv"_s));
+    QCOMPARE(payments,
+             kHeader
+                 + "1;B\xc3\xa4"
+                   "ckerei Korn;\"Hauptstr. 1\n12345 Musterstadt\";RF39 K7Q2 0001;9,00;0,00;9,00;offen\r\n"
+                   "2;Oma Berg;;RF12 K7Q2 0002;20,00;20,00;0,00;bezahlt\r\n"
+                   "3;Autohaus Blitz;;RF82 K7Q2 0003;10,00;0,00;10,00;offen\r\n"
+                   "4;Opa;;RF55 K7Q2 0004;25,00;0,00;25,00;offen\r\n"
+                   "5;Tante;;RF28 K7Q2 0005;5,00;0,00;5,00;offen\r\n"
+                   "6;Nachbar;;RF98 K7Q2 0006;0,00;0,00;0,00;ohne Betrag\r\n"
+                   "7;\"Firma \"\"Schnell\"\"\";;RF71 K7Q2 0007;2,00;0,00;2,00;offen\r\n"
+                   "8;Onkel;;RF44 K7Q2 0008;0,00;0,00;0,00;ohne Betrag\r\n");
+    const QByteArray bookings = readAll(dir.filePath(u"a/buchungen.csv"_s));
+    QVERIFY(
+        bookings.contains("\r\n10.03.2024;20,00;ERIKA MUSTERMANN;DE02100500000054540402;RF12K7Q20002;2;Referenz\r\n"));
+    QVERIFY(bookings.endsWith(";;mehrdeutig\r\n"));
+
+    // The payee is kept as normalised; the statements as they were read.
+    {
+        event::EventFile file(event, event::EventFile::Access::ReadOnly);
+        const event::EventContents contents = file.read();
+        QCOMPARE(contents.setting(event::keys::PayeeName), u"Förderverein Grundschule Süd"_s);
+        QCOMPARE(contents.setting(event::keys::PayeeIban), u"DE89370400440532013000"_s);
+        QCOMPARE(contents.setting(event::keys::PayeeBic), u"COBADEFFXXX"_s);
+        QCOMPARE(contents.statements.size(), std::size_t(2));
+        QCOMPARE(contents.statements[0].bytes, readAll(data(u"payments/dkb.csv"_s)));
+    }
+
+    // Letters name the reference; reminders go to the six with something open.
+    const QString letters = pdfText(dir.filePath(u"briefe.pdf"_s));
+    QVERIFY(letters.contains(u"Verwendungszweck: RF39 K7Q2 0001"_s));
+    QVERIFY(letters.contains(u"Bezahlen mit Code"_s));
+    const QString reminders = pdfText(dir.filePath(u"erinnerungen.pdf"_s));
+    QCOMPARE(reminders.count(u"Zahlungserinnerung"_s), 5);
+    QVERIFY(!reminders.contains(u"RF12 K7Q2 0002"_s));
+
+    // From the event alone the same tables; a statement downloaded again adds nothing.
+    const QStringList fromEvent{u"--event"_s, event};
+    QCOMPARE(runBatch(fromEvent + QStringList{u"--payments-csv"_s, dir.filePath(u"b"_s)}).status, batch::ExitOk);
+    QCOMPARE(readAll(dir.filePath(u"b/zahlungen.csv"_s)), payments);
+    QCOMPARE(readAll(dir.filePath(u"b/buchungen.csv"_s)), bookings);
+    QCOMPARE(runBatch(fromEvent
+                      + QStringList{u"--bank-statement"_s, data(u"payments/dkb.csv"_s), u"--payments-csv"_s,
+                                    dir.filePath(u"c"_s)})
+                 .status,
+             batch::ExitOk);
+    QCOMPARE(readAll(dir.filePath(u"c/zahlungen.csv"_s)), payments);
+    QCOMPARE(readAll(dir.filePath(u"c/buchungen.csv"_s)), bookings);
+}
+
+// The treasurer split the ambiguous 1000 € over Opa and Tante in the window; the batch tool
+// follows the event's assignment.
+void TestPaymentOptions::assignedByHand()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString event = dir.filePath(u"fest.sponsorenlauf"_s);
+    QCOMPARE(runBatch(QStringList{u"--new-event"_s, event, u"--event-code"_s, u"K7Q2"_s, u"--bank-statement"_s,
+                                  data(u"payments/dkb.csv"_s)}
+                      + runInputs())
+                 .status,
+             batch::ExitOk);
+    const std::vector<payments::Statement> read = payments::LoadStatementFile(data(u"payments/dkb.csv"_s));
+    const payments::Booking &gabi = read.front().bookings.back();
+    QCOMPARE(gabi.name, u"Gabi Schön"_s);
+    {
+        event::EventFile file(event, event::EventFile::Access::ReadWrite);
+        file.setAssignment(payments::BookingKey(gabi), 0, {{4, 2500}, {5, 97500}});
+    }
+    const auto result = runBatch({u"--event"_s, event, u"--payments-csv"_s, dir.path()});
+    QCOMPARE(result.status, batch::ExitOk);
+    const QByteArray payments = readAll(dir.filePath(u"zahlungen.csv"_s));
+    QVERIFY(payments.contains("\r\n4;Opa;;RF55 K7Q2 0004;25,00;25,00;0,00;bezahlt\r\n"));
+    QVERIFY(payments.contains("\r\n5;Tante;;RF28 K7Q2 0005;5,00;975,00;-970,00;\xc3\xbc"
+                              "berzahlt\r\n"));
+    const QByteArray bookings = readAll(dir.filePath(u"buchungen.csv"_s));
+    QVERIFY(bookings.endsWith(
+        "11.03.2024;25,00;Gabi Sch\xc3\xb6n;;Lauf Paul rf55 k7q2 0004 und Lena RF12K7Q20002;4;von Hand\r\n"
+        "11.03.2024;975,00;Gabi Sch\xc3\xb6n;;Lauf Paul rf55 k7q2 0004 und Lena RF12K7Q20002;5;von Hand\r\n"));
+    // A copy of the event keeps statements and assignments.
+    const QString copy = dir.filePath(u"kopie.sponsorenlauf"_s);
+    QCOMPARE(runBatch({u"--event"_s, event, u"--new-event"_s, copy}).status, batch::ExitOk);
+    QVERIFY(QDir(dir.path()).mkdir(u"kopie"_s));
+    QCOMPARE(runBatch({u"--event"_s, copy, u"--payments-csv"_s, dir.filePath(u"kopie"_s)}).status, batch::ExitOk);
+    QCOMPARE(readAll(dir.filePath(u"kopie/zahlungen.csv"_s)), payments);
+    QCOMPARE(readAll(dir.filePath(u"kopie/buchungen.csv"_s)), bookings);
+}
+
+void TestPaymentOptions::refused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QStringList event{u"--new-event"_s, u"neu.sponsorenlauf"_s};
+    QTest::newRow("IBAN with a wrong check") << event + QStringList{u"--payee-iban"_s, u"DE89 3704 0044 0532 0130 01"_s}
+                                             << int(batch::ExitUsage) << u"Ungültiger Wert für --payee-iban: "_s;
+    QTest::newRow("German IBAN too short") << event + QStringList{u"--payee-iban"_s, u"DE89 3704 0044 0532 0130"_s}
+                                           << int(batch::ExitUsage) << u"Ungültiger Wert für --payee-iban: "_s;
+    QTest::newRow("BIC of 9 characters") << event + QStringList{u"--payee-bic"_s, u"COBADEFFX"_s}
+                                         << int(batch::ExitUsage) << u"Ungültiger Wert für --payee-bic: "_s;
+    QTest::newRow("BIC with a digit in the bank code")
+        << event + QStringList{u"--payee-bic"_s, u"COB4DEFF"_s} << int(batch::ExitUsage)
+        << u"Ungültiger Wert für --payee-bic: "_s;
+    QTest::newRow("payee name of 71 characters") << event + QStringList{u"--payee-name"_s, QString(71, u'ä')}
+                                                 << int(batch::ExitUsage) << u"Ungültiger Wert für --payee-name: "_s;
+    QTest::newRow("payments without an event") << QStringList{u"--payments"_s, u"z.xlsx"_s} << int(batch::ExitUsage)
+                                               << u"Die Option --payments braucht eine Veranstaltung"_s;
+    QTest::newRow("statement without an event")
+        << QStringList{u"--bank-statement"_s, data(u"payments/dkb.csv"_s)} << int(batch::ExitUsage)
+        << u"Die Option --bank-statement braucht eine Veranstaltung"_s;
+    QTest::newRow("reminders without an event") << QStringList{u"--reminders"_s, u"e.pdf"_s} << int(batch::ExitUsage)
+                                                << u"Die Option --reminders braucht eine Veranstaltung"_s;
+    QTest::newRow("IBAN without a name") << event + QStringList{u"--payee-iban"_s, u"DE89370400440532013000"_s}
+                                         << int(batch::ExitFailed)
+                                         << u"Für den Zahlungscode fehlt der Empfänger (--payee-name)."_s;
+    QTest::newRow("a lap file as statement")
+        << event + QStringList{u"--bank-statement"_s, data(u"sponsoring/laps.txt"_s)} << int(batch::ExitFailed)
+        << u"ist weder ein Kontoauszug (CAMT) noch eine Umsatzliste (CSV)."_s;
+}
+
+void TestPaymentOptions::refused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto result = runBatch(arguments + runInputs());
+    QDir::setCurrent(previous);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(result.status, status);
+    QCOMPARE(snapshot(dir.path()), QStringList());
+}
+
+QTEST_MAIN(TestPaymentOptions)
+#include "test_paymentoptions.moc"
