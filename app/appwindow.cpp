@@ -1,5 +1,6 @@
 #include "app/appwindow.h"
 
+#include "app/assignmentdialog.h"
 #include "app/eventday.h"
 #include "app/handbookdialog.h"
 #include "app/lapprotocoldialog.h"
@@ -47,7 +48,8 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
       settlementDialog_(FilePrompt::Mode::Save, form_->filePrompt()),
       folderDialog_(FilePrompt::Mode::Folder, form_->filePrompt()),
       pdfDialog_(FilePrompt::Mode::Save, form_->filePrompt()),
-      protocolSaveDialog_(FilePrompt::Mode::Save, form_->filePrompt())
+      protocolSaveDialog_(FilePrompt::Mode::Save, form_->filePrompt()),
+      statementDialog_(FilePrompt::Mode::Open, form_->filePrompt(), QStringLiteral("Kontoauszug einlesen"))
 {
     if (!print_)
         print_ = [this](const QStringList &lines, const QString &title) {
@@ -84,6 +86,11 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     QAction *protocol = evaluationMenu_->addAction(QStringLiteral("&Rundenprotokoll…"));
     connect(protocol, &QAction::triggered, this, [this] { showProtocol(); });
     addCommand(evaluationMenu_, QStringLiteral("&Mindestrundenzeit wählen…"), &AppWindow::chooseMinLapTime);
+
+    paymentsMenu_ = menuBar()->addMenu(QStringLiteral("&Zahlungen"));
+    addCommand(paymentsMenu_, QStringLiteral("&Kontoauszug einlesen…"), &AppWindow::readBankStatements);
+    addCommand(paymentsMenu_, QStringLiteral("&Zahlungen…"), &AppWindow::showPayments);
+    addCommand(paymentsMenu_, QStringLiteral("Zahlungs&erinnerungen als PDF speichern…"), &AppWindow::saveReminders);
 
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     addCommand(helpMenu_, QStringLiteral("&Handbuch"), &AppWindow::showHandbook, QKeySequence(Qt::Key_F1));
@@ -160,7 +167,7 @@ QAction *AppWindow::addCommand(QMenu *menu, const QString &text, void (AppWindow
 
 QAction *AppWindow::action(const QString &text) const
 {
-    for (QMenu *menu : {fileMenu_, evaluationMenu_, helpMenu_})
+    for (QMenu *menu : {fileMenu_, evaluationMenu_, paymentsMenu_, helpMenu_})
         for (QAction *a : menu->actions())
             if (a->text().remove(u'&') == text)
                 return a;
@@ -294,30 +301,45 @@ void AppWindow::saveSettlement()
 
 void AppWindow::saveCertificates()
 {
-    savePdf(pdfDialog_, false);
+    savePdf(pdfDialog_, PdfKind::Certificates);
 }
 
 void AppWindow::saveLetters()
 {
-    savePdf(pdfDialog_, true);
+    savePdf(pdfDialog_, PdfKind::Letters);
 }
 
-void AppWindow::savePdf(FileDialog &dialog, bool letters)
+void AppWindow::saveReminders()
 {
-    handle([this, &dialog, letters] {
+    savePdf(pdfDialog_, PdfKind::Reminders);
+}
+
+void AppWindow::savePdf(FileDialog &dialog, PdfKind kind)
+{
+    handle([this, &dialog, kind] {
         const sponsoring::Settlement settlement = settle();
-        const std::vector<documents::SponsorLetter> pages =
-            letters ? documents::SponsorLetters(settlement) : std::vector<documents::SponsorLetter>();
-        const std::vector<documents::CertificateEntry> entries = letters
-            ? std::vector<documents::CertificateEntry>()
-            : documents::CertificateEntries(settlement, sponsors_.has_value());
+        // The letters of an event carry the sponsors' references; reminders exist only there.
+        std::optional<payments::Ledger> ledger;
+        if (kind == PdfKind::Reminders || (kind == PdfKind::Letters && !events_->eventPath().isEmpty()))
+            ledger = currentLedger();
+        const std::vector<documents::CertificateEntry> entries = kind == PdfKind::Certificates
+            ? documents::CertificateEntries(settlement, sponsors_.has_value())
+            : std::vector<documents::CertificateEntry>();
         // Nothing to print is said before any texts are asked for; the renderers say the same.
-        if (letters && pages.empty())
+        if (kind == PdfKind::Letters && documents::SponsorLetters(settlement).empty())
             throw platform::AppError(
                 QStringLiteral("Keine Sponsorenbriefe: Die Sponsorenliste enthält keine Zusagen."));
-        if (!letters && std::none_of(entries.begin(), entries.end(), [](const documents::CertificateEntry &e) {
-                return e.countedLaps > 0;
-            }))
+        if (kind == PdfKind::Reminders
+            && std::none_of(ledger->sponsors().begin(), ledger->sponsors().end(),
+                            [](const payments::SponsorAccount &account) {
+                                return account.status == payments::PaymentStatus::Open
+                                    || account.status == payments::PaymentStatus::Partial;
+                            }))
+            throw platform::AppError(
+                QStringLiteral("Keine Zahlungserinnerungen: Kein Sponsor hat einen offenen Betrag."));
+        if (kind == PdfKind::Certificates
+            && std::none_of(entries.begin(), entries.end(),
+                            [](const documents::CertificateEntry &e) { return e.countedLaps > 0; }))
             throw platform::AppError(QStringLiteral("Keine Urkunden: Niemand hat eine gezählte Runde."));
         if (!confirmDespiteMinimumWarning())
             return;
@@ -325,8 +347,20 @@ void AppWindow::savePdf(FileDialog &dialog, bool letters)
         if (!texts)
             return;
         // Rendered before the name is asked for, so a rendering error comes before the dialog.
-        const QByteArray pdf =
-            letters ? documents::RenderSponsorLetters(pages, *texts) : documents::RenderCertificates(entries, *texts);
+        QByteArray pdf;
+        switch (kind) {
+        case PdfKind::Certificates:
+            pdf = documents::RenderCertificates(entries, *texts);
+            break;
+        case PdfKind::Letters:
+            pdf = documents::RenderSponsorLetters(ledger ? documents::EventSponsorLetters(settlement, *ledger, *texts)
+                                                         : documents::SponsorLetters(settlement),
+                                                  *texts);
+            break;
+        case PdfKind::Reminders:
+            pdf = documents::RenderPaymentReminders(documents::PaymentReminders(settlement, *ledger, *texts), *texts);
+            break;
+        }
         if (const std::optional<QString> target = chooseTarget(dialog, QStringLiteral(".pdf"))) {
             output::SaveBytes(pdf, *target);
             reportSaved({*target});
@@ -428,6 +462,96 @@ void AppWindow::chooseMinLapTime()
     });
 }
 
+payments::Ledger AppWindow::currentLedger()
+{
+    events_->requireEventForPayments();
+    return events_->ledger(settle());
+}
+
+void AppWindow::readBankStatements()
+{
+    handle([this] {
+        events_->requireEventForPayments();
+        statementDialog_.setInitialDir(OpenStartFolder());
+        const QStringList paths = statementDialog_.executeMany();
+        if (paths.isEmpty())
+            return;
+        RememberOpenFolder(paths.front());
+        readBankStatementsFrom(paths);
+    });
+}
+
+void AppWindow::readBankStatementsFrom(const QStringList &paths)
+{
+    handle([this, &paths] {
+        const EventController::StatementsRead read = events_->readStatements(paths);
+        statusBar()->showMessage(
+            QStringLiteral("%1 %2 eingelesen, %3 %4")
+                .arg(read.statements)
+                .arg(read.statements == 1 ? QStringLiteral("Kontoauszug") : QStringLiteral("Kontoauszüge"))
+                .arg(read.newBookings)
+                .arg(read.newBookings == 1 ? QStringLiteral("neue Buchung") : QStringLiteral("neue Buchungen")),
+            SavedMessageMs);
+        refreshViews();
+    });
+}
+
+void AppWindow::showPayments()
+{
+    handle([this] {
+        const payments::Ledger ledger = currentLedger();
+        if (!payments_) {
+            payments_ = new PaymentsDialog(this);
+            payments_->setAttribute(Qt::WA_DeleteOnClose);
+            connect(payments_, &PaymentsDialog::bookingActivated, this, &AppWindow::editAssignment);
+        }
+        payments_->setLedger(ledger);
+        payments_->show();
+        payments_->raise();
+        payments_->activateWindow();
+    });
+}
+
+void AppWindow::editAssignment(std::size_t booking)
+{
+    handle([this, booking] {
+        const payments::Ledger ledger = currentLedger();
+        if (booking >= ledger.bookings().size())
+            return;
+        AssignmentDialog dialog(ledger, booking, payments_ ? static_cast<QWidget *>(payments_) : this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        if (dialog.outcome() == AssignmentDialog::Outcome::Unassign)
+            unassignBooking(booking);
+        else
+            assignBooking(booking, dialog.shares());
+    });
+}
+
+void AppWindow::assignBooking(std::size_t booking, const std::vector<payments::Share> &shares)
+{
+    handle([this, booking, &shares] {
+        payments::Ledger ledger = currentLedger();
+        // The ledger checks the shares against the booking and the list before anything is stored.
+        ledger.assign(booking, shares);
+        const payments::EventBooking &entry = ledger.bookings().at(booking).entry;
+        events_->setAssignment(entry.key, entry.occurrence, shares);
+        if (payments_)
+            payments_->setLedger(currentLedger());
+    });
+}
+
+void AppWindow::unassignBooking(std::size_t booking)
+{
+    handle([this, booking] {
+        const payments::Ledger ledger = currentLedger();
+        const payments::EventBooking &entry = ledger.bookings().at(booking).entry;
+        events_->setAssignment(entry.key, entry.occurrence, {});
+        if (payments_)
+            payments_->setLedger(currentLedger());
+    });
+}
+
 void AppWindow::refreshViews()
 {
     eventDay_->refresh();
@@ -442,6 +566,13 @@ void AppWindow::refreshViews()
             results_->setSettlement(settle(), currentFindings().unlistedWithLaps);
         } catch (const platform::AppError &error) {
             results_->showUnavailable(UnavailableText(error));
+        }
+    }
+    if (payments_) {
+        try {
+            payments_->setLedger(currentLedger());
+        } catch (const platform::AppError &error) {
+            payments_->showUnavailable(UnavailableText(error));
         }
     }
 }
@@ -538,7 +669,8 @@ void AppWindow::showAbout()
     QMessageBox box(QMessageBox::Information, QStringLiteral("Über Auswertung Sponsorenlauf"),
                     QStringLiteral("Auswertung Sponsorenlauf %1\n\nWertet die Rundendateien eines Sponsorenlaufs aus: "
                                    "Runden je Teilnehmer, Mindestrundenzeit, Rundendaten und Zusammenfassung, "
-                                   "Abrechnung der Sponsoren, Urkunden und Sponsorenbriefe.")
+                                   "Abrechnung der Sponsoren, Urkunden und Sponsorenbriefe, Zahlungseingänge und "
+                                   "Zahlungserinnerungen.")
                         .arg(QStringLiteral(SPONSORENLAUF_VERSION)),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);

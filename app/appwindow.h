@@ -5,6 +5,7 @@
 #include "app/handbookdialog.h"
 #include "app/lapprotocoldialog.h"
 #include "app/mainwindow.h"
+#include "app/paymentsdialog.h"
 #include "app/resultsdialog.h"
 #include "app/savecommands.h"
 #include "app/statustext.h"
@@ -42,6 +43,7 @@ public:
     TForm1 &form() { return *form_; }
     QMenu *fileMenu() const { return fileMenu_; }
     QMenu *evaluationMenu() const { return evaluationMenu_; }
+    QMenu *paymentsMenu() const { return paymentsMenu_; }
     QMenu *helpMenu() const { return helpMenu_; }
     // The entry of a menu by its text, without the "&" marks; nullptr when there is none.
     QAction *action(const QString &text) const;
@@ -54,6 +56,7 @@ public:
     ResultsDialog *resultsDialog() const { return results_; }
     LapProtocolDialog *protocolDialog() const { return protocol_; }
     EventDay &eventDay() { return *eventDay_; }
+    PaymentsDialog *paymentsDialog() const { return payments_; }
 
     void loadParticipantList();
     void loadSponsorList();
@@ -71,6 +74,19 @@ public:
     void showResults();
     void showProtocol(int number = 0);
     void chooseMinLapTime();
+    // "Zahlungen": all of them need an open event file and say so without one.
+    void readBankStatements();
+    void readBankStatementsFrom(const QStringList &paths);
+    void showPayments();
+    void saveReminders();
+    // Asks for the assignment of a booking of the current ledger and stores it.
+    void editAssignment(std::size_t booking);
+    // The same without the dialog: shares as the ledger checks them; stored in the event file
+    // at once, and the payments dialog follows.
+    void assignBooking(std::size_t booking, const std::vector<payments::Share> &shares);
+    void unassignBooking(std::size_t booking);
+    // The ledger of the open event under the current settlement.
+    payments::Ledger currentLedger();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -98,7 +114,9 @@ private:
     // A name from dialog, completed with suffix where it has none, that may be written: a new
     // file, or an existing one the user agreed to replace.
     std::optional<QString> chooseTarget(FileDialog &dialog, const QString &suffix);
-    void savePdf(FileDialog &dialog, bool letters);
+    enum class PdfKind { Certificates, Letters, Reminders };
+    void savePdf(FileDialog &dialog, PdfKind kind);
+
     // False when the minimum lap time warning stands and the user does not want to go on.
     bool confirmDespiteMinimumWarning();
     // "Gespeichert: abrechnung.xlsx" for a few seconds.
@@ -129,8 +147,11 @@ private:
     QPointer<ResultsDialog> results_;
     QPointer<LapProtocolDialog> protocol_;
     QPointer<HandbookDialog> handbook_;
+    QPointer<PaymentsDialog> payments_;
+    FileDialog statementDialog_;
     QMenu *fileMenu_;
     QMenu *evaluationMenu_;
+    QMenu *paymentsMenu_;
     QMenu *helpMenu_;
     QLabel *status_;
     EventDay *eventDay_;

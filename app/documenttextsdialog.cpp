@@ -1,8 +1,13 @@
 #include "app/documenttextsdialog.h"
 
+#include "payments/account.h"
+#include "payments/eventledger.h"
+#include "platform/errors.h"
+
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +23,10 @@ const QString kTitleKey = QStringLiteral("Dokumente/Titel");
 const QString kDateKey = QStringLiteral("Dokumente/Datum");
 const QString kLetterTextKey = QStringLiteral("Dokumente/Brieftext");
 const QString kZeroLetterTextKey = QStringLiteral("Dokumente/BrieftextOhneBetrag");
+const QString kReminderTextKey = QStringLiteral("Dokumente/Erinnerungstext");
+const QString kPayeeNameKey = QStringLiteral("Dokumente/Empfaenger");
+const QString kPayeeIbanKey = QStringLiteral("Dokumente/IBAN");
+const QString kPayeeBicKey = QStringLiteral("Dokumente/BIC");
 
 QString defaultLetterText()
 {
@@ -37,9 +46,14 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
       date_(new QLineEdit(this)),
       letterText_(new QPlainTextEdit(this)),
       zeroLetterText_(new QPlainTextEdit(this)),
+      payeeName_(new QLineEdit(this)),
+      payeeIban_(new QLineEdit(this)),
+      payeeBic_(new QLineEdit(this)),
+      reminderText_(new QPlainTextEdit(this)),
+      problem_(new QLabel(this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
-    setWindowTitle(QStringLiteral("Texte für Urkunden und Sponsorenbriefe"));
+    setWindowTitle(QStringLiteral("Texte für Urkunden, Sponsorenbriefe und Zahlungserinnerungen"));
     const QSettings settings;
     const QDate today = QDate::currentDate();
     title_->setText(settings.value(kTitleKey, QStringLiteral("Sponsorenlauf %1").arg(today.year())).toString());
@@ -48,6 +62,18 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
     letterText_->setTabChangesFocus(true);
     zeroLetterText_->setPlainText(settings.value(kZeroLetterTextKey, documents::DefaultZeroLetterText()).toString());
     zeroLetterText_->setTabChangesFocus(true);
+    payeeName_->setText(settings.value(kPayeeNameKey).toString());
+    payeeName_->setMaxLength(int(payments::MaxPayeeNameLength));
+    payeeIban_->setText(payments::PrintedIban(settings.value(kPayeeIbanKey).toString()));
+    payeeIban_->setPlaceholderText(QStringLiteral("DE.. .... .... .... .... .."));
+    payeeBic_->setText(settings.value(kPayeeBicKey).toString());
+    payeeBic_->setPlaceholderText(QStringLiteral("optional"));
+    reminderText_->setPlainText(settings.value(kReminderTextKey, documents::DefaultReminderText()).toString());
+    reminderText_->setTabChangesFocus(true);
+    problem_->setTextFormat(Qt::PlainText);
+    problem_->setWordWrap(true);
+    problem_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    problem_->hide();
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("&Veranstaltung:"), title_);
@@ -63,8 +89,20 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
     layout->addWidget(letterText_, 3);
     layout->addWidget(zeroLetterLabel);
     layout->addWidget(zeroLetterText_, 1);
+    auto *account =
+        new QGroupBox(QStringLiteral("Konto für die Überweisung (für den Zahlungscode auf den Briefen)"), this);
+    auto *accountForm = new QFormLayout(account);
+    accountForm->addRow(QStringLiteral("&Empfänger:"), payeeName_);
+    accountForm->addRow(QStringLiteral("&IBAN:"), payeeIban_);
+    accountForm->addRow(QStringLiteral("BI&C:"), payeeBic_);
+    layout->addWidget(account);
+    auto *reminderLabel = new QLabel(QStringLiteral("Schlusstext der &Zahlungserinnerung:"), this);
+    reminderLabel->setBuddy(reminderText_);
+    layout->addWidget(reminderLabel);
+    layout->addWidget(reminderText_, 1);
+    layout->addWidget(problem_);
     layout->addWidget(buttons_);
-    resize(560, 460);
+    resize(560, 640);
 
     connect(buttons_, &QDialogButtonBox::accepted, this, &DocumentTextsDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &DocumentTextsDialog::reject);
@@ -75,13 +113,51 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
 
 documents::DocumentTexts DocumentTextsDialog::texts() const
 {
-    return {title_->text().trimmed(), date_->text().trimmed(), letterText_->toPlainText(),
-            zeroLetterText_->toPlainText()};
+    documents::DocumentTexts texts{title_->text().trimmed(), date_->text().trimmed(), letterText_->toPlainText(),
+                                   zeroLetterText_->toPlainText(), reminderText_->toPlainText()};
+    try {
+        texts.payee = payments::StoredPayee(payeeName_->text(), payeeIban_->text(), payeeBic_->text());
+    } catch (const platform::AppError &) {
+        // accept() refuses such an account; before that there is none to give.
+    }
+    return texts;
+}
+
+bool DocumentTextsDialog::checkPayee(std::optional<payments::PayeeAccount> &payee)
+{
+    payee.reset();
+    problem_->hide();
+    problem_->clear();
+    if (payeeName_->text().trimmed().isEmpty() && payeeIban_->text().trimmed().isEmpty()
+        && payeeBic_->text().trimmed().isEmpty())
+        return true;
+    payments::PayeeAccount account;
+    // Field by field, so that the cursor goes to the one to correct.
+    for (const auto &[edit, check] :
+         {std::pair<QLineEdit *, QString (*)(QStringView)>{payeeName_, &payments::NormalizedPayeeName},
+          std::pair<QLineEdit *, QString (*)(QStringView)>{payeeIban_, &payments::NormalizedIban},
+          std::pair<QLineEdit *, QString (*)(QStringView)>{payeeBic_, &payments::NormalizedBic}}) {
+        try {
+            const QString value = check(edit->text());
+            (edit == payeeName_ ? account.name : edit == payeeIban_ ? account.iban : account.bic) = value;
+        } catch (const platform::AppError &error) {
+            problem_->setText(error.message());
+            problem_->show();
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+            return false;
+        }
+    }
+    payee = std::move(account);
+    return true;
 }
 
 void DocumentTextsDialog::accept()
 {
     if (!buttons_->button(QDialogButtonBox::Ok)->isEnabled())
+        return;
+    std::optional<payments::PayeeAccount> payee;
+    if (!checkPayee(payee))
         return;
     const documents::DocumentTexts chosen = texts();
     QSettings settings;
@@ -89,6 +165,10 @@ void DocumentTextsDialog::accept()
     settings.setValue(kDateKey, chosen.date);
     settings.setValue(kLetterTextKey, chosen.letterText);
     settings.setValue(kZeroLetterTextKey, chosen.zeroLetterText);
+    settings.setValue(kReminderTextKey, chosen.reminderText);
+    settings.setValue(kPayeeNameKey, payee ? payee->name : QString());
+    settings.setValue(kPayeeIbanKey, payee ? payee->iban : QString());
+    settings.setValue(kPayeeBicKey, payee ? payee->bic : QString());
     // Not remembering them (a read-only configuration folder) only costs typing them again next
     // time; the documents of this run get the texts all the same, so no error is raised.
     settings.sync();

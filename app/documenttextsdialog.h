@@ -7,12 +7,14 @@
 #include <optional>
 
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace app {
 
-// Asks for the texts printed on certificates and sponsor letters before they are written.
+// Asks for the texts printed on certificates, sponsor letters and reminders before they are
+// written.
 class DocumentTextsPrompt {
 public:
     virtual ~DocumentTextsPrompt() = default;
@@ -20,10 +22,12 @@ public:
     virtual std::optional<documents::DocumentTexts> ask() = 0;
 };
 
-// Event title, date, the closing text of the letters and the one for letters with nothing to pay.
-// Opens with the texts accepted last (QSettings of the application, group "Dokumente"), or with
-// "Sponsorenlauf <year>", today's date, a closing text to complete and a finished text of thanks;
-// accepting stores them. OK needs a title and a date.
+// Event title, date, the closing text of the letters and the one for letters with nothing to pay,
+// the account the sponsors pay into (for the payment code) and the closing text of a payment
+// reminder. Opens with the texts accepted last (QSettings of the application, group "Dokumente"),
+// or with "Sponsorenlauf <year>", today's date, a closing text to complete, a finished text of
+// thanks and no account; accepting stores them. OK needs a title and a date; an account that is
+// begun must be complete and valid, else the dialog says why and stays open.
 class DocumentTextsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -36,15 +40,29 @@ public:
     QLineEdit *dateEdit() const { return date_; }
     QPlainTextEdit *letterTextEdit() const { return letterText_; }
     QPlainTextEdit *zeroLetterTextEdit() const { return zeroLetterText_; }
+    QLineEdit *payeeNameEdit() const { return payeeName_; }
+    QLineEdit *payeeIbanEdit() const { return payeeIban_; }
+    QLineEdit *payeeBicEdit() const { return payeeBic_; }
+    QPlainTextEdit *reminderTextEdit() const { return reminderText_; }
+    // Why the last OK was refused; empty when it was not.
+    QLabel *problemLabel() const { return problem_; }
     QDialogButtonBox *buttons() const { return buttons_; }
 
 private:
     void updateOk();
+    // The account as entered, checked; nothing when its fields are all blank. Shows the problem
+    // and returns false when it is not valid.
+    bool checkPayee(std::optional<payments::PayeeAccount> &payee);
 
     QLineEdit *title_;
     QLineEdit *date_;
     QPlainTextEdit *letterText_;
     QPlainTextEdit *zeroLetterText_;
+    QLineEdit *payeeName_;
+    QLineEdit *payeeIban_;
+    QLineEdit *payeeBic_;
+    QPlainTextEdit *reminderText_;
+    QLabel *problem_;
     QDialogButtonBox *buttons_;
 };
 

@@ -7,13 +7,16 @@
 #include "event/eventfile.h"
 #include "event/eventlock.h"
 #include "laps/textlines.h"
+#include "payments/statementfile.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 
+#include <algorithm>
 #include <future>
+#include <utility>
 
 namespace app {
 
@@ -26,6 +29,22 @@ const QString kTitleKey = QStringLiteral("Dokumente/Titel");
 const QString kDateKey = QStringLiteral("Dokumente/Datum");
 const QString kLetterTextKey = QStringLiteral("Dokumente/Brieftext");
 const QString kZeroLetterTextKey = QStringLiteral("Dokumente/BrieftextOhneBetrag");
+const QString kReminderTextKey = QStringLiteral("Dokumente/Erinnerungstext");
+const QString kPayeeNameKey = QStringLiteral("Dokumente/Empfaenger");
+const QString kPayeeIbanKey = QStringLiteral("Dokumente/IBAN");
+const QString kPayeeBicKey = QStringLiteral("Dokumente/BIC");
+
+// The event's texts and where the texts dialog remembers each.
+const std::pair<QStringView, QString> kTextKeys[] = {
+    {event::keys::Title, kTitleKey},
+    {event::keys::Date, kDateKey},
+    {event::keys::LetterText, kLetterTextKey},
+    {event::keys::LetterTextZero, kZeroLetterTextKey},
+    {event::keys::ReminderText, kReminderTextKey},
+    {event::keys::PayeeName, kPayeeNameKey},
+    {event::keys::PayeeIban, kPayeeIbanKey},
+    {event::keys::PayeeBic, kPayeeBicKey},
+};
 
 event::StoredFile storedFile(const QString &path, const QByteArray &bytes)
 {
@@ -162,6 +181,9 @@ void EventController::newEvent()
         sponsors_.reset();
         numbers_.clear();
         daySettings_.clear();
+        statementFiles_.clear();
+        statements_.clear();
+        assignments_.clear();
         updateTitle();
         Q_EMIT eventChanged();
     });
@@ -262,8 +284,23 @@ void EventController::apply(event::EventContents &contents)
             problem(contents.sponsors->name, error);
         }
     }
-    window_.setLists(std::move(participants), std::move(sponsors));
+    statementFiles_.clear();
+    statements_.clear();
+    for (event::StoredFile &file : contents.statements) {
+        try {
+            std::vector<payments::Statement> read = payments::ReadStatementFile(file.bytes, file.name);
+            statements_.insert(statements_.end(), std::make_move_iterator(read.begin()),
+                               std::make_move_iterator(read.end()));
+        } catch (const platform::AppError &error) {
+            problem(file.name, error);
+            continue;
+        }
+        file.bytes = QByteArray();
+        statementFiles_.push_back(file);
+    }
+    assignments_ = contents.assignments;
     numbers_ = contents.sponsorNumbers;
+    window_.setLists(std::move(participants), std::move(sponsors));
     daySettings_.clear();
     for (const QStringView key : {event::keys::SilentMinutes, event::keys::AudienceNumbersOnly})
         if (const std::optional<QString> value = contents.setting(key))
@@ -334,6 +371,8 @@ bool EventController::saveAs()
             participants_->bytes = QByteArray();
         if (sponsors_)
             sponsors_->bytes = QByteArray();
+        for (std::size_t i = 0; i < statementFiles_.size() && i < stored.statements.size(); ++i)
+            statementFiles_[i].id = stored.statements[i].id;
         take(std::move(lock), std::move(file), target, contents.code);
         rememberRecent(target);
         saved = true;
@@ -350,15 +389,13 @@ event::EventContents EventController::contents() const
     contents.sponsors = sponsors_;
     contents.sponsorNumbers = numbers_;
     contents.settings = daySettings_;
+    // Statements and assignments exist only in an open event file, which saves from itself.
     contents.settings.insert(event::keys::MinLapSeconds.toString(),
                              QString::number(window_.form().Mindestzeit->value()));
     contents.settings.insert(event::keys::Columns.toString(), QString::number(window_.form().Spaltenzahl->value()));
     // The texts the user accepted last, if any: the ones the documents would get.
     const QSettings settings;
-    for (const auto &[key, remembered] :
-         {std::pair{event::keys::Title, kTitleKey}, std::pair{event::keys::Date, kDateKey},
-          std::pair{event::keys::LetterText, kLetterTextKey},
-          std::pair{event::keys::LetterTextZero, kZeroLetterTextKey}})
+    for (const auto &[key, remembered] : kTextKeys)
         if (settings.contains(remembered))
             contents.settings.insert(key.toString(), settings.value(remembered).toString());
     return contents;
@@ -436,8 +473,10 @@ LapFileDay EventController::lapFileDay(std::size_t index) const
 
 std::optional<QString> EventController::daySetting(QStringView key) const
 {
-    const auto it = daySettings_.constFind(key.toString());
-    return it == daySettings_.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    const QString name = key.toString();
+    if (!daySettings_.contains(name))
+        return std::nullopt;
+    return daySettings_.value(name);
 }
 
 void EventController::setDaySetting(QStringView key, const QString &value)
@@ -481,6 +520,84 @@ sponsoring::SponsorList EventController::readSponsorList(const QString &path)
     return list;
 }
 
+void EventController::requireEventForPayments() const
+{
+    if (!file_)
+        throw platform::AppError(
+            QStringLiteral("Zahlungen gibt es nur in einer Veranstaltung, denn nur dort behalten die Sponsoren ihre "
+                           "Nummern. Bitte zuerst eine Veranstaltung öffnen oder die Auswertung mit \"Veranstaltung "
+                           "speichern unter…\" als Veranstaltung speichern."));
+}
+
+EventController::StatementsRead EventController::readStatements(const QStringList &paths)
+{
+    requireEventForPayments();
+    // All files are read before anything is stored: one that cannot be read leaves the event as
+    // it was, and the user chooses again without it.
+    std::vector<event::StoredFile> files;
+    std::vector<payments::Statement> added;
+    for (const QString &path : paths) {
+        const QByteArray bytes = laps::ReadFileBytes(path);
+        std::vector<payments::Statement> read = payments::ReadStatementFile(bytes, path);
+        added.insert(added.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+        files.push_back(storedFile(path, bytes));
+    }
+    const qsizetype fresh = payments::NewBookingCount(statements_, added);
+    event::EventFile::Change change(*file_);
+    for (event::StoredFile &file : files)
+        file_->addStatement(file);
+    change.commit();
+    for (event::StoredFile &file : files) {
+        file.bytes = QByteArray();
+        statementFiles_.push_back(std::move(file));
+    }
+    const StatementsRead read{qsizetype(added.size()), fresh};
+    statements_.insert(statements_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    return read;
+}
+
+payments::Ledger EventController::ledger(const sponsoring::Settlement &settlement) const
+{
+    requireEventForPayments();
+    std::vector<payments::NumberedName> names;
+    names.reserve(numbers_.size());
+    for (const event::NumberedSponsor &numbered : numbers_)
+        names.push_back({numbered.number, numbered.sponsor.name, numbered.sponsor.address});
+    std::vector<payments::ManualAssignment> manual;
+    manual.reserve(assignments_.size());
+    for (const event::StoredAssignment &stored : assignments_) {
+        payments::ManualAssignment assignment{stored.key, stored.occurrence, {}};
+        for (const event::StoredShare &share : stored.shares)
+            assignment.shares.push_back({share.sponsor, share.cents});
+        manual.push_back(std::move(assignment));
+    }
+    return payments::EventLedger(code_, settlement, names, statements_, std::move(manual));
+}
+
+void EventController::setAssignment(const QString &key, int occurrence, const std::vector<payments::Share> &shares)
+{
+    requireEventForPayments();
+    std::vector<event::StoredShare> stored;
+    stored.reserve(shares.size());
+    for (const payments::Share &share : shares)
+        stored.push_back({share.sponsor, share.amount});
+    file_->setAssignment(key, occurrence, stored);
+    // Kept as the file reads them back: by key, then occurrence.
+    const auto at = std::lower_bound(assignments_.begin(), assignments_.end(), std::pair{key, occurrence},
+                                     [](const event::StoredAssignment &a, const std::pair<QString, int> &b) {
+                                         return std::pair{a.key, a.occurrence} < b;
+                                     });
+    const bool present = at != assignments_.end() && at->key == key && at->occurrence == occurrence;
+    if (stored.empty()) {
+        if (present)
+            assignments_.erase(at);
+    } else if (present) {
+        at->shares = std::move(stored);
+    } else {
+        assignments_.insert(at, {key, occurrence, std::move(stored)});
+    }
+}
+
 void EventController::settingChanged(QStringView key, int value)
 {
     if (applying_ || !file_)
@@ -513,10 +630,7 @@ void EventController::seedTexts()
         return;
     const event::EventContents contents = file_->read(false);
     QSettings settings;
-    for (const auto &[key, remembered] :
-         {std::pair{event::keys::Title, kTitleKey}, std::pair{event::keys::Date, kDateKey},
-          std::pair{event::keys::LetterText, kLetterTextKey},
-          std::pair{event::keys::LetterTextZero, kZeroLetterTextKey}})
+    for (const auto &[key, remembered] : kTextKeys)
         if (const std::optional<QString> text = contents.setting(key))
             settings.setValue(remembered, *text);
 }
@@ -530,6 +644,10 @@ void EventController::storeTexts(const documents::DocumentTexts &texts)
     file_->setSetting(event::keys::Date, texts.date);
     file_->setSetting(event::keys::LetterText, texts.letterText);
     file_->setSetting(event::keys::LetterTextZero, texts.zeroLetterText);
+    file_->setSetting(event::keys::ReminderText, texts.reminderText);
+    file_->setSetting(event::keys::PayeeName, texts.payee ? texts.payee->name : QString());
+    file_->setSetting(event::keys::PayeeIban, texts.payee ? texts.payee->iban : QString());
+    file_->setSetting(event::keys::PayeeBic, texts.payee ? texts.payee->bic : QString());
     change.commit();
 }
 

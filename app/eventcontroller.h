@@ -4,7 +4,11 @@
 #include "app/filedialogs.h"
 #include "app/lapchanges.h"
 #include "event/eventdata.h"
+#include "payments/bookings.h"
+#include "payments/eventledger.h"
+#include "payments/matching.h"
 #include "sponsoring/lists.h"
+#include "sponsoring/settlement.h"
 
 #include <QMap>
 #include <QObject>
@@ -62,6 +66,23 @@ public:
     // The texts prompt that keeps the texts in the open event file.
     DocumentTextsPrompt *documentTexts(DocumentTextsPrompt *inner);
 
+    // Payments need an open event file: only there do the sponsor numbers stay. Throws
+    // platform::AppError saying so when none is open.
+    void requireEventForPayments() const;
+    // Reads every file first and stores them all in the open event file in one change, or none
+    // when one of them cannot be read. Says how many statements they hold and how many bookings
+    // they bring that the event's statements did not hold.
+    struct StatementsRead {
+        qsizetype statements = 0;
+        qsizetype newBookings = 0;
+    };
+    StatementsRead readStatements(const QStringList &paths);
+    // The ledger of the open event for the settlement.
+    payments::Ledger ledger(const sponsoring::Settlement &settlement) const;
+    // Stores the manual assignment of a booking in the open event file; no shares remove it.
+    void setAssignment(const QString &key, int occurrence, const std::vector<payments::Share> &shares);
+    const std::vector<event::StoredFile> &statementFiles() const { return statementFiles_; }
+
     // LapChanges
     void adding(const laps::PreparedLapFile &file, const LapFileDay &day) override;
     void removing(std::size_t index) override;
@@ -114,6 +135,11 @@ private:
     std::optional<event::StoredFile> participants_;
     std::optional<event::StoredFile> sponsors_;
     std::vector<event::NumberedSponsor> numbers_;
+    // The event's bank statements (the files without their bytes, and what they hold) and the
+    // bookings assigned by hand, as the open event file holds them.
+    std::vector<event::StoredFile> statementFiles_;
+    std::vector<payments::Statement> statements_;
+    std::vector<event::StoredAssignment> assignments_;
     int startMinLapSeconds_;
     int startColumns_;
     // The settings as the open event file holds them, to go back to after a failed write.

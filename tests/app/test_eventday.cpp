@@ -221,7 +221,7 @@ void TestEventDay::menus()
     QStringList menus;
     for (QAction *action : w.window.menuBar()->actions())
         menus.append(action->text().remove(u'&'));
-    QCOMPARE(menus, (QStringList{u"Datei"_s, u"Auswertung"_s, u"Anzeige"_s, u"Hilfe"_s}));
+    QCOMPARE(menus, (QStringList{u"Datei"_s, u"Auswertung"_s, u"Zahlungen"_s, u"Anzeige"_s, u"Hilfe"_s}));
     QStringList file;
     for (QAction *action : w.window.fileMenu()->actions())
         file.append(action->text().remove(u'&') + u' ' + action->shortcut().toString());

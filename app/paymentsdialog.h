@@ -1,0 +1,82 @@
+#pragma once
+
+#include "payments/ledger.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+
+namespace app {
+
+// "Zahlungen": every sponsor of the current Sponsorenliste with number, name, reference, amount,
+// paid, open and status, sortable (numbers and amounts as numbers) and filtered by status, with
+// the totals of the rows shown below; and every booking of the event's statements with its
+// sponsors and how it came to them. A double-click on a booking asks for its assignment.
+class PaymentsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    enum SponsorColumn { Number, Sponsor, Reference, Amount, Paid, Open, Status, SponsorColumns };
+    enum BookingColumn { Date, BookingAmount, Name, Iban, Text, Sponsors, Assignment, BookingColumns };
+
+    explicit PaymentsDialog(QWidget *parent = nullptr);
+    ~PaymentsDialog() override;
+
+    // Replaces the rows; sorting and filter stay.
+    void setLedger(const payments::Ledger &ledger);
+    // No rows, and why not, in place of the totals.
+    void showUnavailable(const QString &message);
+
+    // The sponsors as shown: filtered and sorted as the user left them.
+    std::vector<payments::SponsorAccount> shownSponsors() const;
+    // "Summe: …" of the sponsors shown.
+    QString totalsText() const;
+    // The booking (an index into the ledger's bookings) in a row of the bookings table as shown.
+    std::size_t bookingAt(int row) const;
+
+    QTabWidget *tabs() const { return tabs_; }
+    QTableView *sponsorTable() const { return sponsorTable_; }
+    QTableView *bookingTable() const { return bookingTable_; }
+    QComboBox *statusFilter() const { return status_; }
+    QLabel *totalsLabel() const { return totals_; }
+
+Q_SIGNALS:
+    // A booking was double-clicked (an index into the ledger's bookings).
+    void bookingActivated(std::size_t booking);
+
+private:
+    void updateTotals();
+    void applyFilter();
+
+    std::vector<payments::SponsorAccount> sponsors_;
+    QStandardItemModel *sponsorModel_;
+    QSortFilterProxyModel *sponsorProxy_;
+    QStandardItemModel *bookingModel_;
+    QSortFilterProxyModel *bookingProxy_;
+    QTabWidget *tabs_;
+    QTableView *sponsorTable_;
+    QTableView *bookingTable_;
+    QComboBox *status_;
+    QLabel *totals_;
+    bool available_ = true;
+    bool fitted_ = false;
+};
+
+// "17 Müller" for one share, "17 Müller (30,00 €); 23 Schmidt (16,00 €)" for a split, "17 oder 23"
+// for a text that names several sponsors; empty for a booking without sponsor.
+QString BookingSponsorsText(const payments::Ledger &ledger, const payments::LedgerBooking &booking);
+
+// "Summe: 3 Sponsoren, Betrag 46,00 €, bezahlt 30,00 €, offen 16,00 €"
+QString PaymentsTotalsText(qint64 sponsors, sponsoring::Cents amount, sponsoring::Cents paid, sponsoring::Cents open);
+
+// "12,50 €"
+QString EuroText(sponsoring::Cents amount);
+
+} // namespace app

@@ -1,0 +1,555 @@
+// The window's payments: statements read into the open event (stored, counted, kept after it is
+// opened again), the Zahlungen dialog's figures, filter and totals, assignments by hand stored
+// at once and undone, the payee checked in the texts dialog, and the reminders written.
+#include "windowfakes.h"
+
+#include "app/assignmentdialog.h"
+#include "app/paymentsdialog.h"
+#include "event/eventfile.h"
+#include "payments/reference.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace windowfakes;
+
+namespace {
+
+// Five sponsors by first appearance: 1 Oma Berg 126,00, 2 Autohaus Klein 50,00, 3 Bäckerei Sonne
+// 10,00, 4 Verein 0,00, 5 Kiosk Eck 15,00 (fixed amounts, so no laps are needed).
+const QByteArray kSponsors = "Nr;Sponsor;Festbetrag\r\n1;Oma Berg;20\r\n2;Autohaus Klein;50\r\n1;Bäckerei Sonne;10\r\n"
+                             "2;Oma Berg;106\r\n3;Verein;0\r\n2;Kiosk Eck;15\r\n";
+
+const QByteArray kCsvHeader =
+    "Buchungstag;Betrag;Verwendungszweck;Name Zahlungsbeteiligter;IBAN Zahlungsbeteiligter\r\n";
+
+QString reference(const QString &code, int number)
+{
+    return payments::PrintedReference(payments::SponsorReference(code, number));
+}
+
+// The bookings in date order: 0 pays sponsor 1 in full by reference, 1 pays 20,00 of sponsor 2,
+// 2 pays 12,00 for sponsor 3 (10,00 due), 3 names two sponsors, 4 is the Kiosk's 15,00 without a
+// reference (a suggestion), 5 is a payer the list does not know.
+QByteArray firstStatement(const QString &code)
+{
+    return kCsvHeader
+        + u"01.06.2026;126,00;Sponsorenlauf %1;Oma Berg;DE02120300000000202051\r\n"
+          "02.06.2026;20,00;%2 Rate 1;Autohaus Klein GmbH;\r\n"
+          "03.06.2026;12,00;Spende %3;Bäckerei Sonne;\r\n"_s
+              .arg(reference(code, 1), reference(code, 2), reference(code, 3))
+              .toUtf8();
+}
+
+// Overlaps the first in one booking.
+QByteArray secondStatement(const QString &code)
+{
+    return kCsvHeader
+        + u"03.06.2026;12,00;Spende %1;Bäckerei Sonne;\r\n"
+          "04.06.2026;7,00;%2 %3;Familie Berg-Klein;\r\n"
+          "05.06.2026;15,00;Spende Sponsorenlauf;Kiosk Eck;\r\n"
+          "06.06.2026;30,00;Sponsorenlauf;Hans Meier;\r\n"_s
+              .arg(reference(code, 3), reference(code, 1), reference(code, 2))
+              .toUtf8();
+}
+
+constexpr std::size_t kKioskBooking = 4;
+constexpr std::size_t kUnknownPayer = 5;
+
+QString pdftotext(const QString &path)
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, {path, u"-"_s});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+struct Account {
+    int number;
+    qint64 amount;
+    qint64 paid;
+    QString status;
+    bool operator==(const Account &) const = default;
+};
+
+QList<Account> accountsOf(const std::vector<payments::SponsorAccount> &sponsors)
+{
+    QList<Account> accounts;
+    for (const payments::SponsorAccount &a : sponsors)
+        accounts.append({a.number, a.amount, a.paid, payments::PaymentStatusText(a.status)});
+    return accounts;
+}
+
+char *toString(const Account &a)
+{
+    return QTest::toString(u"%1: %2/%3 %4"_s.arg(a.number).arg(a.amount).arg(a.paid).arg(a.status));
+}
+
+// An event with the Sponsorenliste, saved under dir, and the window that holds it.
+struct Event {
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"lauf.sponsorenlauf"_s);
+    std::unique_ptr<FullWindow> w = std::make_unique<FullWindow>();
+    QString code;
+
+    explicit Event(bool withStatements = true)
+    {
+        w->window.loadSponsorListFrom(writeFile(dir, u"sponsoren.csv"_s, kSponsors));
+        w->trigger(u"Veranstaltung speichern unter…"_s, path);
+        code = event::EventFile(path, event::EventFile::Access::ReadOnly).code();
+        if (withStatements)
+            w->window.readBankStatementsFrom({writeFile(dir, u"juni1.csv"_s, firstStatement(code)),
+                                              writeFile(dir, u"juni2.csv"_s, secondStatement(code))});
+    }
+    event::EventContents contents() const { return event::EventFile(path, event::EventFile::Access::ReadOnly).read(); }
+    // Closes the window (and its hold on the file) and opens the event in a new one.
+    void reopen()
+    {
+        w.reset();
+        w = std::make_unique<FullWindow>();
+        QVERIFY(w->window.events().openEventFrom(path));
+    }
+    app::PaymentsDialog *payments()
+    {
+        w->trigger(u"Zahlungen…"_s);
+        return w->window.paymentsDialog();
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Account>)
+Q_DECLARE_METATYPE(std::vector<payments::Share>)
+
+class TestAppPayments : public QObject {
+    Q_OBJECT
+
+    ScratchSettings settings_;
+
+private Q_SLOTS:
+    void init() { settings_.clear(); }
+
+    void menuEntries()
+    {
+        FullWindow w;
+        QStringList entries;
+        for (QAction *action : w.window.paymentsMenu()->actions())
+            entries.append(action->text().remove(u'&'));
+        QCOMPARE(
+            entries,
+            (QStringList{u"Kontoauszug einlesen…"_s, u"Zahlungen…"_s, u"Zahlungserinnerungen als PDF speichern…"_s}));
+    }
+
+    // Sponsor numbers stay stable only in an event, so every entry refuses without one and asks
+    // for nothing.
+    void entriesNeedAnEvent_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("read") << u"Kontoauszug einlesen…"_s;
+        QTest::newRow("dialog") << u"Zahlungen…"_s;
+        QTest::newRow("reminders") << u"Zahlungserinnerungen als PDF speichern…"_s;
+    }
+    void entriesNeedAnEvent()
+    {
+        QFETCH(QString, entry);
+        QTemporaryDir dir;
+        FullWindow w;
+        w.window.loadSponsorListFrom(writeFile(dir, u"sponsoren.csv"_s, kSponsors));
+        w.trigger(entry, dir.filePath(u"x.csv"_s));
+        QCOMPARE(w.errors.shown.size(), 1);
+        QVERIFY2(w.errors.shown.front().startsWith(u"Zahlungen gibt es nur in einer Veranstaltung"_s),
+                 qPrintable(w.errors.shown.front()));
+        QVERIFY(w.prompt.calls.isEmpty());
+        QCOMPARE(w.texts.asked, 0);
+        QVERIFY(!w.window.paymentsDialog());
+    }
+
+    // Both files in one change; the overlap counts once, and reading a file again brings nothing.
+    void statementsStoredAndCounted()
+    {
+        Event e(false);
+        const QString first = writeFile(e.dir, u"juni1.csv"_s, firstStatement(e.code));
+        const QString second = writeFile(e.dir, u"juni2.csv"_s, secondStatement(e.code));
+        e.w->prompt.many = QStringList{first, second};
+        e.w->trigger(u"Kontoauszug einlesen…"_s);
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QCOMPARE(e.w->prompt.calls.last().title, u"Kontoauszug einlesen"_s);
+        QCOMPARE(e.w->window.statusBar()->currentMessage(), u"2 Kontoauszüge eingelesen, 6 neue Buchungen"_s);
+
+        e.w->prompt.many = QStringList{second};
+        e.w->trigger(u"Kontoauszug einlesen…"_s);
+        QCOMPARE(e.w->window.statusBar()->currentMessage(), u"1 Kontoauszug eingelesen, 0 neue Buchungen"_s);
+
+        const event::EventContents stored = e.contents();
+        QCOMPARE(stored.statements.size(), std::size_t(3));
+        QCOMPARE(stored.statements[0].name, u"juni1.csv"_s);
+        QCOMPARE(stored.statements[0].bytes, firstStatement(e.code));
+        QCOMPARE(stored.statements[2].bytes, secondStatement(e.code));
+
+        // The files are not needed any more: the event holds them.
+        QVERIFY(QFile::remove(first) && QFile::remove(second));
+        e.reopen();
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QCOMPARE(e.w->errors.warnings, QStringList());
+        app::PaymentsDialog *dialog = e.payments();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->bookingTable()->model()->rowCount(), 6);
+    }
+
+    // A file that is no statement refuses the whole choice: nothing of the good file is stored.
+    void badFileStoresNothing()
+    {
+        Event e(false);
+        e.w->window.readBankStatementsFrom({writeFile(e.dir, u"juni1.csv"_s, firstStatement(e.code)),
+                                            writeFile(e.dir, u"notiz.txt"_s, "Einkaufsliste\nBrot\n")});
+        QCOMPARE(e.w->errors.shown.size(), 1);
+        QVERIFY2(e.w->errors.shown.front().contains(u"ist weder ein Kontoauszug (CAMT) noch eine Umsatzliste (CSV)"_s),
+                 qPrintable(e.w->errors.shown.front()));
+        QVERIFY(e.contents().statements.empty());
+        QCOMPARE(e.w->window.statusBar()->currentMessage(), QString());
+        QCOMPARE(e.payments()->bookingTable()->model()->rowCount(), 0);
+    }
+
+    void sponsorFiguresFilterAndTotals_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QList<Account>>("shown");
+        QTest::addColumn<QString>("totals");
+        const Account oma{1, 12600, 12600, u"bezahlt"_s};
+        const Account autohaus{2, 5000, 2000, u"teilweise"_s};
+        const Account baeckerei{3, 1000, 1200, u"überzahlt"_s};
+        const Account verein{4, 0, 0, u"ohne Betrag"_s};
+        const Account kiosk{5, 1500, 0, u"offen"_s};
+        QTest::newRow("alle") << u"alle"_s << QList<Account>{oma, autohaus, baeckerei, verein, kiosk}
+                              << u"Summe: 5 Sponsoren, Betrag 201,00 €, bezahlt 158,00 €, offen 43,00 €"_s;
+        QTest::newRow("offen") << u"offen"_s << QList<Account>{kiosk}
+                               << u"Summe: 1 Sponsor, Betrag 15,00 €, bezahlt 0,00 €, offen 15,00 €"_s;
+        QTest::newRow("teilweise") << u"teilweise"_s << QList<Account>{autohaus}
+                                   << u"Summe: 1 Sponsor, Betrag 50,00 €, bezahlt 20,00 €, offen 30,00 €"_s;
+        QTest::newRow("bezahlt") << u"bezahlt"_s << QList<Account>{oma}
+                                 << u"Summe: 1 Sponsor, Betrag 126,00 €, bezahlt 126,00 €, offen 0,00 €"_s;
+        QTest::newRow("überzahlt") << u"überzahlt"_s << QList<Account>{baeckerei}
+                                   << u"Summe: 1 Sponsor, Betrag 10,00 €, bezahlt 12,00 €, offen -2,00 €"_s;
+        QTest::newRow("ohne Betrag") << u"ohne Betrag"_s << QList<Account>{verein}
+                                     << u"Summe: 1 Sponsor, Betrag 0,00 €, bezahlt 0,00 €, offen 0,00 €"_s;
+    }
+    void sponsorFiguresFilterAndTotals()
+    {
+        QFETCH(QString, status);
+        QFETCH(QList<Account>, shown);
+        QFETCH(QString, totals);
+        Event e;
+        app::PaymentsDialog *dialog = e.payments();
+        QVERIFY(dialog);
+        const int index = dialog->statusFilter()->findText(status);
+        QVERIFY(index >= 0);
+        dialog->statusFilter()->setCurrentIndex(index);
+        QCOMPARE(accountsOf(dialog->shownSponsors()), shown);
+        QCOMPARE(dialog->totalsLabel()->text(), totals);
+        QCOMPARE(dialog->statusFilter()->count(), 6);
+    }
+
+    // Amounts sort as numbers ("126,00 €" after "15,00 €"), and the reference is shown printed.
+    void sponsorsSortByAmount()
+    {
+        Event e;
+        app::PaymentsDialog *dialog = e.payments();
+        QTableView *table = dialog->sponsorTable();
+        QCOMPARE(table->model()->index(0, app::PaymentsDialog::Reference).data().toString(), reference(e.code, 1));
+        table->sortByColumn(app::PaymentsDialog::Amount, Qt::AscendingOrder);
+        QList<int> numbers;
+        for (const payments::SponsorAccount &account : dialog->shownSponsors())
+            numbers.append(account.number);
+        QCOMPARE(numbers, (QList<int>{4, 3, 5, 2, 1}));
+        table->sortByColumn(app::PaymentsDialog::Open, Qt::DescendingOrder);
+        QCOMPARE(dialog->shownSponsors().front().number, 2);
+        QCOMPARE(dialog->shownSponsors().back().number, 3);
+    }
+
+    void bookingsWithAssignment()
+    {
+        Event e;
+        const QAbstractItemModel *model = e.payments()->bookingTable()->model();
+        QCOMPARE(model->rowCount(), 6);
+        const auto cell = [model](int row, int column) { return model->index(row, column).data().toString(); };
+        QCOMPARE(cell(0, app::PaymentsDialog::Date), u"01.06.2026"_s);
+        QCOMPARE(cell(0, app::PaymentsDialog::BookingAmount), u"126,00 €"_s);
+        QCOMPARE(cell(0, app::PaymentsDialog::Iban), u"DE02120300000000202051"_s);
+        QCOMPARE(cell(0, app::PaymentsDialog::Sponsors), u"1 Oma Berg"_s);
+        QCOMPARE(cell(0, app::PaymentsDialog::Assignment), u"Referenz"_s);
+        QCOMPARE(cell(3, app::PaymentsDialog::Sponsors), u"1 oder 2"_s);
+        QCOMPARE(cell(3, app::PaymentsDialog::Assignment), u"mehrdeutig"_s);
+        QCOMPARE(cell(5, app::PaymentsDialog::Name), u"Hans Meier"_s);
+        QCOMPARE(cell(5, app::PaymentsDialog::Sponsors), QString());
+        QCOMPARE(cell(5, app::PaymentsDialog::Assignment), u"nicht zugeordnet"_s);
+    }
+
+    // Split by hand: stored at once, the dialog follows, and it is there after reopening; undone,
+    // the booking is unassigned again, also in the file.
+    void splitStoredAndUndone()
+    {
+        Event e;
+        app::PaymentsDialog *dialog = e.payments();
+        e.w->window.assignBooking(kUnknownPayer, {{5, 1500}, {2, 1500}});
+        QCOMPARE(e.w->errors.shown, QStringList());
+        const std::vector<event::StoredAssignment> stored = e.contents().assignments;
+        QCOMPARE(stored.size(), std::size_t(1));
+        QCOMPARE(stored[0].shares, (std::vector<event::StoredShare>{{5, 1500}, {2, 1500}}));
+        QCOMPARE(dialog->bookingTable()->model()->index(5, app::PaymentsDialog::Assignment).data().toString(),
+                 u"von Hand"_s);
+        QCOMPARE(dialog->bookingTable()->model()->index(5, app::PaymentsDialog::Sponsors).data().toString(),
+                 u"5 Kiosk Eck (15,00 €); 2 Autohaus Klein (15,00 €)"_s);
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(4), (Account{5, 1500, 1500, u"bezahlt"_s}));
+
+        e.reopen();
+        dialog = e.payments();
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(1), (Account{2, 5000, 3500, u"teilweise"_s}));
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(4), (Account{5, 1500, 1500, u"bezahlt"_s}));
+
+        e.w->window.unassignBooking(kUnknownPayer);
+        QVERIFY(e.contents().assignments.empty());
+        QCOMPARE(dialog->bookingTable()->model()->index(5, app::PaymentsDialog::Assignment).data().toString(),
+                 u"nicht zugeordnet"_s);
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(4), (Account{5, 1500, 0, u"offen"_s}));
+    }
+
+    // "Veranstaltung speichern unter…" takes the statements and the assignments along, and the
+    // window goes on with the new file.
+    void saveAsKeepsPayments()
+    {
+        Event e;
+        e.w->window.assignBooking(kUnknownPayer, {{4, 3000}});
+        const QString copy = e.dir.filePath(u"kopie.sponsorenlauf"_s);
+        e.w->trigger(u"Veranstaltung speichern unter…"_s, copy);
+        QCOMPARE(e.w->window.events().eventPath(), copy);
+        const event::EventContents stored = event::EventFile(copy, event::EventFile::Access::ReadOnly).read();
+        QCOMPARE(stored.statements.size(), std::size_t(2));
+        QCOMPARE(stored.statements[1].bytes, secondStatement(e.code));
+        QCOMPARE(stored.assignments, e.contents().assignments);
+        QCOMPARE(stored.assignments.size(), std::size_t(1));
+
+        // Later changes go to the new file only.
+        e.w->window.unassignBooking(kUnknownPayer);
+        QVERIFY(event::EventFile(copy, event::EventFile::Access::ReadOnly).read().assignments.empty());
+        QCOMPARE(e.contents().assignments.size(), std::size_t(1));
+    }
+
+    // Shares that do not fit are refused with the reason, and nothing is stored.
+    void wrongSharesRefused_data()
+    {
+        QTest::addColumn<std::vector<payments::Share>>("shares");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("short") << std::vector<payments::Share>{{5, 1000}}
+                               << u"Die Anteile ergeben 10,00, die Buchung beträgt aber 30,00."_s;
+        QTest::newRow("twice") << std::vector<payments::Share>{{5, 1500}, {5, 1500}}
+                               << u"Der Sponsor 5 ist mehrfach angegeben."_s;
+        QTest::newRow("unknown sponsor") << std::vector<payments::Share>{{9, 3000}}
+                                         << u"Einen Sponsor mit der Nummer 9 gibt es nicht."_s;
+    }
+    void wrongSharesRefused()
+    {
+        QFETCH(std::vector<payments::Share>, shares);
+        QFETCH(QString, message);
+        Event e;
+        e.w->window.assignBooking(kUnknownPayer, shares);
+        QCOMPARE(e.w->errors.shown.size(), 1);
+        QVERIFY2(e.w->errors.shown.front().contains(message), qPrintable(e.w->errors.shown.front()));
+        QVERIFY(e.contents().assignments.empty());
+    }
+
+    // A double-click on a booking opens the assignment with the suggestion chosen; OK stores it.
+    void doubleClickAssignsSuggestion()
+    {
+        Event e;
+        app::PaymentsDialog *dialog = e.payments();
+        QTableView *table = dialog->bookingTable();
+        const QModelIndex kiosk = table->model()->index(int(kKioskBooking), app::PaymentsDialog::Name);
+        QCOMPARE(kiosk.data().toString(), u"Kiosk Eck"_s);
+        QList<int> offered;
+        QTimer::singleShot(0, this, [&offered] {
+            auto *assignment = qobject_cast<app::AssignmentDialog *>(QApplication::activeModalWidget());
+            if (!assignment)
+                return;
+            offered = QList<int>(assignment->suggestions().begin(), assignment->suggestions().end());
+            assignment->accept();
+        });
+        Q_EMIT table->doubleClicked(kiosk);
+        QCOMPARE(offered, QList<int>{5});
+        QCOMPARE(e.w->errors.shown, QStringList());
+        const std::vector<event::StoredAssignment> stored = e.contents().assignments;
+        QCOMPARE(stored.size(), std::size_t(1));
+        QCOMPARE(stored[0].shares, (std::vector<event::StoredShare>{{5, 1500}}));
+    }
+
+    // The dialog keeps a split that does not add up open and says why; a reference is no manual
+    // assignment to undo.
+    void assignmentDialogChecksShares()
+    {
+        Event e;
+        const payments::Ledger ledger = e.w->window.currentLedger();
+        app::AssignmentDialog dialog(ledger, kUnknownPayer);
+        QVERIFY(!dialog.unassignButton()->isEnabled());
+        QCOMPARE(dialog.sponsorChoice(0)->currentData().toInt(), 0);
+        dialog.setShare(0, 5, u"15,00"_s);
+        dialog.setShare(1, 2, u"10"_s);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.problemLabel()->text(), u"Die Anteile ergeben 25,00, die Buchung beträgt aber 30,00."_s);
+        dialog.setShare(1, 2, u"15 Euro"_s);
+        dialog.accept();
+        QCOMPARE(dialog.problemLabel()->text(), u"\"15 Euro\" in Zeile 2 ist kein Betrag. Bitte wie 12,50 eingeben."_s);
+        dialog.setShare(1, 2, u"15,00"_s);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.shares(), (std::vector<payments::Share>{{5, 1500}, {2, 1500}}));
+    }
+
+    // A booking assigned by hand opens with its shares and can be given back to its reference.
+    void assignmentDialogUndoesManual()
+    {
+        Event e;
+        e.w->window.assignBooking(kUnknownPayer, {{5, 1000}, {2, 2000}});
+        const payments::Ledger ledger = e.w->window.currentLedger();
+        app::AssignmentDialog dialog(ledger, kUnknownPayer);
+        QCOMPARE(dialog.shareTable()->rowCount(), 2);
+        QCOMPARE(dialog.sponsorChoice(1)->currentData().toInt(), 2);
+        QCOMPARE(dialog.shareTable()->item(1, 1)->text(), u"20,00"_s);
+        QVERIFY(dialog.unassignButton()->isEnabled());
+        dialog.unassignButton()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.outcome(), app::AssignmentDialog::Outcome::Unassign);
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("iban");
+        QTest::addColumn<QString>("bic");
+        QTest::addColumn<QString>("problem"); // empty: accepted
+        QTest::addColumn<QString>("storedIban");
+        QTest::newRow("blanks, lower case") << u"Förderverein"_s << u"de89 3704 0044 0532 0130 00"_s << u"cobadeffxxx"_s
+                                            << QString() << u"DE89370400440532013000"_s;
+        QTest::newRow("no account") << QString() << QString() << QString() << QString() << QString();
+        QTest::newRow("check digits") << u"Förderverein"_s << u"DE88 3704 0044 0532 0130 00"_s << QString()
+                                      << u"Die Prüfziffern stimmen nicht."_s << QString();
+        QTest::newRow("german length") << u"Förderverein"_s << u"DE89 3704 0044 0532 0130 0"_s << QString()
+                                       << u"hat 22 Zeichen"_s << QString();
+        QTest::newRow("bic") << u"Förderverein"_s << u"DE89370400440532013000"_s << u"COBADE"_s
+                             << u"ist keine gültige BIC"_s << QString();
+        QTest::newRow("iban without name") << QString() << u"DE89370400440532013000"_s << QString()
+                                           << u"Der Name des Empfängers fehlt."_s << QString();
+    }
+    // The texts dialog refuses a wrong account and stays open; a good one is kept without blanks
+    // in upper case.
+    void texts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, iban);
+        QFETCH(QString, bic);
+        QFETCH(QString, problem);
+        QFETCH(QString, storedIban);
+        app::DocumentTextsDialog dialog;
+        QCOMPARE(dialog.payeeNameEdit()->maxLength(), 70);
+        dialog.payeeNameEdit()->setText(name);
+        dialog.payeeIbanEdit()->setText(iban);
+        dialog.payeeBicEdit()->setText(bic);
+        dialog.reminderTextEdit()->setPlainText(u"Bitte bald überweisen."_s);
+        dialog.accept();
+        if (!problem.isEmpty()) {
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QVERIFY2(dialog.problemLabel()->text().contains(problem), qPrintable(dialog.problemLabel()->text()));
+            QVERIFY(!QSettings().contains(u"Dokumente/IBAN"_s));
+            return;
+        }
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const documents::DocumentTexts texts = dialog.texts();
+        QCOMPARE(texts.reminderText, u"Bitte bald überweisen."_s);
+        QCOMPARE(texts.payee.has_value(), !storedIban.isEmpty());
+        if (texts.payee) {
+            QCOMPARE(texts.payee->iban, storedIban);
+            QCOMPARE(texts.payee->bic, u"COBADEFFXXX"_s);
+        }
+        // The next showing starts with them.
+        app::DocumentTextsDialog again;
+        QCOMPARE(again.payeeNameEdit()->text(), name);
+        QCOMPARE(again.payeeIbanEdit()->text().remove(u' '), storedIban);
+        QCOMPARE(again.reminderTextEdit()->toPlainText(), u"Bitte bald überweisen."_s);
+    }
+
+    // Reminders go to the sponsors who still owe, by number; the texts accepted for them, the
+    // account included, are kept in the event.
+    void remindersWrittenAndTextsStored()
+    {
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+            QSKIP("pdftotext (poppler-utils) reads the reminders back");
+        Event e;
+        e.w->texts.texts->reminderText = u"Wir bitten um baldige Überweisung."_s;
+        e.w->texts.texts->payee = payments::PayeeAccount{u"Förderverein"_s, u"DE89370400440532013000"_s, QString()};
+        const QString target = e.dir.filePath(u"erinnerungen"_s);
+        e.w->trigger(u"Zahlungserinnerungen als PDF speichern…"_s, target);
+        QCOMPARE(e.w->errors.shown, QStringList());
+        const QString text = pdftotext(target + u".pdf"_s);
+        QVERIFY2(text.contains(u"Zahlungserinnerung"_s), qPrintable(text));
+        QVERIFY(text.indexOf(u"Autohaus Klein"_s) >= 0);
+        QVERIFY(text.indexOf(u"Autohaus Klein"_s) < text.indexOf(u"Kiosk Eck"_s));
+        QVERIFY(!text.contains(u"Oma Berg"_s));
+        QVERIFY(!text.contains(u"Bäckerei Sonne"_s));
+        QVERIFY(text.contains(u"Wir bitten um baldige Überweisung."_s));
+        QVERIFY(text.contains(reference(e.code, 2)));
+
+        const event::EventContents stored = e.contents();
+        QCOMPARE(stored.setting(event::keys::PayeeIban).value_or(QString()), u"DE89370400440532013000"_s);
+        QCOMPARE(stored.setting(event::keys::PayeeName).value_or(QString()), u"Förderverein"_s);
+        QCOMPARE(stored.setting(event::keys::ReminderText).value_or(QString()),
+                 u"Wir bitten um baldige Überweisung."_s);
+    }
+
+    // With an event the letters name each sponsor's reference.
+    void eventLettersCarryReference()
+    {
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+            QSKIP("pdftotext (poppler-utils) reads the letters back");
+        Event e;
+        const QString target = e.dir.filePath(u"briefe.pdf"_s);
+        e.w->trigger(u"Sponsorenbriefe als PDF speichern…"_s, target);
+        QCOMPARE(e.w->errors.shown, QStringList());
+        const QString text = pdftotext(target);
+        QVERIFY2(text.contains(u"Verwendungszweck: "_s + reference(e.code, 5)), qPrintable(text));
+    }
+
+    // Nobody owes anything: said before the texts are asked for.
+    void noRemindersToWrite()
+    {
+        Event e(false);
+        e.w->window.readBankStatementsFrom({writeFile(
+            e.dir, u"alles.csv"_s,
+            kCsvHeader
+                + u"01.06.2026;126,00;%1;Oma;\r\n01.06.2026;50,00;%2;A;\r\n01.06.2026;10,00;%3;B;\r\n"
+                  "01.06.2026;15,00;%4;K;\r\n"_s
+                      .arg(reference(e.code, 1), reference(e.code, 2), reference(e.code, 3), reference(e.code, 5))
+                      .toUtf8())});
+        e.w->trigger(u"Zahlungserinnerungen als PDF speichern…"_s, e.dir.filePath(u"erinnerungen.pdf"_s));
+        QCOMPARE(e.w->errors.shown,
+                 QStringList{u"Keine Zahlungserinnerungen: Kein Sponsor hat einen offenen Betrag."_s});
+        QCOMPARE(e.w->texts.asked, 0);
+        QVERIFY(!QFile::exists(e.dir.filePath(u"erinnerungen.pdf"_s)));
+    }
+};
+
+QTEST_MAIN(TestAppPayments)
+#include "test_apppayments.moc"
