@@ -1,6 +1,7 @@
 #include "app/appwindow.h"
 
 #include "app/assignmentdialog.h"
+#include "app/eventday.h"
 #include "app/handbookdialog.h"
 #include "app/lapprotocoldialog.h"
 #include "app/minlaptimedialog.h"
@@ -110,6 +111,7 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
 
     events_ = std::make_unique<EventController>(*this, fileMenu_);
     documentTexts_ = events_->documentTexts(documentTexts_);
+    eventDay_ = new EventDay(*this);
 
     connect(form_, &TForm1::lapsChanged, this, [this] {
         figuresStale_ = true;
@@ -552,6 +554,7 @@ void AppWindow::unassignBooking(std::size_t booking)
 
 void AppWindow::refreshViews()
 {
+    eventDay_->refresh();
     // The views follow every change; an invalid time text is said in each of them rather than
     // in a box per view and change (the import that brought it has warned already).
     if (protocol_) {

@@ -26,6 +26,8 @@ class QMenu;
 
 namespace app {
 
+class EventDay;
+
 // The program's window: the described client area (TForm1) under a menu bar, with a status bar
 // below it. Every menu entry that repeats a button runs the button's handler; the others are
 // the commands beyond the described window. The results and the lap protocol follow the laps,
@@ -53,6 +55,7 @@ public:
     const std::optional<sponsoring::SponsorList> &sponsorList() const { return sponsors_; }
     ResultsDialog *resultsDialog() const { return results_; }
     LapProtocolDialog *protocolDialog() const { return protocol_; }
+    EventDay &eventDay() { return *eventDay_; }
     PaymentsDialog *paymentsDialog() const { return payments_; }
 
     void loadParticipantList();
@@ -151,6 +154,7 @@ private:
     QMenu *paymentsMenu_;
     QMenu *helpMenu_;
     QLabel *status_;
+    EventDay *eventDay_;
     std::unique_ptr<EventController> events_;
     StatusText *figures_;
     StatusText *findings_;

@@ -180,10 +180,12 @@ void EventController::newEvent()
         participants_.reset();
         sponsors_.reset();
         numbers_.clear();
+        daySettings_.clear();
         statementFiles_.clear();
         statements_.clear();
         assignments_.clear();
         updateTitle();
+        Q_EMIT eventChanged();
     });
 }
 
@@ -214,6 +216,8 @@ bool EventController::openEventFrom(const QString &path)
         rememberRecent(path);
         opened = true;
     });
+    if (opened)
+        Q_EMIT eventChanged();
     return opened;
 }
 
@@ -234,8 +238,9 @@ void EventController::apply(event::EventContents &contents)
         // The next file is checked while this one is recorded, as the batch tool imports.
         std::vector<event::StoredFile> &files = contents.lapFiles;
         const auto prepare = [&files](std::size_t i) {
-            return std::async(std::launch::async,
-                              [&files, i] { return laps::PrepareLapBytes(files[i].path, files[i].bytes); });
+            return std::async(std::launch::async, [&files, i] {
+                return laps::PrepareLapBytes(files[i].path, files[i].bytes, files[i].clockOffsetSeconds);
+            });
         };
         std::future<laps::PreparedLapFile> next;
         if (!files.empty())
@@ -296,6 +301,10 @@ void EventController::apply(event::EventContents &contents)
     assignments_ = contents.assignments;
     numbers_ = contents.sponsorNumbers;
     window_.setLists(std::move(participants), std::move(sponsors));
+    daySettings_.clear();
+    for (const QStringView key : {event::keys::SilentMinutes, event::keys::AudienceNumbersOnly})
+        if (const std::optional<QString> value = contents.setting(key))
+            daySettings_.insert(key.toString(), *value);
     if (const std::optional<int> seconds = contents.minLapSeconds())
         form.Mindestzeit->setValue(*seconds);
     if (const std::optional<int> columns = contents.columns())
@@ -379,6 +388,7 @@ event::EventContents EventController::contents() const
     contents.participants = participants_;
     contents.sponsors = sponsors_;
     contents.sponsorNumbers = numbers_;
+    contents.settings = daySettings_;
     // Statements and assignments exist only in an open event file, which saves from itself.
     contents.settings.insert(event::keys::MinLapSeconds.toString(),
                              QString::number(window_.form().Mindestzeit->value()));
@@ -391,9 +401,16 @@ event::EventContents EventController::contents() const
     return contents;
 }
 
-void EventController::adding(const laps::PreparedLapFile &file)
+void EventController::adding(const laps::PreparedLapFile &file, const LapFileDay &day)
 {
     event::StoredFile stored = storedFile(file.path, file.bytes);
+    // The file of laps typed by hand has no place on the disk; it is known by its name.
+    if (day.byHand)
+        stored.path = file.path;
+    stored.byHand = day.byHand;
+    stored.clockOffsetSeconds = day.clockOffsetSeconds;
+    stored.watchPosition = day.watchPosition;
+    stored.lastDataAt = day.lastDataAt;
     if (file_) {
         file_->addLapFile(stored);
         stored.bytes = QByteArray();
@@ -415,6 +432,58 @@ void EventController::clearing()
     if (file_)
         file_->removeAllLapFiles();
     lapFiles_.clear();
+}
+
+void EventController::changing(std::size_t index, const QByteArray *bytes, const LapFileDay &day)
+{
+    if (index >= lapFiles_.size())
+        return;
+    event::StoredFile &stored = lapFiles_[index];
+    if (file_) {
+        event::EventFile::Change change(*file_);
+        if (bytes)
+            file_->setLapFileBytes(stored.id, *bytes, day.watchPosition, day.lastDataAt);
+        else if (day.watchPosition != stored.watchPosition || day.lastDataAt != stored.lastDataAt)
+            file_->setLapFileWatch(stored.id, day.watchPosition, day.lastDataAt);
+        if (day.clockOffsetSeconds != stored.clockOffsetSeconds)
+            file_->setLapFileClockOffset(stored.id, day.clockOffsetSeconds);
+        change.commit();
+    } else if (bytes) {
+        stored.bytes = *bytes;
+    }
+    stored.clockOffsetSeconds = day.clockOffsetSeconds;
+    stored.watchPosition = day.watchPosition;
+    stored.lastDataAt = day.lastDataAt;
+}
+
+QByteArray EventController::storedBytes(std::size_t index)
+{
+    if (index >= lapFiles_.size())
+        return QByteArray();
+    return file_ ? file_->lapFileBytes(lapFiles_[index].id) : lapFiles_[index].bytes;
+}
+
+LapFileDay EventController::lapFileDay(std::size_t index) const
+{
+    if (index >= lapFiles_.size())
+        return {};
+    const event::StoredFile &stored = lapFiles_[index];
+    return {stored.byHand, stored.clockOffsetSeconds, stored.watchPosition, stored.lastDataAt};
+}
+
+std::optional<QString> EventController::daySetting(QStringView key) const
+{
+    const QString name = key.toString();
+    if (!daySettings_.contains(name))
+        return std::nullopt;
+    return daySettings_.value(name);
+}
+
+void EventController::setDaySetting(QStringView key, const QString &value)
+{
+    if (file_)
+        file_->setSetting(key, value);
+    daySettings_.insert(key.toString(), value);
 }
 
 sponsoring::ParticipantList EventController::readParticipantList(const QString &path)

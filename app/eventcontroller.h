@@ -10,6 +10,7 @@
 #include "sponsoring/lists.h"
 #include "sponsoring/settlement.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -83,9 +84,23 @@ public:
     const std::vector<event::StoredFile> &statementFiles() const { return statementFiles_; }
 
     // LapChanges
-    void adding(const laps::PreparedLapFile &file) override;
+    void adding(const laps::PreparedLapFile &file, const LapFileDay &day) override;
     void removing(std::size_t index) override;
     void clearing() override;
+    void changing(std::size_t index, const QByteArray *bytes, const LapFileDay &day) override;
+    QByteArray storedBytes(std::size_t index) override;
+
+    // What the event keeps of state().ImportedFiles[index] beyond its bytes.
+    LapFileDay lapFileDay(std::size_t index) const;
+    // A setting of the event day (event::keys): kept in the open event file, else until the
+    // work is saved as an event.
+    std::optional<QString> daySetting(QStringView key) const;
+    void setDaySetting(QStringView key, const QString &value);
+
+Q_SIGNALS:
+    // Another event is in the window: an event file was opened and its lap files recorded (its
+    // watches and hand entries go on), or a new event begun.
+    void eventChanged();
 
 private:
     class TextsPrompt;
@@ -131,6 +146,7 @@ private:
     int writtenMinLapSeconds_ = 0;
     int writtenColumns_ = 0;
     bool applying_ = false; // the window follows the event: nothing is written back
+    QMap<QString, QString> daySettings_;
 };
 
 } // namespace app

@@ -2,9 +2,23 @@
 
 #include "laps/lapimport.h"
 
+#include <QByteArray>
+#include <QDateTime>
+
 #include <cstddef>
+#include <optional>
 
 namespace app {
+
+// What the event keeps of a lap file beyond its bytes: whether it holds the laps typed by hand,
+// its clock correction, and while a station's file is watched how many of its bytes are taken
+// and when it last delivered a line.
+struct LapFileDay {
+    bool byHand = false;
+    qint32 clockOffsetSeconds = 0;
+    std::optional<qint64> watchPosition;
+    QDateTime lastDataAt;
+};
 
 // Told of every change of the imported lap files before the window makes it, so that it can
 // be written elsewhere first (the event file). An exception refuses the change: the window
@@ -13,11 +27,17 @@ class LapChanges {
 public:
     virtual ~LapChanges() = default;
     // The file, prepared with its bytes, is about to be recorded after the others.
-    virtual void adding(const laps::PreparedLapFile &file) = 0;
+    virtual void adding(const laps::PreparedLapFile &file, const LapFileDay &day) = 0;
     // state().ImportedFiles[index] is about to be taken out.
     virtual void removing(std::size_t index) = 0;
     // Every file is about to be taken out.
     virtual void clearing() = 0;
+    // state().ImportedFiles[index] is about to change: its bytes become *bytes (lines taken
+    // from a watched station, a lap typed by hand or taken back; null: the same bytes), and what
+    // is kept beyond them becomes day. One change: all of it or none.
+    virtual void changing(std::size_t index, const QByteArray *bytes, const LapFileDay &day) = 0;
+    // The bytes kept of state().ImportedFiles[index].
+    virtual QByteArray storedBytes(std::size_t index) = 0;
 };
 
 } // namespace app

@@ -14,7 +14,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -245,7 +248,7 @@ void TForm1::importFile(const QString &path)
                 return;
         }
         if (changes_)
-            changes_->adding(file);
+            changes_->adding(file, {});
         laps::RecordLapFile(state_, file);
         laps::SortAllLaps(state_);
         showLaps();
@@ -356,6 +359,8 @@ void TForm1::showLoadedFilesMenu(const QPoint &position)
     menu->addSeparator();
     QAction *remove = menu->addAction(QStringLiteral("Datei entfernen"));
     remove->setEnabled(file.has_value());
+    if (file && extendFilesMenu)
+        extendFilesMenu(*menu, *file);
     if (menu->exec(LoadedFiles->mapToGlobal(position)) == remove && file)
         confirmRemoval(*file);
 }
@@ -377,12 +382,43 @@ void TForm1::confirmRemoval(std::size_t index)
     });
 }
 
-void TForm1::showLaps()
+void TForm1::showChangedLaps()
+{
+    showLaps();
+    Q_EMIT lapsChanged();
+}
+
+void TForm1::showFileList()
 {
     QStringList names;
-    for (const laps::ImportedLapFile &file : state_.ImportedFiles)
-        names.append(QFileInfo(file.path).fileName());
+    std::vector<std::size_t> alarms;
+    for (std::size_t i = 0; i < state_.ImportedFiles.size(); ++i) {
+        const FileEntryNote note = fileEntryNote ? fileEntryNote(i) : FileEntryNote{};
+        names.append(QFileInfo(state_.ImportedFiles[i].path).fileName() + note.text);
+        if (note.alarm)
+            alarms.push_back(i);
+    }
+    const int scrolled = LoadedFiles->verticalScrollBar()->value();
     LoadedFiles->setPlainText(names.join(u'\n'));
+    LoadedFiles->verticalScrollBar()->setValue(scrolled);
+    QList<QTextEdit::ExtraSelection> marks;
+    for (const std::size_t i : alarms) {
+        // A name may hold line breaks: its entry starts after those of the names before it.
+        int block = 0;
+        for (std::size_t k = 0; k < i; ++k)
+            block += int(QFileInfo(state_.ImportedFiles[k].path).fileName().count(u'\n')) + 1;
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(LoadedFiles->document()->findBlockByNumber(block));
+        mark.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        mark.format.setForeground(Qt::red);
+        marks.append(mark);
+    }
+    LoadedFiles->setExtraSelections(marks);
+}
+
+void TForm1::showLaps()
+{
+    showFileList();
     showLapTotal(state_.TotalLaps);
     listing_ = laps::BuildLapListing(state_);
     // One call for the whole text: a listing can hold thousands of long lines.

@@ -23,6 +23,7 @@
 
 class QFrame;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 
 namespace app {
@@ -109,10 +110,24 @@ public:
     void removeImportedFile(std::size_t index);
     // Told of every change of the lap files before it is made; none when null.
     void setLapChanges(LapChanges *changes) { changes_ = changes; }
+    LapChanges *lapChanges() const { return changes_; }
     // Replaces every recorded lap by what fill records, then sorts and shows them.
     void replaceLaps(const std::function<void(laps::LapState &)> &fill);
     // The same after a question ("Nein" keeps the file), as the file list's context menu does.
     void confirmRemoval(std::size_t index);
+
+    // Set by the commands of the event day: words after a file's name in the file list (the
+    // entry red when alarm is set), and further entries of the list's context menu for a file.
+    struct FileEntryNote {
+        QString text;
+        bool alarm = false;
+    };
+    std::function<FileEntryNote(std::size_t index)> fileEntryNote;
+    std::function<void(QMenu &menu, std::size_t index)> extendFilesMenu;
+    // After a change of the laps made from outside the form's own commands.
+    void showChangedLaps();
+    // Only the file list, for a changed note.
+    void showFileList();
 
     FilePrompt &filePrompt() { return *filePrompt_; }
     ErrorDisplay &errorDisplay() { return *errorDisplay_; }

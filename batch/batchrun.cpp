@@ -91,6 +91,9 @@ QString UsageText()
                           "Optionen:\n"
                           "  --min-lap-seconds N  minimale Rundenzeit in Sekunden, 1 bis 600 (Vorgabe 180)\n"
                           "  --columns N          Einträge je Zeile der Zusammenfassung, 1 bis 20 (Vorgabe 9)\n"
+                          "  --clock-offset DATEI=SEKUNDEN  die Uhrzeiten der Rundendatei DATEI (wie angegeben)\n"
+                          "                       um SEKUNDEN verschieben, -3600 bis 3600; mehrfach möglich;\n"
+                          "                       mit --event auch eine ihrer Dateien, statt der gespeicherten\n"
                           "  --listing DATEI      Rundendaten in DATEI schreiben, \"-\" für die Standardausgabe\n"
                           "  --summary DATEI      Zusammenfassung in DATEI schreiben, \"-\" für die Standardausgabe\n"
                           "  --protocol DATEI     Rundenprotokoll in DATEI schreiben, \"-\" für die Standardausgabe:\n"
@@ -151,7 +154,7 @@ Options ParseArguments(const QStringList &arguments)
             || name == QStringLiteral("--listing") || name == QStringLiteral("--summary")
             || name == QStringLiteral("--protocol");
         if (!known && !IsSettlementOption(name) && !IsDocumentOption(name) && !IsEventOption(name)
-            && !IsPaymentOption(name))
+            && !IsPaymentOption(name) && !IsClockOption(name))
             throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
         QString value;
         if (inlineValue) {
@@ -165,6 +168,8 @@ Options ParseArguments(const QStringList &arguments)
             TakeSettlementOption(name, value, options.settlement);
         else if (IsDocumentOption(name))
             TakeDocumentOption(name, value, options.documents);
+        else if (IsClockOption(name))
+            TakeClockOption(name, value, options.clock);
         else if (IsEventOption(name))
             TakeEventOption(name, value, options.event);
         else if (IsPaymentOption(name))
@@ -188,6 +193,9 @@ Options ParseArguments(const QStringList &arguments)
         throw UsageError{QStringLiteral("Keine Rundendatei angegeben")};
     RefuseStandardOutput(options);
     CheckEventOptions(options.event);
+    // With an event the clock corrections may name its files too: checked once it is read.
+    if (options.event.event.isEmpty())
+        CheckClockOptions(options.clock, options.lapFiles);
     CheckPaymentsHaveEvent(options);
     if (options.listing.isEmpty() && options.summary.isEmpty() && options.protocol.isEmpty()
         && !options.settlement.anyOutput() && !options.documents.anyOutput() && !options.event.anyOutput()
@@ -405,6 +413,10 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             throw;
         }
         return ExitOk;
+    } catch (const UsageError &e) {
+        // A clock correction for a file the event read does not hold either.
+        printText(err, QStringLiteral("sponsorenlauf-batch: %1\nAufruf: sponsorenlauf-batch --help\n").arg(e.message));
+        return ExitUsage;
     } catch (const platform::AppError &e) {
         endProgress();
         printText(err, platform::errorDisplayText(e.message()) + u'\n');

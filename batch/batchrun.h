@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/clockoptions.h"
 #include "batch/documentoptions.h"
 #include "batch/eventoptions.h"
 #include "batch/paymentoptions.h"
@@ -34,6 +35,7 @@ struct Options {
     QStringList lapFiles;
     SettlementOptions settlement;
     DocumentOptions documents;
+    ClockOptions clock;
     EventOptions event;
     PaymentOptions payments;
     bool help = false;
@@ -81,7 +83,8 @@ Results EvaluateLapFiles(const QStringList &lapFiles, int minLapSeconds, int col
 // Called with each file once it is recorded, its bytes as read included.
 using Recorded = std::function<void(const laps::PreparedLapFile &)>;
 
-// The same for files given as paths or as bytes kept before (an event file's copies).
+// The same for files given as paths or as bytes kept before (an event file's copies), each
+// with its time texts moved by its clock correction, if any.
 Results EvaluateLapSources(const std::vector<laps::LapSource> &lapFiles, int minLapSeconds, int columns,
                            const Progress &progress = {}, Wanted wanted = {},
                            const std::function<void()> &afterImport = {}, const Recorded &recorded = {});

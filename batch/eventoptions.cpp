@@ -87,16 +87,23 @@ EventRun::EventRun(const Options &options) : options_(options)
         event::EventFile file(given.event, event::EventFile::Access::ReadOnly);
         read_ = file.read(true);
         numbers_ = read_->sponsorNumbers;
-        for (const event::StoredFile &stored : read_->lapFiles) {
-            sources_.push_back({stored.name, stored.bytes});
-            storedFrom_.push_back(stored);
+        QStringList names = options.lapFiles;
+        for (const event::StoredFile &stored : read_->lapFiles)
+            names.append(stored.name);
+        CheckClockOptions(options.clock, names);
+        // A correction given on the command line wins over the one stored for the file.
+        for (event::StoredFile stored : read_->lapFiles) {
+            stored.clockOffsetSeconds = options.clock.offsets.value(stored.name, stored.clockOffsetSeconds);
+            sources_.push_back({stored.name, stored.bytes, stored.clockOffsetSeconds});
+            storedFrom_.push_back(std::move(stored));
         }
     }
     for (const QString &path : options.lapFiles) {
-        sources_.push_back({path, std::nullopt});
+        sources_.push_back({path, std::nullopt, options.clock.offsetFor(path)});
         event::StoredFile stored;
         stored.name = event::StoredName(path);
         stored.path = QFileInfo(path).absoluteFilePath();
+        stored.clockOffsetSeconds = options.clock.offsetFor(path);
         storedFrom_.push_back(std::move(stored));
     }
     if (!given.newEvent.isEmpty()) {

@@ -3,6 +3,7 @@
 // from a small school run with a bank statement, as a treasurer sees them.
 // Usage: make_screenshots DOCS_FOLDER
 #include "app/appwindow.h"
+#include "app/eventday.h"
 #include "app/minlaptimedialog.h"
 #include "app/translations.h"
 #include "event/eventdata.h"
@@ -203,5 +204,14 @@ int main(int argc, char **argv)
     app::MinLapTimeDialog chooser(window.form().state(), window.form().state().MinLapSeconds, &window);
     chooser.resize(820, 600);
     ok = save(&chooser, docs.filePath(QStringLiteral("mindestrundenzeit.png"))) && ok;
+
+    window.eventDay().showAudienceView();
+    if (app::AudienceView *view = window.eventDay().audienceView()) {
+        view->setTitle(QStringLiteral("Sponsorenlauf 2026"));
+        view->showNormal();
+        view->resize(1920, 1080);
+        ok = save(view, docs.filePath(QStringLiteral("anzeige-zuschauer.png"))) && ok;
+        view->close();
+    }
     return ok ? 0 : 1;
 }

@@ -18,6 +18,14 @@ struct StoredFile {
     QString path;       // where it was chosen from
     QByteArray bytes;   // empty when the contents were read without the bytes
     QDateTime storedAt; // when it was imported or loaded, in UTC
+
+    // Of a lap file only. byHand: the window's own file of laps typed by hand, not an import.
+    // While a station's file is watched, watchPosition is how many of its bytes are taken (the
+    // bytes above are those) and lastDataAt when it last delivered a line.
+    bool byHand = false;
+    qint32 clockOffsetSeconds = 0;
+    std::optional<qint64> watchPosition = std::nullopt;
+    QDateTime lastDataAt = QDateTime();
 };
 
 enum class ListKind { Participants, Sponsors };
@@ -66,6 +74,8 @@ inline constexpr QStringView ReminderText = u"reminder_text";
 inline constexpr QStringView PayeeName = u"payee_name";
 inline constexpr QStringView PayeeIban = u"payee_iban";
 inline constexpr QStringView PayeeBic = u"payee_bic";
+inline constexpr QStringView SilentMinutes = u"silent_station_minutes";
+inline constexpr QStringView AudienceNumbersOnly = u"audience_numbers_only"; // "1": no first names
 } // namespace keys
 
 // The ranges a stored number must lie in; anything else makes the file damaged.
@@ -73,6 +83,8 @@ inline constexpr int MinLapSecondsLow = 1;
 inline constexpr int MinLapSecondsHigh = 600;
 inline constexpr int ColumnsLow = 1;
 inline constexpr int ColumnsHigh = 20;
+inline constexpr int SilentMinutesLow = 1;
+inline constexpr int SilentMinutesHigh = 60;
 
 // Everything one event holds.
 struct EventContents {

@@ -438,6 +438,7 @@ EventContents EventFile::read(bool withBytes)
     std::vector<std::pair<StoredFile *, QByteArray>> listSums;
     try {
         contents.lapFiles = readFiles("lap_file", withBytes, sums);
+        readLapFileDays(contents.lapFiles);
         sql::Statement lists(*db_, "SELECT rowid, kind, name, path, loaded_at, checksum FROM list");
         while (lists.step()) {
             StoredFile file;
@@ -568,12 +569,16 @@ void EventFile::addLapFile(StoredFile &file)
     if (!file.storedAt.isValid())
         file.storedAt = QDateTime::currentDateTimeUtc();
     write([&] {
-        sql::Statement insert(*db_,
-                              "INSERT INTO lap_file (position, name, path, bytes, checksum, imported_at) "
-                              "VALUES ((SELECT coalesce(max(position), 0) + 1 FROM lap_file), ?, ?, ?, ?, ?)");
+        sql::Statement insert(
+            *db_,
+            "INSERT INTO lap_file (position, name, path, bytes, checksum, imported_at, origin, "
+            "clock_offset, watch_position, last_data_at) "
+            "VALUES ((SELECT coalesce(max(position), 0) + 1 FROM lap_file), ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const QByteArray sum = checksum(file.bytes);
         insert.bind(1, file.name).bind(2, file.path).bindBlob(3, file.bytes).bindBlob(4, sum);
-        insert.bind(5, timeText(file.storedAt)).run();
+        insert.bind(5, timeText(file.storedAt));
+        bindLapFileDay(insert, 6, file);
+        insert.run();
         file.id = db_->lastInsertId();
     });
 }
@@ -828,6 +833,104 @@ void NewEventFile::commit()
     }
     temp_.path.clear();
     fsyncFolder(target);
+}
+
+// The event day's lap file columns, in the order origin, clock_offset, watch_position,
+// last_data_at from column `first` on.
+void EventFile::bindLapFileDay(sql::Statement &statement, int first, const StoredFile &file)
+{
+    statement.bind(first, file.byHand ? QStringLiteral("hand") : QStringLiteral("import"));
+    statement.bind(first + 1, qint64(file.clockOffsetSeconds));
+    if (file.watchPosition)
+        statement.bind(first + 2, *file.watchPosition);
+    else
+        statement.bindNull(first + 2);
+    if (file.lastDataAt.isValid())
+        statement.bind(first + 3, timeText(file.lastDataAt));
+    else
+        statement.bindNull(first + 3);
+}
+
+void EventFile::readLapFileDays(std::vector<StoredFile> &files) const
+{
+    sql::Statement rows(*db_,
+                        "SELECT id, origin, clock_offset, watch_position, last_data_at FROM lap_file "
+                        "ORDER BY position");
+    std::size_t i = 0;
+    while (rows.step()) {
+        // The same rows in the same order as the files read just before.
+        if (i >= files.size() || files[i].id != rows.int64(0))
+            damaged();
+        StoredFile &file = files[i++];
+        // The table's checks keep origin and clock_offset in range; a time that does not read is damage.
+        file.byHand = rows.text(1) == QStringLiteral("hand");
+        file.clockOffsetSeconds = qint32(rows.int64(2));
+        if (!rows.isNull(3))
+            file.watchPosition = rows.int64(3);
+        if (!rows.isNull(4)) {
+            const std::optional<QDateTime> time = parseTime(rows.text(4));
+            if (!time)
+                damaged();
+            file.lastDataAt = *time;
+        }
+    }
+    if (i != files.size())
+        damaged();
+}
+
+void EventFile::requireOneChange() const
+{
+    // An id that names no lap file is a fault of the caller; the change is not made.
+    if (sqlite3_changes(db_->handle()) != 1)
+        throw sql::Error(SQLITE_NOTFOUND, 0, "no such lap file");
+}
+
+void EventFile::setLapFileBytes(qint64 id, const QByteArray &bytes, std::optional<qint64> watchPosition,
+                                const QDateTime &lastDataAt)
+{
+    write([&] {
+        sql::Statement update(*db_,
+                              "UPDATE lap_file SET bytes = ?, checksum = ?, watch_position = ?, "
+                              "last_data_at = ? WHERE id = ?");
+        const QByteArray sum = checksum(bytes);
+        update.bindBlob(1, bytes).bindBlob(2, sum);
+        if (watchPosition)
+            update.bind(3, *watchPosition);
+        else
+            update.bindNull(3);
+        if (lastDataAt.isValid())
+            update.bind(4, timeText(lastDataAt));
+        else
+            update.bindNull(4);
+        update.bind(5, id).run();
+        requireOneChange();
+    });
+}
+
+void EventFile::setLapFileWatch(qint64 id, std::optional<qint64> watchPosition, const QDateTime &lastDataAt)
+{
+    write([&] {
+        sql::Statement update(*db_, "UPDATE lap_file SET watch_position = ?, last_data_at = ? WHERE id = ?");
+        if (watchPosition)
+            update.bind(1, *watchPosition);
+        else
+            update.bindNull(1);
+        if (lastDataAt.isValid())
+            update.bind(2, timeText(lastDataAt));
+        else
+            update.bindNull(2);
+        update.bind(3, id).run();
+        requireOneChange();
+    });
+}
+
+void EventFile::setLapFileClockOffset(qint64 id, qint32 seconds)
+{
+    write([&] {
+        sql::Statement update(*db_, "UPDATE lap_file SET clock_offset = ? WHERE id = ?");
+        update.bind(1, qint64(seconds)).bind(2, id).run();
+        requireOneChange();
+    });
 }
 
 } // namespace event

@@ -16,6 +16,7 @@ namespace event {
 namespace sql {
 class Connection;
 class Error;
+class Statement;
 } // namespace sql
 
 // An event file that cannot be opened or read; the message names the file and says why.
@@ -81,6 +82,16 @@ public:
     // Replaces the manual assignment of one booking; no shares removes it.
     void setAssignment(const QString &key, int occurrence, const std::vector<StoredShare> &shares);
 
+    // The event day: lap files that grow while the event is open. Replaces a lap file's bytes
+    // (lines taken from a watched station, a lap typed by hand or taken back) together with
+    // where its watch stands and when it last delivered, in one transaction.
+    void setLapFileBytes(qint64 id, const QByteArray &bytes, std::optional<qint64> watchPosition,
+                         const QDateTime &lastDataAt);
+    // Where a lap file's watch stands; nothing: not watched.
+    void setLapFileWatch(qint64 id, std::optional<qint64> watchPosition, const QDateTime &lastDataAt);
+    // The clock correction of a lap file, -3600..3600 s.
+    void setLapFileClockOffset(qint64 id, qint32 seconds);
+
     // Several changes as one transaction: all of them are written by commit(), none when the
     // Change ends without it.
     class Change {
@@ -110,6 +121,10 @@ private:
     [[noreturn]] void failRead(const sql::Error &error) const;
     [[noreturn]] void damaged() const;
     void openConnection(int flags);
+    // The event day's columns of a lap file.
+    static void bindLapFileDay(sql::Statement &statement, int first, const StoredFile &file);
+    void readLapFileDays(std::vector<StoredFile> &files) const;
+    void requireOneChange() const;
     void validate();
     std::vector<StoredFile> readFiles(const char *table, bool withBytes, std::vector<QByteArray> &sums);
     void readPayments(EventContents &contents, bool withBytes, std::vector<QByteArray> &sums);

@@ -1,5 +1,6 @@
 #include "laps/lapimport.h"
 
+#include "laps/clockoffset.h"
 #include "laps/textlines.h"
 #include "platform/errors.h"
 #include "platform/integertext.h"
@@ -38,13 +39,12 @@ QString ListAsLapFileError::hint()
 
 namespace {
 
-PreparedLapFile prepare(const QString &path, const QByteArray &bytes, KeepBytes keep)
+PreparedLapFile prepare(const QString &path, TextLines lines, qint32 clockOffsetSeconds, qint64 firstLine)
 {
     PreparedLapFile file;
     file.path = path;
-    file.lines = SplitTextLines(DecodeLapFileBytes(bytes));
-    if (keep == KeepBytes::Yes)
-        file.bytes = bytes;
+    file.lines = std::move(lines);
+    file.clockOffsetSeconds = clockOffsetSeconds;
     // Not cryptographic: a collision only asks the user one question too many.
     file.contentHash = qHash(file.lines.text(), 0) ^ (std::uint64_t(file.lines.text().size()) << 1);
 
@@ -61,35 +61,51 @@ PreparedLapFile prepare(const QString &path, const QByteArray &bytes, KeepBytes 
             const QStringView first = file.lines.size() > 0 ? file.lines[0] : QStringView();
             if (first.contains(u';') || first.contains(u'\t')) {
                 ListAsLapFileError list(error.message());
-                list.setPosition({path, k + 1});
+                list.setPosition({path, firstLine + k});
                 throw list;
             }
-            error.setPosition({path, k + 1});
+            error.setPosition({path, firstLine + k});
             throw;
         }
+        if (clockOffsetSeconds != 0)
+            ShiftLapLineTime(file.lines, k, clockOffsetSeconds, path, firstLine);
     }
+    return file;
+}
+
+PreparedLapFile prepareBytes(const QString &path, const QByteArray &bytes, KeepBytes keep, qint32 clockOffsetSeconds)
+{
+    PreparedLapFile file = prepare(path, SplitTextLines(DecodeLapFileBytes(bytes)), clockOffsetSeconds, 1);
+    if (keep == KeepBytes::Yes)
+        file.bytes = bytes;
     return file;
 }
 
 } // namespace
 
-PreparedLapFile PrepareLapFile(const QString &path, KeepBytes keep)
+PreparedLapFile PrepareLapFile(const QString &path, KeepBytes keep, qint32 clockOffsetSeconds)
 {
-    return prepare(path, ReadFileBytes(path), keep);
+    return prepareBytes(path, ReadFileBytes(path), keep, clockOffsetSeconds);
 }
 
-PreparedLapFile PrepareLapBytes(const QString &name, const QByteArray &bytes)
+PreparedLapFile PrepareLapLines(const QString &path, TextLines lines, qint32 clockOffsetSeconds, qint64 firstLine)
+{
+    return prepare(path, std::move(lines), clockOffsetSeconds, firstLine);
+}
+
+PreparedLapFile PrepareLapBytes(const QString &name, const QByteArray &bytes, qint32 clockOffsetSeconds)
 {
     // What a read would refuse as too large is refused here too.
     if (bytes.size() > MaxLapFileBytes)
         throw platform::FileOpenError(
             QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(name, platform::systemErrorText(EFBIG)));
-    return prepare(name, bytes, KeepBytes::Yes);
+    return prepareBytes(name, bytes, KeepBytes::Yes, clockOffsetSeconds);
 }
 
 PreparedLapFile PrepareLapSource(const LapSource &source, KeepBytes keep)
 {
-    return source.bytes ? PrepareLapBytes(source.name, *source.bytes) : PrepareLapFile(source.name, keep);
+    return source.bytes ? PrepareLapBytes(source.name, *source.bytes, source.clockOffsetSeconds)
+                        : PrepareLapFile(source.name, keep, source.clockOffsetSeconds);
 }
 
 qint32 RecordLapFile(LapState &state, const PreparedLapFile &file)
@@ -121,6 +137,7 @@ qint32 RecordLapFile(LapState &state, const PreparedLapFile &file)
     imported.path = file.path;
     imported.contentHash = file.contentHash;
     imported.lines = qint32(lines.size());
+    imported.clockOffsetSeconds = file.clockOffsetSeconds;
     const bool keep = state.KeepRecordsForRemoval;
     if (keep) {
         imported.numbers = numbers;

@@ -45,20 +45,29 @@ struct PreparedLapFile {
     std::vector<qint16> numbers;   // one per line
     std::uint64_t contentHash = 0; // of the decoded text, to recognise the same content again
     QByteArray bytes;              // as read, when asked to keep them (to store them in an event)
+    qint32 clockOffsetSeconds = 0; // applied to the time texts in lines already
 };
 enum class KeepBytes { No, Yes };
-PreparedLapFile PrepareLapFile(const QString &path, KeepBytes keep = KeepBytes::No);
+// With a clock offset (see laps/clockoffset.h) every time text is shifted by it; a line is
+// checked number first, then time text, so the first faulty line is the one reported.
+PreparedLapFile PrepareLapFile(const QString &path, KeepBytes keep = KeepBytes::No, qint32 clockOffsetSeconds = 0);
 
 // The same for bytes read before, such as an event file's copy of a lap file: the same checks
 // and messages, with name (the stored file's name) as the position. The result shares the
 // bytes.
-PreparedLapFile PrepareLapBytes(const QString &name, const QByteArray &bytes);
+PreparedLapFile PrepareLapBytes(const QString &name, const QByteArray &bytes, qint32 clockOffsetSeconds = 0);
+
+// The same for lines cut already, the first of which is line firstLine of the file at path
+// (lines that followed the ones taken before). No bytes are kept.
+PreparedLapFile PrepareLapLines(const QString &path, TextLines lines, qint32 clockOffsetSeconds = 0,
+                                qint64 firstLine = 1);
 
 // A lap file to import: read from the path `name`, or, when bytes are given, those bytes
-// under that name.
+// under that name, with its time texts moved by the clock offset.
 struct LapSource {
     QString name;
     std::optional<QByteArray> bytes;
+    qint32 clockOffsetSeconds = 0;
 };
 PreparedLapFile PrepareLapSource(const LapSource &source, KeepBytes keep = KeepBytes::No);
 

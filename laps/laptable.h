@@ -143,6 +143,7 @@ struct ImportedLapFile {
     QString path;
     std::uint64_t contentHash = 0; // of the decoded text
     qint32 lines = 0;
+    qint32 clockOffsetSeconds = 0; // the correction its time texts were recorded with
     // One per line, in file order; empty when the state does not keep records for removal.
     std::vector<qint16> numbers;
     std::vector<LapEntry> lapTimes;

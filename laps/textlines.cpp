@@ -27,6 +27,13 @@ QStringList TextLines::toStringList() const
     return lines;
 }
 
+void TextLines::overwrite(qsizetype i, qsizetype from, QStringView with)
+{
+    const Span &s = spans_[std::size_t(i)];
+    Q_ASSERT(from >= 0 && from + with.size() <= qsizetype(s.length));
+    std::copy(with.begin(), with.end(), text_.begin() + qsizetype(s.start) + from);
+}
+
 namespace {
 QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
 {

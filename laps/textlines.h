@@ -33,6 +33,9 @@ public:
         return QStringView(text_).mid(qsizetype(s.start), qsizetype(s.length));
     }
     QStringList toStringList() const;
+    // Overwrites line i's characters from position `from` on with `with`, which must fit in
+    // the line: the line keeps its length and every other line stays as it is.
+    void overwrite(qsizetype i, qsizetype from, QStringView with);
     // The whole decoded text, line breaks included.
     QStringView text() const { return text_; }
 

@@ -1162,7 +1162,7 @@ void TestApp::menuBarAroundClientArea()
     QStringList menus;
     for (QAction *menu : window.menuBar()->actions())
         menus.append(menu->text());
-    QCOMPARE(menus, (QStringList{u"&Datei"_s, u"&Auswertung"_s, u"&Zahlungen"_s, u"&Hilfe"_s}));
+    QCOMPARE(menus, (QStringList{u"&Datei"_s, u"&Auswertung"_s, u"&Zahlungen"_s, u"A&nzeige"_s, u"&Hilfe"_s}));
     QCOMPARE(window.action(u"Datei hinzufügen…"_s)->shortcut(), QKeySequence(u"Ctrl+O"_s));
     QCOMPARE(window.action(u"Beenden"_s)->shortcut(), QKeySequence(u"Ctrl+Q"_s));
 

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/audienceview.h"
+#include "app/handentrydialog.h"
+#include "app/stationwatcher.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+
+namespace app {
+
+class AppWindow;
+
+// The commands for the day of the run: stations watched while they write, a clock correction per
+// file, laps typed by hand and the view for the audience. It adds its entries to the window's
+// menus and to the file list's context menu.
+class EventDay : public QObject {
+    Q_OBJECT
+public:
+    // The view for the audience follows changes at most this often.
+    static constexpr int RefreshMilliseconds = 1000;
+    static constexpr int DefaultSilentMinutes = 5;
+
+    explicit EventDay(AppWindow &window);
+    ~EventDay() override;
+
+    // Seams for tests: the clock, a number asked of the user (nothing when cancelled), and the
+    // choice of a screen for the view (by index into the list given).
+    void setClock(std::function<QDateTime()> now);
+    void setNumberPrompt(
+        std::function<std::optional<int>(const QString &title, const QString &label, int value, int low, int high)> ask)
+    {
+        askNumber_ = std::move(ask);
+    }
+
+    StationWatcher &watcher() { return *watcher_; }
+    HandEntryFile &handEntries() { return handFile_; }
+    QMenu *displayMenu() const { return displayMenu_; }
+    AudienceView *audienceView() const { return audience_; }
+    HandEntryDialog *handEntryDialog() const { return hand_; }
+
+    // "Station beobachten…": a file chosen and watched.
+    void watchStation();
+    // "Uhrzeit korrigieren…" for ImportedFiles[index]: asks, then setClockOffset.
+    void correctClock(std::size_t index);
+    // Records the file again with its time texts moved by seconds; on an error nothing changes.
+    void setClockOffset(std::size_t index, qint32 seconds);
+    void enterLapsByHand();
+    void showAudienceView();
+    void setNumbersOnly(bool on);
+    void chooseSilentMinutes();
+    // Another event is in the window: its watches go on from where they stood, its hand entries
+    // and its settings of the day are taken up (a new event has none).
+    void takeUpEvent();
+    // The laps, the lists or the minimum changed: the view follows, at most once a second.
+    void refresh();
+    // Brings the view up to date now.
+    void refreshNow();
+
+private:
+    void extendFilesMenu(QMenu &menu, std::size_t index);
+    TForm1::FileEntryNote fileEntryNote(std::size_t index) const;
+    QString participantName(int number) const;
+    template <typename Body>
+    void handle(Body &&body);
+
+    AppWindow &window_;
+    TForm1 &form_;
+    StationWatcher *watcher_;
+    HandEntryFile handFile_;
+    FileDialog stationDialog_;
+    QPointer<HandEntryDialog> hand_;
+    QPointer<AudienceView> audience_;
+    QMenu *displayMenu_;
+    QAction *numbersOnly_;
+    QLabel *silence_;
+    QTimer *refreshTimer_;
+    QElapsedTimer sinceRefresh_;
+    std::function<QDateTime()> now_;
+    bool applyingSettings_ = false; // taken from the event: not written back
+    std::function<std::optional<int>(const QString &, const QString &, int, int, int)> askNumber_;
+};
+
+} // namespace app
