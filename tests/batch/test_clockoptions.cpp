@@ -1,12 +1,12 @@
 #include "batch/batchrun.h"
 #include "batch/clockoptions.h"
 #include "event/eventfile.h"
+#include "tests/support/batchrunner.h"
+#include "tests/support/testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -14,42 +14,14 @@ namespace {
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write fixture");
-    return path;
+    return testsupport::writeFixture(dir.path(), name, bytes);
 }
 
-struct RunResult {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QByteArray readStream(std::FILE *stream)
-{
-    QByteArray bytes;
-    std::rewind(stream);
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
-        bytes.append(buffer, qsizetype(got));
-    std::fclose(stream);
-    return bytes;
-}
+using RunResult = testsupport::BatchResult;
 
 RunResult run(const QStringList &arguments)
 {
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    if (!out || !err)
-        qFatal("no temporary file");
-    RunResult result;
-    result.status = batch::Run(arguments, out, err);
-    result.out = readStream(out);
-    result.err = readStream(err);
-    return result;
+    return testsupport::runBatch(arguments);
 }
 
 } // namespace
@@ -119,7 +91,7 @@ private Q_SLOTS:
         const QString a = writeFile(dir, u"a.txt"_s, "0001   23:59:50   A\r\n0001   00:10:00   A\r\n");
         const QString b = writeFile(dir, u"b.txt"_s, "0001   00:05:00   B\r\n");
         const RunResult shifted = ::run({u"--listing"_s, u"-"_s, u"--clock-offset"_s, a + u"=15"_s, a, b});
-        QCOMPARE(shifted.err, QByteArray());
+        QCOMPARE(shifted.err, QString());
         QCOMPARE(shifted.status, batch::ExitOk);
         QCOMPARE(shifted.out, QByteArray("0001 00:00:05_A 00:05:00_B 00:10:15_A\r\n"));
 
@@ -127,14 +99,14 @@ private Q_SLOTS:
         const RunResult refused = ::run({u"--clock-offset="_s + bad + u"=-1"_s, a, bad});
         QCOMPARE(refused.status, batch::ExitFailed);
         QCOMPARE(refused.out, QByteArray());
-        QCOMPARE(QString::fromLocal8Bit(refused.err),
+        QCOMPARE(refused.err,
                  u"''10:00   '' kann nicht um die Uhrzeitkorrektur verschoben werden.\n  in %1, Zeile 2\n"_s.arg(bad));
 
         const QString listing = dir.filePath(u"listing.txt"_s);
         const RunResult unknown = ::run({u"--listing"_s, listing, u"--clock-offset=c.txt=1"_s, a});
         QCOMPARE(unknown.status, batch::ExitUsage);
         QVERIFY(!QFile::exists(listing));
-        QVERIFY(unknown.err.contains("keine der angegebenen Rundendateien"));
+        QVERIFY(unknown.err.contains(u"keine der angegebenen Rundendateien"_s));
     }
 
     // A new event keeps each file's correction with its bytes as read; reading the event applies
@@ -147,7 +119,7 @@ private Q_SLOTS:
         const QString first = dir.filePath(u"erste.sponsorenlauf"_s);
         const RunResult made =
             ::run({u"--new-event"_s, first, u"--listing"_s, u"-"_s, u"--clock-offset"_s, a + u"=15"_s, a, b});
-        QCOMPARE(made.err, QByteArray());
+        QCOMPARE(made.err, QString());
         QCOMPARE(made.status, batch::ExitOk);
         QCOMPARE(made.out, QByteArray("0001 00:00:05_A 00:05:00_B 00:10:15_A\r\n"));
         const auto offsets = [](const QString &path) {
@@ -164,13 +136,13 @@ private Q_SLOTS:
 
         QVERIFY(QFile::remove(a));
         const RunResult stored = ::run({u"--event"_s, first, u"--listing"_s, u"-"_s});
-        QCOMPARE(stored.err, QByteArray());
+        QCOMPARE(stored.err, QString());
         QCOMPARE(stored.out, QByteArray("0001 00:00:05_A 00:05:00_B 00:10:15_A\r\n"));
 
         const QString second = dir.filePath(u"zweite.sponsorenlauf"_s);
         const RunResult overridden = ::run({u"--event"_s, first, u"--new-event"_s, second, u"--listing"_s, u"-"_s,
                                             u"--clock-offset=a.txt=-10"_s, u"--clock-offset=b.txt=0"_s});
-        QCOMPARE(overridden.err, QByteArray());
+        QCOMPARE(overridden.err, QString());
         QCOMPARE(overridden.out, QByteArray("0001 00:05:00_B 00:09:50_A 23:59:40_A\r\n"));
         QCOMPARE(offsets(second), (QList<int>{-10, 0}));
         QCOMPARE(offsets(first), (QList<int>{15, 0}));
@@ -179,7 +151,7 @@ private Q_SLOTS:
         const RunResult unknown = ::run({u"--event"_s, first, u"--listing"_s, listing, u"--clock-offset=c.txt=1"_s, b});
         QCOMPARE(unknown.status, batch::ExitUsage);
         QVERIFY(!QFile::exists(listing));
-        QCOMPARE(QString::fromLocal8Bit(unknown.err),
+        QCOMPARE(unknown.err,
                  u"sponsorenlauf-batch: --clock-offset nennt c.txt, das ist keine der angegebenen Rundendateien\n"
                  "Aufruf: sponsorenlauf-batch --help\n"_s);
     }

@@ -3,6 +3,7 @@
 #include "laps/laptable.h"
 #include "laps/textlines.h"
 #include "platform/errors.h"
+#include "tests/support/testsupport.h"
 #include "tests/support/windowimport.h"
 
 #include <QFile>
@@ -23,11 +24,7 @@ const platform::Collator &rootCollator()
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write fixture");
-    return path;
+    return testsupport::writeFixture(dir.path(), name, bytes);
 }
 
 QStringList slotTexts(const LapState &state, int n, bool marked)

@@ -49,6 +49,15 @@ QString inChild(const std::function<QString()> &body)
     return QString::fromUtf8(got);
 }
 
+QString writeFixture(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        qFatal("cannot write fixture %s", qPrintable(path));
+    return path;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);

@@ -14,6 +14,10 @@ namespace testsupport {
 // text saying so, which no expected value matches.
 QString inChild(const std::function<QString()> &body);
 
+// Writes bytes as the file name in folder and returns its path; a fixture that cannot be
+// written ends the test program.
+QString writeFixture(const QString &folder, const QString &name, const QByteArray &bytes);
+
 // The file's bytes, or "<unreadable>".
 QByteArray readAll(const QString &path);
 
