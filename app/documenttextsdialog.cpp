@@ -19,15 +19,6 @@ namespace app {
 
 namespace {
 
-const QString kTitleKey = QStringLiteral("Dokumente/Titel");
-const QString kDateKey = QStringLiteral("Dokumente/Datum");
-const QString kLetterTextKey = QStringLiteral("Dokumente/Brieftext");
-const QString kZeroLetterTextKey = QStringLiteral("Dokumente/BrieftextOhneBetrag");
-const QString kReminderTextKey = QStringLiteral("Dokumente/Erinnerungstext");
-const QString kPayeeNameKey = QStringLiteral("Dokumente/Empfaenger");
-const QString kPayeeIbanKey = QStringLiteral("Dokumente/IBAN");
-const QString kPayeeBicKey = QStringLiteral("Dokumente/BIC");
-
 QString defaultLetterText()
 {
     return QStringLiteral("Bitte überweisen Sie den Gesamtbetrag bis zum … auf dieses Konto:\n"
@@ -56,19 +47,20 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("Texte für Urkunden, Sponsorenbriefe und Zahlungserinnerungen"));
     const QSettings settings;
     const QDate today = QDate::currentDate();
-    title_->setText(settings.value(kTitleKey, QStringLiteral("Sponsorenlauf %1").arg(today.year())).toString());
-    date_->setText(settings.value(kDateKey, documents::GermanDate(today)).toString());
-    letterText_->setPlainText(settings.value(kLetterTextKey, defaultLetterText()).toString());
+    title_->setText(settings.value(textkeys::Title, QStringLiteral("Sponsorenlauf %1").arg(today.year())).toString());
+    date_->setText(settings.value(textkeys::Date, documents::GermanDate(today)).toString());
+    letterText_->setPlainText(settings.value(textkeys::LetterText, defaultLetterText()).toString());
     letterText_->setTabChangesFocus(true);
-    zeroLetterText_->setPlainText(settings.value(kZeroLetterTextKey, documents::DefaultZeroLetterText()).toString());
+    zeroLetterText_->setPlainText(
+        settings.value(textkeys::ZeroLetterText, documents::DefaultZeroLetterText()).toString());
     zeroLetterText_->setTabChangesFocus(true);
-    payeeName_->setText(settings.value(kPayeeNameKey).toString());
+    payeeName_->setText(settings.value(textkeys::PayeeName).toString());
     payeeName_->setMaxLength(int(payments::MaxPayeeNameLength));
-    payeeIban_->setText(payments::PrintedIban(settings.value(kPayeeIbanKey).toString()));
+    payeeIban_->setText(payments::PrintedIban(settings.value(textkeys::PayeeIban).toString()));
     payeeIban_->setPlaceholderText(QStringLiteral("DE.. .... .... .... .... .."));
-    payeeBic_->setText(settings.value(kPayeeBicKey).toString());
+    payeeBic_->setText(settings.value(textkeys::PayeeBic).toString());
     payeeBic_->setPlaceholderText(QStringLiteral("optional"));
-    reminderText_->setPlainText(settings.value(kReminderTextKey, documents::DefaultReminderText()).toString());
+    reminderText_->setPlainText(settings.value(textkeys::ReminderText, documents::DefaultReminderText()).toString());
     reminderText_->setTabChangesFocus(true);
     problem_->setTextFormat(Qt::PlainText);
     problem_->setWordWrap(true);
@@ -161,14 +153,14 @@ void DocumentTextsDialog::accept()
         return;
     const documents::DocumentTexts chosen = texts();
     QSettings settings;
-    settings.setValue(kTitleKey, chosen.title);
-    settings.setValue(kDateKey, chosen.date);
-    settings.setValue(kLetterTextKey, chosen.letterText);
-    settings.setValue(kZeroLetterTextKey, chosen.zeroLetterText);
-    settings.setValue(kReminderTextKey, chosen.reminderText);
-    settings.setValue(kPayeeNameKey, payee ? payee->name : QString());
-    settings.setValue(kPayeeIbanKey, payee ? payee->iban : QString());
-    settings.setValue(kPayeeBicKey, payee ? payee->bic : QString());
+    settings.setValue(textkeys::Title, chosen.title);
+    settings.setValue(textkeys::Date, chosen.date);
+    settings.setValue(textkeys::LetterText, chosen.letterText);
+    settings.setValue(textkeys::ZeroLetterText, chosen.zeroLetterText);
+    settings.setValue(textkeys::ReminderText, chosen.reminderText);
+    settings.setValue(textkeys::PayeeName, payee ? payee->name : QString());
+    settings.setValue(textkeys::PayeeIban, payee ? payee->iban : QString());
+    settings.setValue(textkeys::PayeeBic, payee ? payee->bic : QString());
     // Not remembering them (a read-only configuration folder) only costs typing them again next
     // time; the documents of this run get the texts all the same, so no error is raised.
     settings.sync();

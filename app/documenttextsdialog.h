@@ -3,6 +3,7 @@
 #include "documents/documenttexts.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <optional>
 
@@ -12,6 +13,19 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace app {
+
+// Where the texts dialog remembers the texts accepted last (QSettings keys); an open event's
+// texts are put there before the dialog opens, so that it shows them.
+namespace textkeys {
+inline const QString Title = QStringLiteral("Dokumente/Titel");
+inline const QString Date = QStringLiteral("Dokumente/Datum");
+inline const QString LetterText = QStringLiteral("Dokumente/Brieftext");
+inline const QString ZeroLetterText = QStringLiteral("Dokumente/BrieftextOhneBetrag");
+inline const QString ReminderText = QStringLiteral("Dokumente/Erinnerungstext");
+inline const QString PayeeName = QStringLiteral("Dokumente/Empfaenger");
+inline const QString PayeeIban = QStringLiteral("Dokumente/IBAN");
+inline const QString PayeeBic = QStringLiteral("Dokumente/BIC");
+} // namespace textkeys
 
 // Asks for the texts printed on certificates, sponsor letters and reminders before they are
 // written.

@@ -23,27 +23,17 @@ namespace app {
 namespace {
 
 const QString kRecentKey = QStringLiteral("Veranstaltungen/Zuletzt");
-// Where the texts dialog remembers the texts accepted last; an open event's texts are put
-// there before the dialog opens, so that it shows them.
-const QString kTitleKey = QStringLiteral("Dokumente/Titel");
-const QString kDateKey = QStringLiteral("Dokumente/Datum");
-const QString kLetterTextKey = QStringLiteral("Dokumente/Brieftext");
-const QString kZeroLetterTextKey = QStringLiteral("Dokumente/BrieftextOhneBetrag");
-const QString kReminderTextKey = QStringLiteral("Dokumente/Erinnerungstext");
-const QString kPayeeNameKey = QStringLiteral("Dokumente/Empfaenger");
-const QString kPayeeIbanKey = QStringLiteral("Dokumente/IBAN");
-const QString kPayeeBicKey = QStringLiteral("Dokumente/BIC");
 
 // The event's texts and where the texts dialog remembers each.
 const std::pair<QStringView, QString> kTextKeys[] = {
-    {event::keys::Title, kTitleKey},
-    {event::keys::Date, kDateKey},
-    {event::keys::LetterText, kLetterTextKey},
-    {event::keys::LetterTextZero, kZeroLetterTextKey},
-    {event::keys::ReminderText, kReminderTextKey},
-    {event::keys::PayeeName, kPayeeNameKey},
-    {event::keys::PayeeIban, kPayeeIbanKey},
-    {event::keys::PayeeBic, kPayeeBicKey},
+    {event::keys::Title, textkeys::Title},
+    {event::keys::Date, textkeys::Date},
+    {event::keys::LetterText, textkeys::LetterText},
+    {event::keys::LetterTextZero, textkeys::ZeroLetterText},
+    {event::keys::ReminderText, textkeys::ReminderText},
+    {event::keys::PayeeName, textkeys::PayeeName},
+    {event::keys::PayeeIban, textkeys::PayeeIban},
+    {event::keys::PayeeBic, textkeys::PayeeBic},
 };
 
 event::StoredFile storedFile(const QString &path, const QByteArray &bytes)
