@@ -835,20 +835,30 @@ void NewEventFile::commit()
     fsyncFolder(target);
 }
 
+namespace {
+
+// A watch's position and the time of its last data at index and index + 1; NULL when absent.
+void bindWatch(sql::Statement &update, int index, std::optional<qint64> watchPosition, const QDateTime &lastDataAt)
+{
+    if (watchPosition)
+        update.bind(index, *watchPosition);
+    else
+        update.bindNull(index);
+    if (lastDataAt.isValid())
+        update.bind(index + 1, timeText(lastDataAt));
+    else
+        update.bindNull(index + 1);
+}
+
+} // namespace
+
 // The event day's lap file columns, in the order origin, clock_offset, watch_position,
 // last_data_at from column `first` on.
 void EventFile::bindLapFileDay(sql::Statement &statement, int first, const StoredFile &file)
 {
     statement.bind(first, file.byHand ? QStringLiteral("hand") : QStringLiteral("import"));
     statement.bind(first + 1, qint64(file.clockOffsetSeconds));
-    if (file.watchPosition)
-        statement.bind(first + 2, *file.watchPosition);
-    else
-        statement.bindNull(first + 2);
-    if (file.lastDataAt.isValid())
-        statement.bind(first + 3, timeText(file.lastDataAt));
-    else
-        statement.bindNull(first + 3);
+    bindWatch(statement, first + 2, file.watchPosition, file.lastDataAt);
 }
 
 void EventFile::readLapFileDays(std::vector<StoredFile> &files) const
@@ -894,14 +904,7 @@ void EventFile::setLapFileBytes(qint64 id, const QByteArray &bytes, std::optiona
                               "last_data_at = ? WHERE id = ?");
         const QByteArray sum = checksum(bytes);
         update.bindBlob(1, bytes).bindBlob(2, sum);
-        if (watchPosition)
-            update.bind(3, *watchPosition);
-        else
-            update.bindNull(3);
-        if (lastDataAt.isValid())
-            update.bind(4, timeText(lastDataAt));
-        else
-            update.bindNull(4);
+        bindWatch(update, 3, watchPosition, lastDataAt);
         update.bind(5, id).run();
         requireOneChange();
     });
@@ -911,14 +914,7 @@ void EventFile::setLapFileWatch(qint64 id, std::optional<qint64> watchPosition, 
 {
     write([&] {
         sql::Statement update(*db_, "UPDATE lap_file SET watch_position = ?, last_data_at = ? WHERE id = ?");
-        if (watchPosition)
-            update.bind(1, *watchPosition);
-        else
-            update.bindNull(1);
-        if (lastDataAt.isValid())
-            update.bind(2, timeText(lastDataAt));
-        else
-            update.bindNull(2);
+        bindWatch(update, 1, watchPosition, lastDataAt);
         update.bind(3, id).run();
         requireOneChange();
     });
