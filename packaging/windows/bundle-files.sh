@@ -16,12 +16,13 @@ bundle="$1"
 quoted() {
     local name="$1"
     case "$name" in
-    *'"'* | *$'\n'* | *$'\r'* | *'\'*)
+    *'"'* | *$'\n'* | *$'\r'* | *\\*)
         echo "bundle-files: cannot list a name holding a quote, backslash or line break: $name" >&2
         exit 1
         ;;
     esac
     name="${name//\$/\$\$}"
+    # shellcheck disable=SC2016 # $INSTDIR is NSIS', not the shell's
     printf '"$INSTDIR\\%s"' "${name//\//\\}"
 }
 

@@ -53,6 +53,7 @@ ManifestDPIAware true
 SetCompressor /SOLID lzma
 ShowInstDetails show
 ShowUninstDetails show
+BrandingText "${PRODUCT} ${VERSION}"
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1031 "ProductName" "${PRODUCT}"
@@ -117,7 +118,7 @@ FunctionEnd
 !insertmacro REQUIRE_ADMINISTRATOR ""
 !insertmacro REQUIRE_ADMINISTRATOR "un."
 
-Section "${PRODUCT} (erforderlich)" SecProgram
+Section "Programm (erforderlich)" SecProgram
   SectionIn RO
 
   ; An installed version removes its own files first, so no file the new version no longer has

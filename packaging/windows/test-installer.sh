@@ -5,7 +5,7 @@
 #
 #   test-installer.sh                   a small bundle of stand-in programs, built here
 #   test-installer.sh BUNDLE [VERSION]  a real bundle folder (VERSION defaults to 0.0.0)
-#   test-installer.sh --setup SETUP.exe [BUNDLE]
+#   test-installer.sh --setup SETUP.exe [BUNDLE [VERSION]]
 #                                       a finished setup; with its bundle, every file is checked
 #
 # Other scripts may `source` it and call ti_prepare, ti_test_setup SETUP VERSION [BUNDLE] and
@@ -94,7 +94,10 @@ ti_wine() {
     return $status
 }
 
-ti_unix_path() { echo "$WINEPREFIX/drive_c/${1#C:\\}" | tr '\\' '/'; }
+ti_unix_path() {
+    local path="${1#[Cc]:}"
+    echo "$WINEPREFIX/drive_c${path//\\//}"
+}
 
 # One value's data from `reg query` (NAME empty: the key's default value); fails if it is not
 # there. Lines are "    NAME    TYPE    DATA".
@@ -199,15 +202,15 @@ ti_files_of() { (cd "$1" && find . ! -type d -printf '%P\n' | LC_ALL=C sort); }
 
 ti_check_installed() {
     local setup_version="$1" bundle="$2" instdir="$3"
-    local name missing=0
+    local name absent=0
     for name in sponsorenlauf.exe sponsorenlauf-batch.exe platforms/qwindows.dll Uninstall.exe; do
         ti_check "installed: $name" test -f "$instdir/$name"
     done
     if [ -n "$bundle" ]; then
         while IFS= read -r name; do
-            [ -f "$instdir/$name" ] || { missing=$((missing + 1)) && echo "# missing: $name"; }
+            [ -f "$instdir/$name" ] || { absent=$((absent + 1)) && echo "# not installed: $name"; }
         done < <(ti_files_of "$bundle")
-        ti_same "every file of the bundle is installed" "$missing" 0
+        ti_same "every file of the bundle is installed" "$absent" 0
     fi
 
     local key="$ti_uninstall_key"
@@ -215,7 +218,7 @@ ti_check_installed() {
     if [ -n "$setup_version" ]; then
         ti_same "Apps & Features: DisplayVersion" "$(ti_reg "$key" DisplayVersion)" "$setup_version"
     else
-        ti_check "Apps & Features: DisplayVersion" ti_reg "$key" DisplayVersion
+        ti_check "Apps & Features: DisplayVersion" test -n "$(ti_reg "$key" DisplayVersion)"
     fi
     ti_same "Apps & Features: Publisher" "$(ti_reg "$key" Publisher)" "$ti_product"
     ti_same "Apps & Features: InstallLocation" "$(ti_reg "$key" InstallLocation)" "$ti_instdir_win"
@@ -324,6 +327,7 @@ ti_main() {
     if [ "${1:-}" = "--setup" ]; then
         setup="${2:?--setup needs the setup program}"
         bundle="${3:-}"
+        version="${4:-}"
     elif [ $# -gt 0 ]; then
         bundle="$1"
         version="${2:-0.0.0}"
