@@ -1,10 +1,13 @@
 #include "app/appwindow.h"
 #include "app/translations.h"
+#include "documents/bundledfonts.h"
 #include "platform/memory.h"
+#include "platform/system.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QTimer>
 
 #include <clocale>
 
@@ -15,7 +18,9 @@ int main(int argc, char *argv[])
     // Qt's start set the C library's locale from the environment; numbers in files must not
     // follow it (libxlsxwriter formats them with printf).
     std::setlocale(LC_NUMERIC, "C");
-    // Where QSettings keeps what the user chose: ~/.config/sponsorenlauf/sponsorenlauf.conf.
+    // Where QSettings keeps what the user chose: ~/.config/sponsorenlauf/sponsorenlauf.conf, or
+    // %APPDATA%\sponsorenlauf\sponsorenlauf.ini on Windows.
+    platform::keepSettingsInFile();
     QCoreApplication::setOrganizationName(QStringLiteral("sponsorenlauf"));
     QCoreApplication::setApplicationName(QStringLiteral("sponsorenlauf"));
     // Wayland desktops find the menu entry, and with it the icon, by this name.
@@ -25,9 +30,15 @@ int main(int argc, char *argv[])
     for (const QString &name : icons.entryList(QDir::Files))
         icon.addFile(icons.filePath(name));
     QApplication::setWindowIcon(icon);
+    documents::UseBundledFonts();
     // Without the translations the program still works, with Qt's English dialog texts.
     app::InstallGermanQtTexts(application);
     app::AppWindow window;
     window.show();
+    // An event file given on the command line (a double-click on it in the file manager) opens
+    // once the window is up, so any message about it has a window to stand on.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.size() == 1 && !arguments.front().startsWith(u'-'))
+        QTimer::singleShot(0, &window, [&window, path = arguments.front()] { window.events().openEventFrom(path); });
     return application.exec();
 }

@@ -10,6 +10,7 @@
 #include "output/protocolcsv.h"
 #include "output/textfile.h"
 #include "platform/errors.h"
+#include "platform/process.h"
 #include "platform/regional.h"
 
 #include <QElapsedTimer>
@@ -19,7 +20,6 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 namespace batch {
@@ -323,7 +323,7 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
 
     qsizetype fileCount = options.lapFiles.size();
     // A progress line only for a person watching a terminal, and only once the run is slow.
-    const bool terminal = ::isatty(::fileno(err)) == 1;
+    const bool terminal = platform::isTerminal(err);
     QElapsedTimer clock;
     clock.start();
     bool progressShown = false;

@@ -3,12 +3,13 @@
 #include "batch/batchrun.h"
 #include "output/textfile.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/system.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
 
 namespace batch {
@@ -17,34 +18,35 @@ namespace {
 
 const QString kStandardOutput = QStringLiteral("-");
 
-// What makes two names the same file: device and inode of an existing file; of a file yet to
-// be made, its folder's device and inode and its own name, or, without a folder, the cleaned
-// absolute path.
+// What makes two names the same file: the identity of an existing file (device and inode, or
+// volume and file index); of a file yet to be made, its folder's identity and its own name, or,
+// without a folder, the cleaned absolute path.
 struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    QByteArray name; // empty for an existing file
+    platform::FileId id;
+    std::string name; // empty for an existing file
     bool operator==(const Identity &) const = default;
 };
 
 // Nothing for a character device, or for a missing input (its reading reports it).
 std::optional<Identity> identityOf(const QString &path, bool mayBeNew)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        if (S_ISCHR(st.st_mode))
+    platform::FileStatus st;
+    if (platform::fileStatus(platform::nativeName(path), st) == 0) {
+        if (st.kind == platform::FileKind::CharacterDevice)
             return std::nullopt;
-        return Identity{st.st_dev, st.st_ino, {}};
+        return Identity{st.id, {}};
     }
     if (!mayBeNew)
         return std::nullopt;
     // Where the save would create it: a dangling link names its target.
     const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(output::FollowedTarget(path)));
     const qsizetype slash = target.lastIndexOf(u'/');
-    const QString folder = slash <= 0 ? QStringLiteral("/") : target.left(slash);
-    if (::stat(QFile::encodeName(folder).constData(), &st) == 0)
-        return Identity{st.st_dev, st.st_ino, QFile::encodeName(target.mid(slash + 1))};
-    return Identity{0, 0, QFile::encodeName(target)};
+    QString folder = slash <= 0 ? QStringLiteral("/") : target.left(slash);
+    if (folder.endsWith(u':'))
+        folder += u'/'; // a drive's root, not its current folder
+    if (platform::fileStatus(platform::nativeName(folder), st) == 0)
+        return Identity{st.id, platform::nativeName(target.mid(slash + 1))};
+    return Identity{{}, platform::nativeName(target)};
 }
 
 [[noreturn]] void refuseRepeated(const QString &second, qsizetype firstIndex)

@@ -1,5 +1,6 @@
 #include "documents/pdfdocument.h"
 
+#include "documents/bundledfonts.h"
 #include "platform/errors.h"
 
 #include <QFontInfo>
@@ -17,6 +18,7 @@ constexpr int kResolution = 1200;
 
 void requireFont()
 {
+    UseBundledFonts();
     // Checked once per document: the font database answers with a substitute when the family
     // is missing, and the documents would then look different everywhere.
     const QFontInfo info{QFont(kFamily)};

@@ -2,6 +2,8 @@
 
 #include "event/sqlite.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/system.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,16 +15,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <functional>
 #include <future>
 #include <limits>
 #include <set>
 #include <stdio.h>
-#include <sys/stat.h>
 #include <thread>
 #include <tuple>
-#include <unistd.h>
 
 namespace event {
 
@@ -180,29 +179,26 @@ QString causeOf(const sql::Error &error)
 
 QString readOnlyCause(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(native.constData(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    const std::string native = platform::nativeName(path);
+    platform::FileStatus st;
+    if (platform::fileStatus(native, st) == 0 && (st.permissions & 0222) == 0)
         return QStringLiteral("Die Datei ist schreibgeschützt");
-    if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0)
-        return platform::systemErrorText(errno);
+    if (const int code = platform::checkAccess(native, true))
+        return platform::systemErrorText(code);
     // SQLite writes its journal beside the file.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return QStringLiteral("In ihren Ordner kann nicht geschrieben werden: %1")
-            .arg(platform::systemErrorText(errno));
+    if (const int code = platform::checkAccess(platform::nativeName(QFileInfo(path).absolutePath()), true))
+        return QStringLiteral("In ihren Ordner kann nicht geschrieben werden: %1").arg(platform::systemErrorText(code));
     return {};
 }
 
 void fsyncFolder(const std::string &path)
 {
-    const std::string folder =
-        QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absolutePath()).toStdString();
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string folder = platform::nativeName(QFileInfo(platform::fromNativeName(path)).absolutePath());
+    const int fd = platform::openFolderForSync(folder);
     if (fd >= 0) {
         // The file is in place already; a folder that cannot be synced changes nothing for it.
-        ::fsync(fd);
-        ::close(fd);
+        platform::syncFile(fd);
+        platform::closeFile(fd);
     }
 }
 
@@ -215,19 +211,20 @@ QString StoredName(const QString &path)
 
 EventFile::EventFile(const QString &path, Access access) : path_(path), access_(access)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (native.isEmpty() || ::stat(native.constData(), &st) != 0)
+    const std::string native = platform::nativeName(path);
+    platform::FileStatus st;
+    const int statusCode = native.empty() ? ENOENT : platform::fileStatus(native, st);
+    if (statusCode != 0)
         throw platform::FileOpenError(QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. %2")
-                                          .arg(path, platform::systemErrorText(native.isEmpty() ? ENOENT : errno)));
-    if (S_ISDIR(st.st_mode))
+                                          .arg(path, platform::systemErrorText(statusCode)));
+    if (st.kind == platform::FileKind::Directory)
         throw platform::FileOpenError(QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. %2")
                                           .arg(path, platform::systemErrorText(EISDIR)));
-    if (!S_ISREG(st.st_mode))
+    if (st.kind != platform::FileKind::Regular)
         throw EventOpenError(QStringLiteral("Die Datei \"%1\" ist keine Veranstaltung.").arg(path));
-    if (::faccessat(AT_FDCWD, native.constData(), R_OK, AT_EACCESS) != 0)
+    if (const int code = platform::checkAccess(native, false))
         throw platform::FileOpenError(QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. %2")
-                                          .arg(path, platform::systemErrorText(errno)));
+                                          .arg(path, platform::systemErrorText(code)));
 
     if (access == Access::ReadWrite) {
         if (const QString cause = readOnlyCause(path); !cause.isEmpty()) {
@@ -731,11 +728,11 @@ NewEventFile::NewEventFile(const QString &target, const QString &code, Existing 
         throw platform::FileCreateError(QStringLiteral("Die Veranstaltung \"%1\" kann nicht angelegt werden. %2")
                                             .arg(target, platform::systemErrorText(error)));
     };
-    const QByteArray native = QFile::encodeName(target);
-    if (native.isEmpty() || target.contains(QChar(u'\0')))
+    const std::string native = platform::nativeName(target);
+    if (native.empty() || target.contains(QChar(u'\0')))
         fail(EINVAL);
-    struct stat st {};
-    if (existing == Existing::Refuse && ::lstat(native.constData(), &st) == 0)
+    platform::FileStatus st;
+    if (existing == Existing::Refuse && platform::fileStatus(native, st, false) == 0)
         throw platform::FileCreateError(
             QStringLiteral("Die Datei \"%1\" gibt es schon; eine neue Veranstaltung ersetzt keine vorhandene Datei.")
                 .arg(target));
@@ -746,18 +743,18 @@ NewEventFile::NewEventFile(const QString &target, const QString &code, Existing 
         const QString name = QStringLiteral(".%1.%2.tmp")
                                  .arg(info.fileName())
                                  .arg(QRandomGenerator::system()->generate(), 8, 16, QChar(u'0'));
-        const std::string temp = QFile::encodeName(info.dir().filePath(name)).toStdString();
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const std::string temp = platform::nativeName(info.dir().filePath(name));
+        const int fd = platform::createNewFile(temp, 0666);
         if (fd >= 0) {
             temp_.path = temp;
-            if (::close(fd) != 0)
+            if (platform::closeFile(fd) != 0)
                 fail(errno);
             break;
         }
         if (errno != EEXIST || attempt > 100)
             fail(errno);
     }
-    file_.reset(new EventFile(EventFile::Creating{}, QFile::decodeName(temp_.path.c_str()), target, code));
+    file_.reset(new EventFile(EventFile::Creating{}, platform::fromNativeName(temp_.path), target, code));
     change_ = std::make_unique<EventFile::Change>(*file_);
 }
 
@@ -767,8 +764,8 @@ NewEventFile::TempFile::~TempFile()
 {
     // Results unchecked: whatever failed is being reported already.
     if (!path.empty()) {
-        ::unlink(path.c_str());
-        ::unlink((path + "-journal").c_str());
+        platform::removeFile(path);
+        platform::removeFile(path + "-journal");
     }
 }
 
@@ -810,26 +807,21 @@ void NewEventFile::finish()
 void NewEventFile::commit()
 {
     finish();
-    const std::string target = QFile::encodeName(target_).toStdString();
+    const std::string target = platform::nativeName(target_);
     const auto fail = [this](int code) {
         throw platform::FileCreateError(QStringLiteral("Die Veranstaltung \"%1\" kann nicht angelegt werden. %2")
                                             .arg(target_, platform::systemErrorText(code)));
     };
     if (existing_ == Existing::Replace) {
-        if (::rename(temp_.path.c_str(), target.c_str()) != 0)
+        if (platform::replaceFile(temp_.path.c_str(), target.c_str()) != 0)
             fail(errno);
-    } else if (::renameat2(AT_FDCWD, temp_.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    } else if (platform::renameNewFile(temp_.path, target) != 0) {
         if (errno == EEXIST)
             throw platform::FileCreateError(
                 QStringLiteral("Die Datei \"%1\" gibt es schon; eine neue Veranstaltung ersetzt keine vorhandene "
                                "Datei.")
                     .arg(target_));
-        if (errno != EINVAL && errno != ENOSYS)
-            fail(errno);
-        // A file system without the exclusive rename: a hard link never replaces either.
-        if (::link(temp_.path.c_str(), target.c_str()) != 0)
-            fail(errno);
-        ::unlink(temp_.path.c_str());
+        fail(errno);
     }
     temp_.path.clear();
     fsyncFolder(target);

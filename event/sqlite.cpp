@@ -1,5 +1,7 @@
 #include "event/sqlite.h"
 
+#include "platform/system.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -27,8 +29,9 @@ Error::Error(int code, int systemErrno, std::string text)
 
 Connection::Connection(const QString &path, int flags)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int result = sqlite3_open_v2(native.constData(), &db_, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+    // SQLite takes the system's bytes on Linux and UTF-8 on Windows, as nativeName gives them.
+    const std::string native = platform::nativeName(path);
+    const int result = sqlite3_open_v2(native.c_str(), &db_, flags | SQLITE_OPEN_EXRESCODE, nullptr);
     if (result != SQLITE_OK) {
         const int system = db_ ? sqlite3_system_errno(db_) : 0;
         const std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result);

@@ -2,6 +2,8 @@
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/system.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,11 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace laps {
 
@@ -120,22 +119,22 @@ platform::FileOpenError FileOpenFailure(const QString &path, int code)
 
 QByteArray ReadFileBytes(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty())
+    const std::string native = platform::nativeName(path);
+    if (native.empty())
         throw FileOpenFailure(path, ENOENT);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::openForReading(native);
     if (fd < 0)
         throw FileOpenFailure(path, errno);
 
     QByteArray bytes;
-    struct stat st {};
+    platform::FileStatus st;
     qsizetype capacity = 1 << 16;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        if (st.st_size > MaxLapFileBytes) {
-            ::close(fd);
+    if (platform::fileStatus(fd, st) == 0 && st.kind == platform::FileKind::Regular && st.size > 0) {
+        if (st.size > MaxLapFileBytes) {
+            platform::closeFile(fd);
             throw FileOpenFailure(path, EFBIG);
         }
-        capacity = qsizetype(st.st_size) + 1; // one more, so the end shows without a regrow
+        capacity = qsizetype(st.size) + 1; // one more, so the end shows without a regrow
     }
     // Read to the end rather than trusting the size, which may change or be unknown.
     qsizetype used = 0;
@@ -143,12 +142,12 @@ QByteArray ReadFileBytes(const QString &path)
     for (;;) {
         if (used == bytes.size()) {
             if (used > MaxLapFileBytes) {
-                ::close(fd);
+                platform::closeFile(fd);
                 throw FileOpenFailure(path, EFBIG);
             }
             bytes.resize(std::min(bytes.size() * 2, MaxLapFileBytes + 1));
         }
-        const ssize_t got = ::read(fd, bytes.data() + used, std::size_t(bytes.size() - used));
+        const std::ptrdiff_t got = platform::readFile(fd, bytes.data() + used, std::size_t(bytes.size() - used));
         if (got > 0) {
             used += qsizetype(got);
             continue;
@@ -158,11 +157,11 @@ QByteArray ReadFileBytes(const QString &path)
         if (errno == EINTR)
             continue;
         const int code = errno;
-        ::close(fd);
+        platform::closeFile(fd);
         throw FileOpenFailure(path, code);
     }
     bytes.truncate(used);
-    ::close(fd);
+    platform::closeFile(fd);
     return bytes;
 }
 

@@ -1,11 +1,11 @@
 #include "output/tempfiles.h"
 
+#include "platform/files.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace output {
@@ -31,13 +31,13 @@ Registry &registry()
 std::string RandomTempName(const std::string &folder)
 {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = folder + "/.sponsorenlauf-";
+    std::string name = platform::joinPath(folder, ".sponsorenlauf-");
     for (int k = 0; k < 6; ++k)
         name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
     return name;
 }
 
-int CreateTempFile(const std::string &folder, mode_t mode, std::string &path)
+int CreateTempFile(const std::string &folder, unsigned mode, std::string &path)
 {
     Registry &r = registry();
     // Created and noted under one lock, so a clean-up never misses a file nor removes a name
@@ -45,7 +45,7 @@ int CreateTempFile(const std::string &folder, mode_t mode, std::string &path)
     const std::lock_guard lock(r.notes);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = RandomTempName(folder);
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = platform::createNewFile(candidate, mode);
         if (fd >= 0) {
             r.paths.push_back(candidate);
             path = std::move(candidate);
@@ -85,7 +85,7 @@ void RemoveTempFiles()
     const std::lock_guard replacing(r.replacing);
     const std::lock_guard notes(r.notes);
     for (const std::string &path : r.paths)
-        ::unlink(path.c_str()); // best effort: the program is ending
+        platform::removeFile(path); // best effort: the program is ending
 }
 
 } // namespace output

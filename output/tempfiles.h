@@ -2,7 +2,6 @@
 
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 
 namespace output {
 
@@ -13,7 +12,7 @@ namespace output {
 // Creates a new file with a hidden random name in folder (".sponsorenlauf-XXXXXX"), open for
 // writing, with `mode` as open(2) takes it (umask and default ACL applied), and notes it.
 // Returns the descriptor and sets path, or returns -1 with errno set.
-int CreateTempFile(const std::string &folder, mode_t mode, std::string &path);
+int CreateTempFile(const std::string &folder, unsigned mode, std::string &path);
 
 // A hidden random name in folder of the same form, for a backup made by link(2) or rename(2);
 // the caller tries again when it is taken. Backups are not noted: they live only while targets

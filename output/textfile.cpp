@@ -3,6 +3,8 @@
 #include "output/tempfiles.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/system.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,13 +12,7 @@
 #include <algorithm>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace output {
 
@@ -52,20 +48,13 @@ QByteArray EncodeTextLines(const QStringList &lines)
 
 namespace {
 
-std::string folderOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
+using platform::FileKind;
+using platform::folderOf;
 
 struct Target {
     std::string path; // symbolic links in the last component followed
     bool exists = false;
-    struct stat st {};
+    platform::FileStatus st;
 };
 
 // Follows a chain of symbolic links the way open() does, so that the link stays a link and
@@ -75,51 +64,46 @@ int resolveTarget(const std::string &name, Target &t)
 {
     t.path = name;
     for (int hops = 0;; ++hops) {
-        if (::lstat(t.path.c_str(), &t.st) != 0)
-            return errno == ENOENT ? 0 : errno; // a missing folder is reported when the file is created
-        if (!S_ISLNK(t.st.st_mode)) {
+        if (const int code = platform::fileStatus(t.path, t.st, false))
+            return code == ENOENT ? 0 : code; // a missing folder is reported when the file is created
+        if (t.st.kind != FileKind::Link) {
             t.exists = true;
             return 0;
         }
         if (hops == 40) // the kernel's own limit for one path
             return ELOOP;
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(t.path.c_str(), link.data(), link.size());
-        if (n < 0)
-            return errno;
-        if (std::size_t(n) >= link.size())
-            return ENAMETOOLONG;
-        link.resize(std::size_t(n));
-        t.path = link.starts_with('/') ? link : folderOf(t.path) + '/' + link;
+        std::string link;
+        if (const int code = platform::readLink(t.path, link))
+            return code;
+        t.path = link.starts_with('/') ? link : platform::joinPath(folderOf(t.path), link);
     }
 }
 
 // Refuses an existing target the original program could not have opened for writing.
 void checkReplaceable(const Target &t, const QString &fileName)
 {
-    if (S_ISDIR(t.st.st_mode))
+    if (t.st.kind == FileKind::Directory)
         failCreate(fileName, EISDIR);
     // Replacing a device or a pipe by a regular file would do harm, writing to a pipe may block;
     // a character device (/dev/null) is written to in place instead.
-    if (!S_ISREG(t.st.st_mode) && !S_ISCHR(t.st.st_mode))
+    if (t.st.kind != FileKind::Regular && t.st.kind != FileKind::CharacterDevice)
         failCreate(fileName, EINVAL);
     // The rename needs write permission on the folder only, so the file's own protection is
     // checked here. access() lets root write to anything; a file with no write bit at all is
     // the user's "read-only" mark, and it is refused for root as for everyone else.
-    if ((t.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if ((t.st.permissions & 0222) == 0)
         failCreate(fileName, EACCES);
     // Covers other users' files, ACLs, immutable files and read-only mounts.
-    if (::faccessat(AT_FDCWD, t.path.c_str(), W_OK, AT_EACCESS) != 0)
-        failCreate(fileName, errno);
+    if (const int code = platform::checkAccess(t.path, true))
+        failCreate(fileName, code);
 }
 
 // A new file's name is proven without creating it: its folder by creating the temporary file
 // there, its length here (the temporary name is short).
 void checkNewName(const std::string &path, const QString &fileName)
 {
-    const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    if (path.size() >= PATH_MAX || name.size() > NAME_MAX)
-        failCreate(fileName, ENAMETOOLONG);
+    if (const int code = platform::checkNewName(path))
+        failCreate(fileName, code);
 }
 
 // Hands every byte to fd, offering the rest again after a short write. A repeated offer that
@@ -146,7 +130,7 @@ int writeAll(int fd, const QByteArray &bytes, const WriteStep &write)
 
 ssize_t systemWrite(int fd, const char *data, std::size_t size)
 {
-    return ::write(fd, data, size);
+    return platform::writeFile(fd, data, size);
 }
 
 } // namespace
@@ -154,9 +138,9 @@ ssize_t systemWrite(int fd, const char *data, std::size_t size)
 QString FollowedTarget(const QString &fileName)
 {
     Target t;
-    if (fileName.contains(QChar(u'\0')) || resolveTarget(QFile::encodeName(fileName).toStdString(), t) != 0)
+    if (fileName.contains(QChar(u'\0')) || resolveTarget(platform::nativeName(fileName), t) != 0)
         return fileName;
-    return QFile::decodeName(QByteArray::fromStdString(t.path));
+    return platform::fromNativeName(t.path);
 }
 
 void SaveTextLines(const QStringList &lines, const QString &fileName)
@@ -189,9 +173,9 @@ StagedFile::Pending::~Pending()
     // Whatever is unfinished is removed again; results are not checked because a failure is
     // being reported already.
     if (fd >= 0)
-        ::close(fd);
+        platform::closeFile(fd);
     if (!temp.empty()) {
-        ::unlink(temp.c_str());
+        platform::removeFile(temp);
         ForgetTempFile(temp);
     }
 }
@@ -204,14 +188,12 @@ StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName, const W
     // The kernel would silently cut the name at a NUL and write to a different file.
     if (fileName.contains(QChar(u'\0')))
         failCreate(fileName, EINVAL);
-    const QByteArray native = QFile::encodeName(fileName);
-
     Target target;
-    if (const int code = resolveTarget(native.toStdString(), target))
+    if (const int code = resolveTarget(platform::nativeName(fileName), target))
         failCreate(fileName, code);
     if (target.exists) {
         checkReplaceable(target, fileName);
-        if (S_ISCHR(target.st.st_mode)) {
+        if (target.st.kind == FileKind::CharacterDevice) {
             device_ = true;
             deviceBytes_ = bytes;
             target_ = target.path;
@@ -223,33 +205,22 @@ StagedFile::StagedFile(const QByteArray &bytes, const QString &fileName, const W
 
     // A new file gets the permissions umask and default ACL make for it, as open() would give
     // the target itself; a replaced one starts no wider than the file it replaces.
-    const mode_t mode = target.exists ? (target.st.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) : 0666;
+    const unsigned mode = target.exists ? target.st.permissions : 0666;
     pending_.fd = CreateTempFile(folderOf(target.path), mode, pending_.temp);
     if (pending_.fd < 0)
         failCreate(fileName, errno); // e.g. a missing folder or one without write permission
 
-    if (target.exists) {
-        struct stat tempSt {};
-        if (::fstat(pending_.fd, &tempSt) != 0)
-            failCreate(fileName, errno);
-        // Only root may give a file away; for everyone else the replaced file becomes their own.
-        if ((tempSt.st_uid != target.st.st_uid || tempSt.st_gid != target.st.st_gid)
-            && ::fchown(pending_.fd, target.st.st_uid, target.st.st_gid) != 0) {
-            // tolerated: keeping the owner is best effort
-        }
-        // Permission bits only: set-user-ID and friends must not move to a file of another owner.
-        if (::fchmod(pending_.fd, mode) != 0)
-            failCreate(fileName, errno);
-    }
+    if (target.exists && platform::matchOwnerAndPermissions(pending_.fd, target.st) != 0)
+        failCreate(fileName, errno);
 
     if (const int code = writeAll(pending_.fd, bytes, write))
         failWrite(code);
-    if (::fsync(pending_.fd) != 0)
+    if (platform::syncFile(pending_.fd) != 0)
         failWrite(errno);
     const int fd = pending_.fd;
     pending_.fd = -1;
     // Linux releases the descriptor even when close() reports EINTR; the data is synced then.
-    if (::close(fd) != 0 && errno != EINTR)
+    if (platform::closeFile(fd) != 0 && errno != EINTR)
         failWrite(errno);
     target_ = target.path;
 }
@@ -274,7 +245,7 @@ void StagedFile::commit()
 
 void StagedFile::commit(const SyncStep &syncFolder)
 {
-    Commit({this}).run(::rename, syncFolder);
+    Commit({this}).run(platform::replaceFile, syncFolder);
 }
 
 namespace {
@@ -293,13 +264,13 @@ int keepPrevious(const std::string &target, std::string &backup)
     const std::string folder = folderOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = RandomTempName(folder);
-        if (::link(target.c_str(), name.c_str()) == 0) {
+        if (platform::linkFile(target, name) == 0) {
             backup = std::move(name);
             return 0;
         }
         if (errno == EEXIST)
             continue;
-        if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+        if (platform::renameNewFile(target, name) == 0) {
             backup = std::move(name);
             return 0;
         }
@@ -314,7 +285,7 @@ int keepPrevious(const std::string &target, std::string &backup)
 
 void Commit::run()
 {
-    run(::rename, [](int fd) { return ::fsync(fd); });
+    run(platform::replaceFile, platform::syncFile);
 }
 
 void Commit::run(const RenameStep &rename, const StagedFile::SyncStep &syncFolder)
@@ -323,11 +294,11 @@ void Commit::run(const RenameStep &rename, const StagedFile::SyncStep &syncFolde
     for (StagedFile *file : files_) {
         if (!file->device_)
             continue;
-        const int fd = ::open(file->target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        const int fd = platform::openForWriting(file->target_);
         if (fd < 0)
             file->failWrite(errno);
         const int code = writeAll(fd, file->deviceBytes_, file->write_);
-        const int closed = ::close(fd);
+        const int closed = platform::closeFile(fd);
         if (code != 0)
             file->failWrite(code);
         if (closed != 0 && errno != EINTR)
@@ -350,12 +321,11 @@ void Commit::run(const RenameStep &rename, const StagedFile::SyncStep &syncFolde
     const auto undo = [&done]() -> QString {
         QString kept;
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            const bool back = it->backup.empty() ? ::unlink(it->target.c_str()) == 0
-                                                 : ::rename(it->backup.c_str(), it->target.c_str()) == 0;
+            const bool back = it->backup.empty() ? platform::removeFile(it->target) == 0
+                                                 : platform::replaceFile(it->backup.c_str(), it->target.c_str()) == 0;
             if (!back && !it->backup.empty())
                 kept += QStringLiteral(". Die vorige Fassung von \"%1\" liegt noch in \"%2\"")
-                            .arg(QFile::decodeName(QByteArray::fromStdString(it->target)),
-                                 QFile::decodeName(QByteArray::fromStdString(it->backup)));
+                            .arg(platform::fromNativeName(it->target), platform::fromNativeName(it->backup));
         }
         return kept;
     };
@@ -367,8 +337,8 @@ void Commit::run(const RenameStep &rename, const StagedFile::SyncStep &syncFolde
     for (std::size_t i = 0; i < pending.size(); ++i) {
         StagedFile *file = pending[i];
         Replacement step{file->target_, {}};
-        struct stat st {};
-        const bool exists = ::lstat(step.target.c_str(), &st) == 0;
+        platform::FileStatus st;
+        const bool exists = platform::fileStatus(step.target, st, false) == 0;
         // The last file needs no copy of its previous one: after it, nothing can fail.
         if (exists && i + 1 < pending.size()) {
             if (const int code = keepPrevious(step.target, step.backup))
@@ -377,10 +347,10 @@ void Commit::run(const RenameStep &rename, const StagedFile::SyncStep &syncFolde
         if (rename(file->pending_.temp.c_str(), step.target.c_str()) != 0) {
             const int code = errno;
             // A file moved aside goes back at once; a hard link is simply dropped.
-            if (!step.backup.empty() && ::lstat(step.target.c_str(), &st) != 0)
+            if (!step.backup.empty() && platform::fileStatus(step.target, st, false) != 0)
                 done.push_back(step);
             else if (!step.backup.empty())
-                ::unlink(step.backup.c_str());
+                platform::removeFile(step.backup);
             throw failure(file, code);
         }
         ForgetTempFile(file->pending_.temp);
@@ -391,7 +361,7 @@ void Commit::run(const RenameStep &rename, const StagedFile::SyncStep &syncFolde
     std::vector<std::string> folders;
     for (const Replacement &step : done) {
         if (!step.backup.empty())
-            ::unlink(step.backup.c_str()); // left over at worst, as a hidden file
+            platform::removeFile(step.backup); // left over at worst, as a hidden file
         const std::string folder = folderOf(step.target);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(folder);
@@ -400,10 +370,10 @@ void Commit::run(const RenameStep &rename, const StagedFile::SyncStep &syncFolde
     // here, the targets already hold the new files: reporting a failure now would make the
     // user believe the old files were still there.
     for (const std::string &folder : folders) {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = platform::openFolderForSync(folder);
         if (fd >= 0) {
             syncFolder(fd);
-            ::close(fd); // read only: nothing to lose
+            platform::closeFile(fd); // read only: nothing to lose
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "output/csvfile.h"
 #include "output/textfile.h"
 #include "platform/errors.h"
+#include "platform/process.h"
+#include "platform/system.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +13,6 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-
-#include <locale.h>
 
 namespace payments {
 
@@ -216,49 +216,22 @@ void writeSheets(lxw_workbook *book, const Ledger &ledger)
     bookings.finish();
 }
 
-// libxlsxwriter writes numbers with printf, which follows LC_NUMERIC: in a German locale 0.5
-// would become "0,5" and the workbook unreadable. The C locale holds for this thread meanwhile.
-class CNumbers {
-public:
-    CNumbers()
-    {
-        const locale_t base = duplocale(LC_GLOBAL_LOCALE);
-        if (base == locale_t(0))
-            throw workbookFailure(QStringLiteral("Speicher"));
-        numbers_ = newlocale(LC_NUMERIC_MASK, "C", base);
-        if (numbers_ == locale_t(0)) {
-            freelocale(base);
-            throw workbookFailure(QStringLiteral("Speicher"));
-        }
-        previous_ = uselocale(numbers_);
-    }
-    ~CNumbers()
-    {
-        uselocale(previous_);
-        freelocale(numbers_);
-    }
-    CNumbers(const CNumbers &) = delete;
-    CNumbers &operator=(const CNumbers &) = delete;
-
-private:
-    locale_t numbers_ = locale_t(0);
-    locale_t previous_ = locale_t(0);
-};
-
 } // namespace
 
 QByteArray EncodePaymentsWorkbook(const Ledger &ledger)
 {
-    const CNumbers numbers;
+    // libxlsxwriter writes numbers with printf: in a German locale 0.5 would become "0,5" and
+    // the workbook unreadable.
+    const platform::ThreadCLocale numbers;
     QTemporaryDir folder;
     if (!folder.isValid())
         throw workbookFailure(folder.errorString());
     const QString name = folder.filePath(QStringLiteral("zahlungen.xlsx"));
-    const QByteArray path = QFile::encodeName(name);
-    QByteArray tmp = QFile::encodeName(folder.path());
+    const std::string path = platform::nativeName(name);
+    std::string tmp = platform::nativeName(folder.path());
     lxw_workbook_options options{};
     options.tmpdir = tmp.data();
-    lxw_workbook *book = workbook_new_opt(path.constData(), &options);
+    lxw_workbook *book = workbook_new_opt(path.c_str(), &options);
     if (!book)
         throw workbookFailure(QStringLiteral("Speicher"));
     try {

@@ -1,5 +1,6 @@
 #include "platform/collation.h"
 #include "platform/errors.h"
+#include "platform/system.h"
 
 #include <unicode/ucol.h>
 
@@ -59,7 +60,7 @@ QByteArray Collator::localeIdFromEnvironment()
         if (!value.isEmpty())
             return localeIdFromPosix(value);
     }
-    return "root";
+    return systemLocaleId();
 }
 
 const Collator &Collator::user()

@@ -1,7 +1,5 @@
 #include "platform/errors.h"
 
-#include <cstring>
-
 namespace platform {
 
 QString trimErrorText(QString text)
@@ -23,14 +21,6 @@ QString errorDisplayText(const QString &message)
     if (!message.isEmpty() && message.back().unicode() > u'.')
         return message + u'.';
     return message;
-}
-
-QString systemErrorText(int code)
-{
-    char buffer[512];
-    // GNU strerror_r: returns a pointer that may or may not point into buffer.
-    const char *text = strerror_r(code, buffer, sizeof buffer);
-    return trimErrorText(QString::fromLocal8Bit(text));
 }
 
 } // namespace platform

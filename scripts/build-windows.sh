@@ -88,6 +88,20 @@ mkdir -p "$deps/src" "$deps/build" "$deps/logs" "$prefix/.done"
 echo "$key_text" >"$prefix/VERSIONS"
 export SPONSORENLAUF_WINDOWS_PREFIX="$prefix"
 
+# from_upstream PACKAGE UPSTREAM_VERSION FOLDER: unpacks the .orig tarball that apt-get source
+# fetched, once its SHA-256 matches the one in the package's .dsc.
+from_upstream() {
+    local pkg="$1" upstream="$2" dir="$3" dsc orig sum
+    dsc="$(ls "$deps/src/${pkg}_"*.dsc 2>/dev/null | head -n 1)"
+    orig="$(ls "$deps/src/${pkg}_${upstream}.orig.tar."* 2>/dev/null | grep -v '\.asc$' | head -n 1)"
+    [ -n "$dsc" ] && [ -n "$orig" ] || return 1
+    sum="$(awk -v f="$(basename "$orig")" '/^Checksums-Sha256:/ { inside = 1; next } /^[^ ]/ { inside = 0 } inside && $3 == f { print $1 }' "$dsc")"
+    [ -n "$sum" ] && [ "$(sha256sum "$orig" | cut -d' ' -f1)" = "$sum" ] || return 1
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    tar -xf "$orig" -C "$dir" --strip-components=1
+}
+
 # Unpacks a source package (patches applied) once and prints its folder.
 unpack() {
     local pkg="${package_of[$1]}" ver="${version_of[$1]}"
@@ -96,8 +110,13 @@ unpack() {
     local dir="$deps/src/$pkg-$upstream"
     if [ ! -f "$dir/.unpacked" ]; then
         rm -rf "$dir"
-        (cd "$deps/src" && apt-get source -qq "$pkg=$ver") >>"$deps/logs/$pkg.log" 2>&1 ||
-            die "apt-get source $pkg=$ver failed (see $deps/logs/$pkg.log)"
+        if ! (cd "$deps/src" && apt-get source -qq "$pkg=$ver") >>"$deps/logs/$pkg.log" 2>&1; then
+            # A mirror may lack a package's small Debian part; the upstream tarball, checked
+            # against the signed .dsc apt verified, is then built as it is.
+            from_upstream "$pkg" "$upstream" "$dir" >>"$deps/logs/$pkg.log" 2>&1 ||
+                die "apt-get source $pkg=$ver failed (see $deps/logs/$pkg.log)"
+            say "$pkg: the mirror lacks its Debian part; built from the upstream tarball" >&2
+        fi
         [ -d "$dir" ] || die "apt-get source $pkg did not make $dir"
         touch "$dir/.unpacked"
     fi
@@ -164,10 +183,17 @@ recipe_icu() {
     # ICU builds its data with its own tools, so a host build comes first.
     local s="$1/source"
     [ -d "$s" ] || s="$1/icu4c/source"
-    mkdir host cross
-    (cd host && "$s/configure" --disable-tests --disable-samples --disable-extras >/dev/null &&
-        make -j"$jobs")
-    (cd cross && CC="$cc" CXX="$cxx" "$s/configure" --host="$mingw" --with-cross-build="$PWD/host" \
+    # Kept apart from the cross build, so a failed cross build does not cost the host build.
+    local host="$deps/build/$key-icu-host"
+    if [ ! -f "$host/.built" ]; then
+        rm -rf "$host"
+        mkdir -p "$host"
+        (cd "$host" && "$s/configure" --disable-tests --disable-samples --disable-extras >/dev/null &&
+            make -j"$jobs")
+        touch "$host/.built"
+    fi
+    mkdir cross
+    (cd cross && CC="$cc" CXX="$cxx" "$s/configure" --host="$mingw" --with-cross-build="$host" \
         --prefix="$prefix" --enable-shared --disable-static --disable-tests --disable-samples \
         --disable-extras --disable-tools --disable-icuio --disable-layoutex >/dev/null &&
         make -j"$jobs" && make install)
@@ -224,5 +250,75 @@ recipe_qt6_charts() {
 for lib in "${order[@]}"; do
     build_lib "$lib"
 done
+rm -rf "$deps/build/$key-icu-host"
 say "libraries ready in $prefix"
 [ "$only_deps" -eq 1 ] && exit 0
+
+# --- The program, cross-built with the windows preset.
+version="$(sed -n 's/^project(sponsorenlauf VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
+[ -n "$version" ] || die "no version in CMakeLists.txt"
+say "building the program $version"
+cmake --preset windows -S "$root" >"$deps/logs/program-configure.log" 2>&1 ||
+    { tail -n 30 "$deps/logs/program-configure.log" >&2; die "configuring the program failed"; }
+cmake --build --preset windows || die "building the program failed"
+
+# --- The bundle: the two programs and everything they load, in one folder.
+build="$root/build-windows"
+bundle="$build/bundle/Sponsorenlauf"
+rm -rf "$bundle"
+mkdir -p "$bundle"
+install -m 755 "$build/app/sponsorenlauf.exe" "$build/batch/sponsorenlauf-batch.exe" "$bundle/"
+qt="$prefix/qt6"
+for plugin in platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll; do
+    [ -f "$qt/plugins/$plugin" ] || die "Qt plugin $plugin is missing"
+    install -D -m 644 "$qt/plugins/$plugin" "$bundle/$plugin"
+done
+# Every DLL the programs and plugins load that is not part of Windows, found where it was built.
+dll_dirs=("$qt/bin" "$prefix/bin" "$prefix/lib" "/usr/lib/gcc/$mingw/12-posix" "/usr/$mingw/lib")
+find_dll() {
+    local d
+    for d in "${dll_dirs[@]}"; do
+        [ -f "$d/$1" ] && { echo "$d/$1"; return 0; }
+    done
+    return 1
+}
+queue=("$bundle"/*.exe "$bundle"/*/*.dll)
+declare -A seen
+while [ ${#queue[@]} -gt 0 ]; do
+    file="${queue[0]}"
+    queue=("${queue[@]:1}")
+    while read -r dll; do
+        key="${dll,,}"
+        [ -n "${seen[$key]:-}" ] && continue
+        seen[$key]=1
+        if path="$(find_dll "$dll")"; then
+            install -m 644 "$path" "$bundle/$dll"
+            queue+=("$bundle/$dll")
+        fi
+    done < <("$mingw-objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
+done
+"$mingw-strip" --strip-unneeded "$bundle"/*.exe "$bundle"/*.dll "$bundle"/*/*.dll
+# Qt finds its plugins and translations beside the program, wherever it is installed.
+printf '[Paths]\r\nPrefix=.\r\nPlugins=.\r\nTranslations=translations\r\n' >"$bundle/qt.conf"
+install -d "$bundle/translations" "$bundle/fonts" "$bundle/handbuch"
+install -m 644 /usr/share/qt6/translations/qtbase_de.qm /usr/share/qt6/translations/qt_de.qm "$bundle/translations/"
+install -m 644 /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf \
+    /usr/share/fonts/truetype/liberation2/LiberationMono-*.ttf "$bundle/fonts/"
+install -m 644 "$root/docs/handbuch.md" "$root"/docs/*.png "$bundle/handbuch/"
+sed 's/$/\r/' "$root/LICENSE" >"$bundle/LICENSE.txt"
+install -m 644 "$root/THIRD-PARTY.md" "$bundle/THIRD-PARTY.md"
+
+# --- The installer and the portable folder.
+dist="$root/dist"
+mkdir -p "$dist"
+setup="$dist/Sponsorenlauf-Setup-$version.exe"
+portable="$dist/Sponsorenlauf-$version-portable.zip"
+files_nsh="$build/bundle/files.nsh"
+"$root/packaging/windows/bundle-files.sh" "$bundle" >"$files_nsh"
+makensis -V2 -INPUTCHARSET UTF8 "-DVERSION=$version" "-DBUNDLE=$bundle" "-DOUTFILE=$setup" \
+    "-DLICENSE_FILE=$bundle/LICENSE.txt" "-DBUNDLE_FILES_NSH=$files_nsh" \
+    "$root/packaging/windows/sponsorenlauf.nsi" || die "makensis failed"
+rm -f "$portable"
+(cd "$build/bundle" && zip -q -r -X "$portable" Sponsorenlauf)
+say "wrote $setup"
+say "wrote $portable"

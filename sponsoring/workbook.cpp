@@ -3,6 +3,9 @@
 #include "laps/textlines.h"
 #include "output/textfile.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/system.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <locale.h>
 #include <mutex>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace sponsoring {
@@ -75,43 +73,8 @@ QString libraryCause(lxw_error error, int code, const QString &tempFolder)
 // redirection cannot be set up, the library simply prints.
 class LibraryOutputHeld {
 public:
-    LibraryOutputHeld() : lock_(mutex())
-    {
-        wasOpen_ = fcntl(STDERR_FILENO, F_GETFD) != -1;
-        std::fflush(stderr);
-        // Descriptor 2 itself when that was closed.
-        sink_ = memfd_create("libxlsxwriter", MFD_CLOEXEC);
-        if (sink_ < 0)
-            return;
-        if (wasOpen_)
-            saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        if ((wasOpen_ && saved_ < 0) || (sink_ != STDERR_FILENO && dup2(sink_, STDERR_FILENO) < 0)) {
-            if (saved_ >= 0)
-                close(saved_);
-            close(sink_);
-            sink_ = -1;
-        }
-    }
-
-    ~LibraryOutputHeld()
-    {
-        if (sink_ < 0)
-            return;
-        std::fflush(stderr);
-        const QByteArray held = readSink();
-        if (wasOpen_) {
-            // Should the restore fail, descriptor 2 stays on the memory file rather than closed.
-            if (dup2(saved_, STDERR_FILENO) >= 0)
-                close(sink_);
-            close(saved_);
-        } else {
-            close(STDERR_FILENO);
-            if (sink_ != STDERR_FILENO)
-                close(sink_);
-        }
-        passOn(held);
-    }
-
+    LibraryOutputHeld() : lock_(mutex()) {}
+    ~LibraryOutputHeld() { passOn(QByteArray::fromStdString(capture_.release())); }
     LibraryOutputHeld(const LibraryOutputHeld &) = delete;
     LibraryOutputHeld &operator=(const LibraryOutputHeld &) = delete;
 
@@ -120,22 +83,6 @@ private:
     {
         static std::mutex m;
         return m;
-    }
-
-    QByteArray readSink() const
-    {
-        QByteArray bytes;
-        char buffer[4096];
-        off_t offset = 0;
-        for (;;) {
-            const ssize_t n = pread(sink_, buffer, sizeof buffer, offset);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return bytes;
-            bytes.append(buffer, n);
-            offset += n;
-        }
     }
 
     static void passOn(const QByteArray &held)
@@ -152,7 +99,8 @@ private:
         }
         qsizetype written = 0;
         while (written < rest.size()) {
-            const ssize_t n = write(STDERR_FILENO, rest.constData() + written, std::size_t(rest.size() - written));
+            const std::ptrdiff_t n =
+                platform::writeFile(2, rest.constData() + written, std::size_t(rest.size() - written));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -161,35 +109,8 @@ private:
         }
     }
 
-    std::unique_lock<std::mutex> lock_;
-    bool wasOpen_ = true;
-    int sink_ = -1;
-    int saved_ = -1;
-};
-
-// The library formats numbers with printf, which follows LC_NUMERIC: under a German locale it
-// would write "19,5" into the sheets, which spreadsheet programs refuse. This thread works in
-// the C locale while the library does; other threads keep theirs.
-class CLocaleHeld {
-public:
-    CLocaleHeld() : c_(newlocale(LC_ALL_MASK, "C", locale_t(nullptr)))
-    {
-        if (c_ != locale_t(nullptr))
-            previous_ = uselocale(c_);
-    }
-    ~CLocaleHeld()
-    {
-        if (c_ == locale_t(nullptr))
-            return;
-        uselocale(previous_);
-        freelocale(c_);
-    }
-    CLocaleHeld(const CLocaleHeld &) = delete;
-    CLocaleHeld &operator=(const CLocaleHeld &) = delete;
-
-private:
-    locale_t c_;
-    locale_t previous_ = locale_t(nullptr);
+    std::unique_lock<std::mutex> lock_; // before the capture: one at a time
+    platform::StandardErrorCapture capture_;
 };
 
 enum class Cell { Text, Lines, Number, Amount, OptionalAmount, Hundredths };
@@ -382,15 +303,14 @@ class TempFolder {
 public:
     explicit TempFolder(const WorkbookError &failure)
     {
-        // As given: QDir::tempPath() answers "" for a missing folder, which would mean "/".
-        const QString base = qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"));
-        QByteArray pattern = QFile::encodeName(base + QStringLiteral("/sponsorenlauf-XXXXXX"));
-        if (!mkdtemp(pattern.data()))
+        const QString base = platform::temporaryFolder();
+        std::string name = platform::nativeName(base + QStringLiteral("/sponsorenlauf-XXXXXX"));
+        if (const int code = platform::createUniqueFolder(name))
             throw failure(withCause(QStringLiteral("Im Ordner für temporäre Dateien \"%1\" kann kein Ordner "
                                                    "angelegt werden")
                                         .arg(QDir::toNativeSeparators(base)),
-                                    errno));
-        path_ = QFile::decodeName(pattern);
+                                    code));
+        path_ = platform::fromNativeName(name);
     }
     ~TempFolder()
     {
@@ -418,13 +338,15 @@ QByteArray EncodeSettlementWorkbook(const Settlement &settlement, const QString 
 
     const TempFolder folder(failure);
     const QString path = QDir(folder.path()).filePath(QStringLiteral("abrechnung.xlsx"));
-    QByteArray tmp = QFile::encodeName(folder.path());
+    std::string tmp = platform::nativeName(folder.path());
     lxw_workbook_options options{};
     options.tmpdir = tmp.data();
     {
         const LibraryOutputHeld quiet;
-        const CLocaleHeld numbers;
-        lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        // The library formats numbers with printf, which follows LC_NUMERIC: under a German
+        // locale it would write "19,5" into the sheets, which spreadsheet programs refuse.
+        const platform::ThreadCLocale numbers;
+        lxw_workbook *book = workbook_new_opt(platform::nativeName(path).c_str(), &options);
         if (!book)
             throw failure(QStringLiteral("Nicht genügend Arbeitsspeicher."));
         try {

@@ -1,0 +1,17 @@
+# Icon, version information and manifest of each Windows program.
+enable_language(RC)
+function(sponsorenlauf_windows_resources target description)
+    set(ICON_PATH ${CMAKE_CURRENT_LIST_DIR}/sponsorenlauf.ico)
+    set(MANIFEST_PATH ${CMAKE_CURRENT_LIST_DIR}/sponsorenlauf.manifest)
+    set(SPONSORENLAUF_FILE_DESCRIPTION "${description}")
+    set(SPONSORENLAUF_EXE_NAME ${target}.exe)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/sponsorenlauf.rc.in ${CMAKE_BINARY_DIR}/${target}.rc @ONLY)
+    target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/${target}.rc)
+endfunction()
+
+if(TARGET sponsorenlauf)
+    sponsorenlauf_windows_resources(sponsorenlauf "Auswertung Sponsorenlauf")
+endif()
+if(TARGET sponsorenlauf-batch)
+    sponsorenlauf_windows_resources(sponsorenlauf-batch "Auswertung Sponsorenlauf für die Kommandozeile")
+endif()
