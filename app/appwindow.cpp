@@ -670,7 +670,8 @@ void AppWindow::showAbout()
                     QStringLiteral("Auswertung Sponsorenlauf %1\n\nWertet die Rundendateien eines Sponsorenlaufs aus: "
                                    "Runden je Teilnehmer, Mindestrundenzeit, Rundendaten und Zusammenfassung, "
                                    "Abrechnung der Sponsoren, Urkunden und Sponsorenbriefe, Zahlungseingänge und "
-                                   "Zahlungserinnerungen.")
+                                   "Zahlungserinnerungen.\n\n"
+                                   "Lizenz: GNU General Public License, Version 3 oder neuer (GPL-3.0-or-later)")
                         .arg(QStringLiteral(SPONSORENLAUF_VERSION)),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);

@@ -39,6 +39,7 @@ expected=(
     /usr/share/man/man1/sponsorenlauf-batch.1.gz
     /usr/share/doc/sponsorenlauf/handbuch/handbuch.md
     /usr/share/doc/sponsorenlauf/handbuch/rundenprotokoll.png
+    /usr/share/doc/sponsorenlauf/copyright
 )
 for size in 16 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -50,6 +51,17 @@ grep -v '^/usr/' "$work/files" | grep -q . && fail "package installs outside /us
 
 dpkg -x "$deb" "$work/root"
 usr="$work/root/usr"
+
+# The copyright file in Debian's machine-readable format puts every file under the GPL, version 3
+# or later, and points to the licence's text that every Debian system has.
+copyright="$usr/share/doc/sponsorenlauf/copyright"
+if [ -f "$copyright" ]; then
+    grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+        fail "copyright file is not in Debian's machine-readable format"
+    awk '/^Files: \*$/ { files = 1; next } files && /^License: / { print; exit }' "$copyright" |
+        grep -qxF 'License: GPL-3+' || fail "copyright file does not put all files under GPL-3+"
+    grep -qF '/usr/share/common-licenses/GPL-3' "$copyright" || fail "copyright file does not point to the GPL-3 text"
+fi
 
 desktop="$usr/share/applications/$app_id.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"

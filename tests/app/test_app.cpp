@@ -1179,6 +1179,21 @@ void TestApp::menuBarAroundClientArea()
     window.action(u"Datei entfernen…"_s)->trigger();
     QCOMPARE(window.form().LoadedFiles->toPlainText(), QString());
     QVERIFY(errors.shown.isEmpty());
+
+    // The about box names the version and the licence the program is released under.
+    QString aboutText;
+    QTimer::singleShot(0, &window, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            aboutText = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    window.action(u"Über Auswertung Sponsorenlauf…"_s)->trigger();
+    const QStringList aboutLines = aboutText.split(u'\n');
+    QCOMPARE(aboutLines.size(), 5);
+    QCOMPARE(aboutLines.front(), QStringLiteral("Auswertung Sponsorenlauf " SPONSORENLAUF_VERSION));
+    QVERIFY(aboutLines[2].startsWith(u"Wertet die Rundendateien eines Sponsorenlaufs aus: "_s));
+    QCOMPARE(aboutLines.back(), u"Lizenz: GNU General Public License, Version 3 oder neuer (GPL-3.0-or-later)"_s);
 }
 
 namespace {
