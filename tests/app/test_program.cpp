@@ -1,5 +1,6 @@
 #include "app/questionprompt.h"
 #include "app/translations.h"
+#include "event/eventfile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,6 +82,41 @@ private Q_SLOTS:
             QVERIFY2(lines.contains(line), qPrintable(u"missing \""_s + line + u"\" in:\n"_s + output));
         for (const QString &english : {u"Knopf: Open"_s, u"Knopf: Cancel"_s, u"Beschriftung: File name:"_s})
             QVERIFY2(!lines.contains(english), qPrintable(output));
+    }
+
+    // A file given on the command line (a double-click on an event in the file manager) opens that
+    // event once the window is up; the window's title names it.
+    void programOpensEventGivenOnCommandLine()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString path = home.filePath(u"Sponsorenlauf Süd.sponsorenlauf"_s);
+        {
+            event::NewEventFile created(path, u"K7Q2"_s);
+            created.commit();
+        }
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"QT_PLUGIN_PATH"_s, QStringLiteral(PROBE_PLUGIN_PATH));
+        environment.insert(u"QT_QPA_GENERIC_PLUGINS"_s, u"windowprobe"_s);
+        environment.insert(u"WINDOWPROBE_TITLE"_s, u"Sponsorenlauf Süd – Auswertung Sponsorenlauf"_s);
+        environment.insert(u"HOME"_s, home.path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+        environment.insert(u"APPDATA"_s, home.filePath(u"config"_s));
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(home.path());
+        program.start(QStringLiteral(SPONSORENLAUF_PROGRAM), {path});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        if (!program.waitForFinished(120000)) {
+            program.kill();
+            program.waitForFinished();
+            QFAIL("the program did not end");
+        }
+        const QString output = QString::fromUtf8(program.readAllStandardOutput());
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 qPrintable(output + QString::fromUtf8(program.readAllStandardError())));
+        QVERIFY2(output.contains(u"Fenster: Sponsorenlauf Süd – Auswertung Sponsorenlauf"_s), qPrintable(output));
     }
 
     // The question box as the window asks it: Return, Escape or Space as it opens give "Nein";

@@ -63,11 +63,13 @@ void start(int attempts)
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (auto *main = qobject_cast<QMainWindow *>(widget); main && main->isVisible())
             window = main;
-    if (!window) {
+    // WINDOWPROBE_TITLE: the probe waits until the title says so (an event opened at start).
+    const QString awaited = qEnvironmentVariable("WINDOWPROBE_TITLE");
+    if (!window || (!awaited.isEmpty() && window->windowTitle() != awaited)) {
         if (attempts > 0)
             QTimer::singleShot(50, qApp, [attempts] { start(attempts - 1); });
         else
-            fail(QStringLiteral("kein Fenster"));
+            fail(window ? QStringLiteral("Titel \"%1\"").arg(window->windowTitle()) : QStringLiteral("kein Fenster"));
         return;
     }
     report(QStringLiteral("Fenster: ") + window->windowTitle());
