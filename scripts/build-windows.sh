@@ -131,7 +131,11 @@ build_lib() {
     local src
     src="$(unpack "$lib")"
     local bld="$deps/build/$key-$lib"
-    rm -rf "$bld"
+    # Qt's builds go on where an interrupted run stopped; the others are quick to start afresh.
+    case "$lib" in
+    qt6-*) ;;
+    *) rm -rf "$bld" ;;
+    esac
     mkdir -p "$bld"
     # Not in an if: errexit must hold inside the recipe.
     set +e
@@ -224,14 +228,15 @@ recipe_libxlsxwriter() {
 
 recipe_qt6_base() {
     # Against Debian's own host Qt tools (moc, rcc, uic of the same version); Qt's bundled
-    # third-party libraries; only the modules the program uses.
+    # third-party libraries; only the modules the program uses. Debian's source leaves out the
+    # tablet (WinTab) header, whose licence forbids changes: no tablet events.
     cmake_cross -S "$1" -B . -DCMAKE_INSTALL_PREFIX="$prefix/qt6" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
         -DBUILD_WITH_PCH=OFF -DFEATURE_pkg_config=OFF \
         -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_dbus=OFF -DFEATURE_sql=OFF \
         -DFEATURE_network=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_icu=OFF \
-        -DFEATURE_vulkan=OFF -DFEATURE_zstd=OFF -DFEATURE_brotli=OFF -DFEATURE_openssl=OFF \
+        -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF -DFEATURE_zstd=OFF -DFEATURE_brotli=OFF -DFEATURE_openssl=OFF \
         -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF \
         -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
         -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF \
