@@ -38,9 +38,11 @@ int parseSetting(const QString &option, const QString &value, int low, int high)
     return number;
 }
 
+// UTF-8 on every system: what a Linux terminal expects, and what the console shows on Windows
+// once the program has set its code page (platform::prepareStandardStreams).
 void printText(std::FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
 }
 

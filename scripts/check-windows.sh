@@ -14,8 +14,8 @@ linux="$root/build"
 bundle="$build/bundle/Sponsorenlauf"
 version="$(sed -n 's/^project(sponsorenlauf VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
 setup="$root/dist/Sponsorenlauf-Setup-$version.exe"
-[ -f "$setup" ] && [ -d "$bundle" ] || {
-    echo "check-windows: run scripts/build-windows.sh first ($setup is missing)" >&2
+[ -f "$build/CMakeCache.txt" ] || {
+    echo "check-windows: run scripts/build-windows.sh first (no $build)" >&2
     exit 1
 }
 prefix="$(ls -d "$deps"/prefix-* 2>/dev/null | head -n 1)"
@@ -30,8 +30,9 @@ ti_prepare
 [ -f "$linux/CMakeCache.txt" ] || cmake --preset default -S "$root" >/dev/null
 cmake --build "$linux" --target sponsorenlauf-batch generate_event >/dev/null
 
-# --- 1. Test programs. Those of the window need a display; the documents' and payments' tests
-# read PDFs back with poppler and zbar, which exist on Linux only.
+# --- 1. Test programs. Left out: those that read PDFs and workbooks back with poppler, zbar and
+# unzip (Linux programs; the outputs themselves are compared below), and the one that switches
+# to POSIX locale names.
 win_path() { echo "Z:${1//\//\\}"; }
 export WINEPATH
 WINEPATH="$(win_path "$prefix/qt6/bin");$(win_path "$prefix/bin");$(win_path "$prefix/lib");$(win_path "/usr/lib/gcc/x86_64-w64-mingw32/12-posix");$(win_path "/usr/x86_64-w64-mingw32/lib")"
@@ -41,7 +42,12 @@ tests=()
 while read -r name; do
     tests+=("$name")
 done < <(ctest --test-dir "$build" -N | sed -n 's/^ *Test *#[0-9]*: \(.*\)$/\1/p' |
-    grep -v -E '^test_(app|program|window|documents|payments_documents)' || true)
+    grep -v -E '^(test_documents|test_paymentcode|test_payments|test_payments_de|test_paymentoptions|test_paymentoptions_de|test_numericlocale)$' |
+    grep -v -E '\(Disabled\)$' || true)
+# The test programs find the documents' fonts where the installed program has them.
+for d in "$build"/tests/*/ "$build/batch"; do
+    ln -sfn /usr/share/fonts/truetype/liberation2 "$d/fonts"
+done
 for t in "${tests[@]}"; do
     if ctest --test-dir "$build" -R "^${t}\$" --timeout 900 >"$ti_work/ctest-$t.log" 2>&1; then
         ti_ok "test program $t under Wine"
@@ -52,9 +58,19 @@ for t in "${tests[@]}"; do
     fi
 done
 
-# --- 2. The installed batch tool against the Linux one, on the same inputs.
-ti_check "setup installs silently" ti_wine "$setup" /S
-ti_check_installed "$version" "$bundle" "$(ti_unix_path "$ti_instdir_win")"
+# The file and process services on their own, Ctrl+C included.
+ti_check "file and process services under Wine" "$root/tests/platform/windows/run_test_files_windows.sh"
+
+# --- 2. The installed batch tool against the Linux one, on the same inputs. Without a setup
+# (the window could not be built), the built batch tool stands in, and that is a failure.
+if [ -f "$setup" ]; then
+    ti_check "setup installs silently" ti_wine "$setup" /S
+    ti_check_installed "$version" "$bundle" "$(ti_unix_path "$ti_instdir_win")"
+    installed_batch=("$(command -v wine)" "$ti_instdir_win\\sponsorenlauf-batch.exe")
+else
+    ti_not_ok "setup $setup exists"
+    installed_batch=("$(command -v wine)" "$(win_path "$build/batch/sponsorenlauf-batch.exe")")
+fi
 work="$ti_work/compare"
 mkdir -p "$work/in" "$work/linux" "$work/windows"
 "$linux/bench/generate_event" "$work/in" --participants 300 --laps 25 --files 3 --seed 7 >/dev/null
@@ -67,10 +83,9 @@ run_batch() { # run_batch OUTDIR PROGRAM...
         --min-lap-seconds 120 --listing "$out/rundendaten.txt" --summary "$out/zusammenfassung.txt" \
         --protocol "$out/protokoll.csv" --settlement-csv "$out" --new-event "$out/lauf.sponsorenlauf" \
         --title "Sponsorenlauf der Grundschule Süd" --payee-name "Förderverein der Grundschule Süd e.V." \
-        --payee-iban DE02120300000000202051 --letters "$out/briefe.pdf")
+        --payee-iban DE02120300000000202051 --event-code K7Q2 --letters "$out/briefe.pdf")
 }
-installed_batch=("$(command -v wine)" "$ti_instdir_win\\sponsorenlauf-batch.exe")
-run_batch linux "$linux/batch/sponsorenlauf-batch" >"$work/linux.log" 2>&1 || true
+LC_ALL=de_DE.UTF-8 run_batch linux "$linux/batch/sponsorenlauf-batch" >"$work/linux.log" 2>&1 || true
 status=0
 LC_ALL=de_DE.UTF-8 run_batch windows "${installed_batch[@]}" >"$work/windows.log" 2>&1 || status=$?
 wineserver -w
@@ -109,11 +124,11 @@ wineserver -w
 ti_same "the event file made on Windows opens again" "$status" 0
 ti_check "its summary equals the Linux one" cmp -s "$work/linux/zusammenfassung.txt" "$work/windows/aus-veranstaltung.txt"
 # Umlauts on the console: a usage error names the option in UTF-8.
-wine "$ti_instdir_win\\sponsorenlauf-batch.exe" --min-lap-seconds 0 in/x.txt >/dev/null 2>"$work/usage.txt" || true
+"${installed_batch[@]}" --min-lap-seconds 0 in/x.txt >/dev/null 2>"$work/usage.txt" || true
 wineserver -w
 ti_check "console messages are UTF-8" grep -q 'Ungültiger Wert' "$work/usage.txt"
 cp "$work/windows.log" "$build/check-windows-batch.log"
 
 # --- 3. Install over it, uninstall, reinstall: what the setup leaves behind.
-ti_test_setup "$setup" "$version" "$bundle"
+[ ! -f "$setup" ] || ti_test_setup "$setup" "$version" "$bundle"
 ti_summary

@@ -3,28 +3,38 @@
 #include "batch/batchrun.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace testsupport {
 
+namespace {
+
+// Everything written to a temporary stream (tmpfile: on every system, unlike open_memstream).
+QByteArray contentsOf(std::FILE *stream)
+{
+    QByteArray bytes;
+    if (std::fflush(stream) != 0 || std::fseek(stream, 0, SEEK_SET) != 0)
+        qFatal("cannot read back a temporary stream");
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+        bytes.append(buffer, qsizetype(n));
+    return bytes;
+}
+
+} // namespace
+
 BatchResult runBatch(const QStringList &arguments)
 {
-    char *errText = nullptr;
-    std::size_t errSize = 0;
-    char *outText = nullptr;
-    std::size_t outSize = 0;
-    std::FILE *err = ::open_memstream(&errText, &errSize);
-    std::FILE *out = ::open_memstream(&outText, &outSize);
+    std::FILE *err = std::tmpfile();
+    std::FILE *out = std::tmpfile();
     if (!err || !out)
-        qFatal("open_memstream failed");
+        qFatal("tmpfile failed");
     BatchResult result;
     result.status = batch::Run(arguments, out, err);
+    result.err = QString::fromUtf8(contentsOf(err));
+    result.out = contentsOf(out);
     std::fclose(err);
     std::fclose(out);
-    result.err = QString::fromLocal8Bit(errText, qsizetype(errSize));
-    result.out = QByteArray(outText, qsizetype(outSize));
-    std::free(errText);
-    std::free(outText);
     return result;
 }
 
