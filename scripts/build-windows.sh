@@ -263,7 +263,7 @@ say "libraries ready in $prefix"
 version="$(sed -n 's/^project(sponsorenlauf VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
 [ -n "$version" ] || die "no version in CMakeLists.txt"
 say "building the program $version"
-cmake --preset windows -S "$root" >"$deps/logs/program-configure.log" 2>&1 ||
+cmake --preset windows -S "$root" -DSPONSORENLAUF_BUILD_APP=ON >"$deps/logs/program-configure.log" 2>&1 ||
     { tail -n 30 "$deps/logs/program-configure.log" >&2; die "configuring the program failed"; }
 cmake --build --preset windows || die "building the program failed"
 
