@@ -39,12 +39,13 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-// 3000 runners with 20 laps each: a listing of about 680 KB, far more than a pipe holds.
+// 300 runners with 200 laps each: a listing far larger than a pipe holds, and no more
+// certificates than needed (rendering them is what takes long under the sanitizers).
 QByteArray manyLaps()
 {
     QByteArray laps;
-    for (int lap = 0; lap < 20; ++lap) {
-        for (int n = 1; n <= 3000; ++n) {
+    for (int lap = 0; lap < 200; ++lap) {
+        for (int n = 1; n <= 300; ++n) {
             const int s = 9 * 3600 + lap * 240 + n % 60;
             laps += QStringLiteral("%1   %2:%3:%4   A\r\n")
                         .arg(n, 4, 10, QChar(u'0'))
