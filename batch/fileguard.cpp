@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 #include <vector>
@@ -40,12 +41,10 @@ std::optional<Identity> identityOf(const QString &path, bool mayBeNew)
         return std::nullopt;
     // Where the save would create it: a dangling link names its target.
     const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(output::FollowedTarget(path)));
-    const qsizetype slash = target.lastIndexOf(u'/');
-    QString folder = slash <= 0 ? QStringLiteral("/") : target.left(slash);
-    if (folder.endsWith(u':'))
-        folder += u'/'; // a drive's root, not its current folder
-    if (platform::fileStatus(platform::nativeName(folder), st) == 0)
-        return Identity{st.id, platform::nativeName(target.mid(slash + 1))};
+    // path() keeps a root whole ("/", "C:/"), so a new file at the top of a drive is found too.
+    const QFileInfo info(target);
+    if (platform::fileStatus(platform::nativeName(info.path()), st) == 0)
+        return Identity{st.id, platform::nativeName(info.fileName())};
     return Identity{{}, platform::nativeName(target)};
 }
 

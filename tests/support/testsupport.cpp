@@ -1,6 +1,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 namespace testsupport {
@@ -30,6 +31,19 @@ QString withoutWarnings(const QString &err)
             kept.append(line);
     }
     return kept.join(u'\n');
+}
+
+QStringList snapshot(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries.append(QDir(root).relativeFilePath(path) + u' ' + describeEntry(path));
+    }
+    entries.sort();
+    return entries;
 }
 
 } // namespace testsupport

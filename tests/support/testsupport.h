@@ -25,6 +25,10 @@ QByteArray readAll(const QString &path);
 // of a file or the target of a link. Equal snapshots mean nothing was written or left behind.
 QStringList snapshot(const QString &root);
 
+// One entry's part of a snapshot line, as the system can tell it (one source file per system):
+// type, permissions and owner, and the content of a file or the target of a link.
+QString describeEntry(const QString &path);
+
 // Mounts a file system of `size` bytes on folder, seen by this process only (call it in a
 // child); an error text, or nothing when it is in place.
 std::optional<QString> mountSmallFileSystem(const QString &folder, int size);

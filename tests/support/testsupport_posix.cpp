@@ -1,7 +1,6 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <cerrno>
@@ -49,30 +48,17 @@ QString inChild(const std::function<QString()> &body)
     return QString::fromUtf8(got);
 }
 
-// Every entry below `root`, hidden ones included: type and permissions, owner, and the content
-// of a file or the target of a link. Equal snapshots mean nothing was written or left behind.
-QStringList snapshot(const QString &root)
+QString describeEntry(const QString &path)
 {
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QString entry = QDir(root).relativeFilePath(path) + u' ';
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
-            entries.append(entry + u'?');
-            continue;
-        }
-        entry += QString::number(st.st_mode, 8) + u' ' + QString::number(st.st_uid);
-        if (S_ISREG(st.st_mode))
-            entry += u' ' + QString::fromLatin1(readAll(path).toHex());
-        else if (S_ISLNK(st.st_mode))
-            entry += u' ' + QFile::symLinkTarget(path);
-        entries.append(entry);
-    }
-    entries.sort();
-    return entries;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("?");
+    QString entry = QString::number(st.st_mode, 8) + u' ' + QString::number(st.st_uid);
+    if (S_ISREG(st.st_mode))
+        entry += u' ' + QString::fromLatin1(readAll(path).toHex());
+    else if (S_ISLNK(st.st_mode))
+        entry += u' ' + QFile::symLinkTarget(path);
+    return entry;
 }
 
 std::optional<QString> mountSmallFileSystem(const QString &folder, int size)

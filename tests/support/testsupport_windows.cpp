@@ -1,7 +1,5 @@
 #include "tests/support/testsupport.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 namespace testsupport {
@@ -14,22 +12,13 @@ QString inChild(const std::function<QString()> &)
 
 // Windows has no permission bits and owners of the POSIX kind: the read-only mark and the
 // content tell whether anything was written or left behind.
-QStringList snapshot(const QString &root)
+QString describeEntry(const QString &path)
 {
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QString entry = QDir(root).relativeFilePath(path) + u' ';
-        entry += info.isDir() ? QStringLiteral("d") : info.isWritable() ? QStringLiteral("w") : QStringLiteral("r");
-        if (info.isFile())
-            entry += u' ' + QString::fromLatin1(readAll(path).toHex());
-        entries.append(entry);
-    }
-    entries.sort();
-    return entries;
+    const QFileInfo info(path);
+    QString entry = info.isDir() ? QStringLiteral("d") : info.isWritable() ? QStringLiteral("w") : QStringLiteral("r");
+    if (info.isFile())
+        entry += u' ' + QString::fromLatin1(readAll(path).toHex());
+    return entry;
 }
 
 std::optional<QString> mountSmallFileSystem(const QString &, int)
