@@ -350,6 +350,7 @@ bool EventController::saveAs()
                                            : event::NewEventFile::Existing::Refuse);
         created.addContents(contents);
         created.commit();
+        lock->lockFileInPlace();
         auto file = std::make_unique<event::EventFile>(target, event::EventFile::Access::ReadWrite);
         // From now on the bytes are in the file only.
         const event::EventContents stored = file->read(false);

@@ -1,7 +1,10 @@
 #include "event/eventlock.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/system.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
 
@@ -9,21 +12,41 @@
 
 namespace event {
 
-QString EventLock::lockPathOf(const QString &eventPath)
+namespace {
+
+QString refusedText(const QString &eventPath)
 {
-    return eventPath + QStringLiteral(".lock");
+    return QStringLiteral("Die Veranstaltung \"%1\" ist bereits in einem anderen Fenster geöffnet.").arg(eventPath);
 }
 
-EventLock::EventLock(const QString &eventPath) : lock_(lockPathOf(eventPath))
+} // namespace
+
+QString EventLock::resolvedPathOf(const QString &eventPath)
+{
+    const QFileInfo info(eventPath);
+    if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    if (const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath(); !folder.isEmpty())
+        return QDir(folder).filePath(info.fileName());
+    return info.absoluteFilePath();
+}
+
+QString EventLock::lockPathOf(const QString &eventPath)
+{
+    return resolvedPathOf(eventPath) + QStringLiteral(".lock");
+}
+
+EventLock::EventLock(const QString &eventPath) : eventPath_(eventPath), lock_(lockPathOf(eventPath))
 {
     // A window keeps its event open for hours: only a lock left by an ended process is stale.
     lock_.setStaleLockTime(0);
-    if (lock_.tryLock(0))
+    if (lock_.tryLock(0)) {
+        lockFile();
         return;
+    }
     switch (lock_.error()) {
     case QLockFile::LockFailedError: {
-        QString message =
-            QStringLiteral("Die Veranstaltung \"%1\" ist bereits in einem anderen Fenster geöffnet.").arg(eventPath);
+        QString message = refusedText(eventPath);
         qint64 pid = 0;
         QString host;
         QString application;
@@ -47,6 +70,44 @@ EventLock::EventLock(const QString &eventPath) : lock_(lockPathOf(eventPath))
             .arg(eventPath, lockPathOf(eventPath)));
 }
 
-EventLock::~EventLock() = default;
+EventLock::~EventLock()
+{
+    // After the event file's own connection is closed (the owner destroys that first): closing
+    // a descriptor of a file ends every POSIX lock this process holds on it, SQLite's too.
+    if (fd_ >= 0)
+        platform::closeFile(fd_);
+}
+
+void EventLock::lockFileInPlace()
+{
+    if (fd_ >= 0) {
+        platform::closeFile(fd_);
+        fd_ = -1;
+    }
+    lockFile();
+}
+
+void EventLock::lockFile()
+{
+    const std::string native = platform::nativeName(resolvedPathOf(eventPath_));
+    platform::FileStatus st;
+    // Nothing to lock yet, or nothing a window could change: the lock file is all there is.
+    if (platform::fileStatus(native, st) != 0 || st.kind != platform::FileKind::Regular)
+        return;
+    const int fd = platform::openForWriting(native);
+    if (fd < 0)
+        return;
+    const int result = platform::tryLockFile(fd);
+    if (result == EWOULDBLOCK) {
+        platform::closeFile(fd);
+        throw platform::AppError(refusedText(eventPath_));
+    }
+    // A file system without such locks (some network shares) keeps the lock file only.
+    if (result != 0) {
+        platform::closeFile(fd);
+        return;
+    }
+    fd_ = fd;
+}
 
 } // namespace event

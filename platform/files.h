@@ -52,6 +52,14 @@ int openForWriting(const std::string &path);
 // A file that does not exist yet (EEXIST otherwise), with permissions as open(2) takes them.
 int createNewFile(const std::string &path, unsigned permissions);
 
+// Takes this program's own lock of an open regular file without waiting: 0, EWOULDBLOCK while
+// another open of the file (in this process or another) holds it, or another errno. The lock
+// belongs to the open file, not to the process, and lasts until fd is closed; it covers a byte
+// far beyond any data, so it never meets the byte-range locks SQLite takes. Whatever name the
+// file was opened by (a link, another spelling), it is the same lock. fd must be open for
+// writing.
+int tryLockFile(int fd);
+
 // read(2), write(2), fsync(2) and close(2)'s contracts. syncFile writes the file's data
 // through to the disk (FlushFileBuffers on Windows).
 std::ptrdiff_t readFile(int fd, char *data, std::size_t size);

@@ -112,6 +112,20 @@ int syncFile(int fd)
     return ::fsync(fd);
 }
 
+int tryLockFile(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(1) << 62;
+    lock.l_len = 1;
+    // An open file description's lock: a process's own (F_SETLK) would be dropped as soon as
+    // any descriptor of the file is closed, SQLite's included.
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return 0;
+    return errno == EAGAIN || errno == EACCES ? EWOULDBLOCK : errno;
+}
+
 int closeFile(int fd)
 {
     return ::close(fd);

@@ -520,6 +520,21 @@ int syncFile(int fd)
     return 0;
 }
 
+int tryLockFile(int fd)
+{
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (h == INVALID_HANDLE_VALUE)
+        return EBADF;
+    // Far beyond the bytes SQLite locks (Windows' byte locks are mandatory).
+    OVERLAPPED where{};
+    where.Offset = 0;
+    where.OffsetHigh = 0x40000000;
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where))
+        return 0;
+    const DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK : errnoFromWindows(error);
+}
+
 int closeFile(int fd)
 {
     return _close(fd);

@@ -209,6 +209,9 @@ private Q_SLOTS:
     void interruptedChange();
     void fullDisk();
     void lock();
+    void lockUnderAnotherName_data();
+    void lockUnderAnotherName();
+    void lockOfANewFile();
     void newEventFile_data();
     void newEventFile();
     void killedWhileChanging();
@@ -778,6 +781,74 @@ void TestEvent::lock()
                  + QStringLiteral(" Sie ist auf dem Rechner \"schulrechner-7\" geöffnet. Ist das Fenster dort längst "
                                   "geschlossen, löschen Sie die Datei \"%1.lock\".")
                        .arg(path));
+}
+
+void TestEvent::lockUnderAnotherName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("symbolic link") << QStringLiteral("link");
+    QTest::newRow("link to the folder") << QStringLiteral("folder link");
+    QTest::newRow("hard link") << QStringLiteral("hard link");
+    QTest::newRow("dots in the path") << QStringLiteral("dots");
+    QTest::newRow("relative path") << QStringLiteral("relative");
+}
+
+// However the second window names the file, it is refused, in this process and in another; and
+// the window's hand laps can no longer be overwritten by a window that took it for another file.
+void TestEvent::lockUnderAnotherName()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("lauf")));
+    const QString path = dir.filePath(QStringLiteral("lauf/real.sponsorenlauf"));
+    create(path, sample());
+    QString other;
+    if (name == u"link") {
+        other = dir.filePath(QStringLiteral("verweis.sponsorenlauf"));
+        QVERIFY(QFile::link(path, other));
+    } else if (name == u"folder link") {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("lauf")), dir.filePath(QStringLiteral("kurz"))));
+        other = dir.filePath(QStringLiteral("kurz/real.sponsorenlauf"));
+    } else if (name == u"hard link") {
+        other = dir.filePath(QStringLiteral("zweiter-name.sponsorenlauf"));
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    } else if (name == u"dots") {
+        other = dir.filePath(QStringLiteral("lauf/./../lauf//real.sponsorenlauf"));
+    } else {
+        QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("lauf"))));
+        other = QStringLiteral("real.sponsorenlauf");
+    }
+    const QString refused =
+        QStringLiteral("Die Veranstaltung \"%1\" ist bereits in einem anderen Fenster geöffnet.").arg(other);
+    {
+        EventLock first(path);
+        QCOMPARE(messageOf([&] { EventLock second(other); }), refused);
+        QCOMPARE(inChild([&] { return messageOf([&] { EventLock second(other); }); }), refused);
+    }
+    // Opened first under the other name, the file's own name is refused as well.
+    {
+        EventLock first(other);
+        QCOMPARE(inChild([&] { return messageOf([&] { EventLock second(path); }); }),
+                 QStringLiteral("Die Veranstaltung \"%1\" ist bereits in einem anderen Fenster geöffnet.").arg(path));
+    }
+    QCOMPARE(messageOf([&] { EventLock again(other); }), QStringLiteral("no error"));
+    QVERIFY(QDir::setCurrent(QDir::tempPath()));
+}
+
+// An event saved under a new name is locked as soon as it exists, also by the system's lock.
+void TestEvent::lockOfANewFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("neu.sponsorenlauf"));
+    EventLock lock(path);
+    create(path, sample());
+    lock.lockFileInPlace();
+    const QString hard = dir.filePath(QStringLiteral("anders.sponsorenlauf"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(hard).constData()), 0);
+    QCOMPARE(inChild([&] { return messageOf([&] { EventLock second(hard); }); }),
+             QStringLiteral("Die Veranstaltung \"%1\" ist bereits in einem anderen Fenster geöffnet.").arg(hard));
 }
 
 void TestEvent::newEventFile_data()
