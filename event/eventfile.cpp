@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <limits>
@@ -191,6 +192,30 @@ QString readOnlyCause(const QString &path)
     return {};
 }
 
+// A URI naming the file (an absolute name) as one that nothing changes while it is read, so
+// that SQLite neither locks it nor looks for (or makes) files beside it.
+std::string immutableUri(const std::string &native)
+{
+    std::string uri = "file:";
+    std::string path = native;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    // A drive ("C:/...") or a share ("//server/...") after an empty authority.
+    if (!path.starts_with('/') || path.starts_with("//"))
+        uri += "//";
+    if (!path.starts_with('/'))
+        uri += '/';
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z')
+            || (byte != 0 && std::strchr("/-._~:", c)))
+            uri += c;
+        else
+            uri += {'%', hex[byte >> 4], hex[byte & 15]};
+    }
+    return uri + "?immutable=1";
+}
+
 void fsyncFolder(const std::string &path)
 {
     const std::string folder = platform::nativeName(QFileInfo(platform::fromNativeName(path)).absolutePath());
@@ -307,6 +332,8 @@ void EventFile::openConnection(int flags)
 {
     try {
         db_ = std::make_unique<sql::Connection>(path_, flags);
+        if (flags & SQLITE_OPEN_READONLY)
+            leaveNoTrace();
         configure();
         if (flags & SQLITE_OPEN_READONLY)
             db_->exec("PRAGMA query_only=ON");
@@ -314,6 +341,33 @@ void EventFile::openConnection(int flags)
         db_.reset();
         failRead(error);
     }
+}
+
+// A reader changes nothing beside the file: SQLite would give an event in write-ahead-log mode a
+// "-wal" and a "-shm" file to read it (a file of a rollback journal it reads as it is, under a
+// shared lock that keeps a window's change out while it reads). Such a file, whole in itself,
+// is read as an unchangeable one; one whose latest changes are still in its log is refused.
+void EventFile::leaveNoTrace()
+{
+    sqlite3_file *file = nullptr;
+    db_->check(sqlite3_file_control(db_->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file));
+    // Read through SQLite's own descriptor: closing another one would end SQLite's locks.
+    unsigned char header[20] = {};
+    if (!file || !file->pMethods || file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK)
+        return; // too short to be a database: validation says so
+    if (header[18] != 2 && header[19] != 2)
+        return;
+    const std::string native = platform::nativeName(path_);
+    platform::FileStatus log;
+    if (platform::fileStatus(native + "-wal", log, false) == 0 && (log.kind != platform::FileKind::Regular || log.size > 0))
+        throw EventOpenError(QStringLiteral("Die Veranstaltung \"%1\" ist gerade in einem anderen Programm geöffnet, "
+                                            "oder ihre letzten Änderungen stehen noch in der Datei \"%1-wal\". Sie "
+                                            "kann erst wieder gelesen werden, wenn sie einmal im Programmfenster "
+                                            "geöffnet wurde.")
+                                 .arg(path_));
+    db_.reset();
+    db_ = std::make_unique<sql::Connection>(
+        immutableUri(platform::nativeName(QFileInfo(path_).absoluteFilePath())), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 void EventFile::close()

@@ -121,6 +121,7 @@ private:
     [[noreturn]] void failRead(const sql::Error &error) const;
     [[noreturn]] void damaged() const;
     void openConnection(int flags);
+    void leaveNoTrace();
     // The event day's columns of a lap file.
     static void bindLapFileDay(sql::Statement &statement, int first, const StoredFile &file);
     void readLapFileDays(std::vector<StoredFile> &files) const;

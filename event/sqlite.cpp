@@ -27,11 +27,12 @@ Error::Error(int code, int systemErrno, std::string text)
       text_(std::move(text))
 {}
 
-Connection::Connection(const QString &path, int flags)
+// SQLite takes the system's bytes on Linux and UTF-8 on Windows, as nativeName gives them.
+Connection::Connection(const QString &path, int flags) : Connection(platform::nativeName(path), flags) {}
+
+Connection::Connection(const std::string &name, int flags)
 {
-    // SQLite takes the system's bytes on Linux and UTF-8 on Windows, as nativeName gives them.
-    const std::string native = platform::nativeName(path);
-    const int result = sqlite3_open_v2(native.c_str(), &db_, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+    const int result = sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_EXRESCODE, nullptr);
     if (result != SQLITE_OK) {
         const int system = db_ ? sqlite3_system_errno(db_) : 0;
         const std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result);

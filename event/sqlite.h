@@ -34,6 +34,8 @@ class Connection {
 public:
     // flags as sqlite3_open_v2 takes them; SQLITE_OPEN_EXRESCODE is always added.
     Connection(const QString &path, int flags);
+    // A name as SQLite takes it: the system's bytes, or a URI with SQLITE_OPEN_URI.
+    Connection(const std::string &name, int flags);
     ~Connection();
     Connection(Connection &&other) noexcept;
     Connection &operator=(Connection &&) = delete;

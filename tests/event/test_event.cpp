@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,6 +207,8 @@ private Q_SLOTS:
     void readOnlyFile();
     void readOnlyFolder();
     void readWhileWindowWrites();
+    void readingLeavesNoTrace_data();
+    void readingLeavesNoTrace();
     void interruptedChange();
     void fullDisk();
     void lock();
@@ -659,6 +662,57 @@ void TestEvent::readWhileWindowWrites()
         change.commit();
     }
     QCOMPARE(EventFile(path, EventFile::Access::ReadOnly).read().lapFiles.back().name, QStringLiteral("neu.txt"));
+}
+
+void TestEvent::readingLeavesNoTrace_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("message"); // %1: the path; empty: read
+    QTest::newRow("rollback journal") << QStringLiteral("delete") << QString();
+    QTest::newRow("write-ahead log") << QStringLiteral("wal") << QString();
+    QTest::newRow("write-ahead log, empty log beside") << QStringLiteral("empty log") << QString();
+    QTest::newRow("write-ahead log, changes in the log")
+        << QStringLiteral("live log")
+        << QStringLiteral("Die Veranstaltung \"%1\" ist gerade in einem anderen Programm geöffnet, oder ihre letzten "
+                          "Änderungen stehen noch in der Datei \"%1-wal\". Sie kann erst wieder gelesen werden, wenn "
+                          "sie einmal im Programmfenster geöffnet wurde.");
+}
+
+// Reading an event adds nothing beside it and changes nothing in it, whatever its journal.
+void TestEvent::readingLeavesNoTrace()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    create(path, sample());
+    std::optional<sql::Connection> writer;
+    if (mode != u"delete")
+        runSql(path, "PRAGMA journal_mode=WAL");
+    if (mode == u"empty log")
+        writeFile(path + QStringLiteral("-wal"), QByteArray());
+    if (mode == u"live log") {
+        writer.emplace(path, SQLITE_OPEN_READWRITE);
+        writer->exec("UPDATE setting SET value = 'neu' WHERE key = 'title'");
+        QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+    }
+    const QStringList before = testsupport::snapshot(dir.path());
+    const QDateTime modified = QFileInfo(path).lastModified();
+    QTest::qSleep(20); // so that a write would show in the time
+    const QString got = messageOf([&] {
+        EventFile file(path, EventFile::Access::ReadOnly);
+        QCOMPARE(describe(file.read()), describe(sample()));
+        QCOMPARE(file.lapFileBytes(file.read(false).lapFiles.front().id), sample().lapFiles.front().bytes);
+    });
+    QCOMPARE(got, message.isEmpty() ? QStringLiteral("no error") : message.arg(path));
+    QCOMPARE(testsupport::snapshot(dir.path()), before);
+    QCOMPARE(QFileInfo(path).lastModified(), modified);
+    if (mode == u"wal") {
+        // The window makes it a file of a rollback journal again.
+        EventFile window(path, EventFile::Access::ReadWrite);
+        QCOMPARE(describe(window.read()), describe(sample()));
+    }
 }
 
 // A change cut off by a crash: a reader that may not roll it back says so, a file that may not
