@@ -215,11 +215,13 @@ void EventController::apply(event::EventContents &contents)
 {
     TForm1 &form = window_.form();
     QStringList problems;
-    const auto problem = [&problems](const QString &name, const platform::AppError &error) {
+    QStringList missing;
+    const auto problem = [&problems, &missing](const QString &name, const platform::AppError &error) {
         QString text = QStringLiteral("%1: %2").arg(name, platform::errorDisplayText(error.message()));
         if (error.position())
             text += QStringLiteral(" (Zeile %1)").arg(error.position()->line);
         problems.append(text);
+        missing.append(name);
     };
 
     applying_ = true;
@@ -301,11 +303,25 @@ void EventController::apply(event::EventContents &contents)
         form.Spaltenzahl->setValue(*columns);
     applying_ = false;
 
+    if (!contents.damaged.empty()) {
+        QStringList names;
+        QStringList texts;
+        for (const event::DamagedFile &damaged : contents.damaged) {
+            names.append(damaged.name);
+            texts.append(event::DamagedFileText(damaged));
+        }
+        form.errorDisplay().showWarning(
+            QStringLiteral("Die Veranstaltung \"%1\" ist geöffnet, aber gespeicherte Dateien in ihr sind beschädigt "
+                           "und fehlen: %2")
+                .arg(path_, names.join(QStringLiteral(", "))),
+            texts.join(u'\n'));
+    }
     if (!problems.isEmpty())
         form.errorDisplay().showWarning(
             QStringLiteral("Die Veranstaltung \"%1\" ist geöffnet, aber nicht alles in ihr lässt sich mit dieser "
-                           "Programmversion lesen. Es fehlt:")
-                .arg(path_),
+                           "Programmversion lesen. Es %2: %3")
+                .arg(path_, missing.size() == 1 ? QStringLiteral("fehlt") : QStringLiteral("fehlen"),
+                     missing.join(QStringLiteral(", "))),
             problems.join(u'\n'));
 }
 

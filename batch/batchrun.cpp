@@ -355,6 +355,8 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         documents::DocumentTexts texts;
         std::vector<payments::Statement> statements;
         EventRun eventRun(options);
+        for (const QString &line : eventRun.warnings())
+            printText(err, line + u'\n');
         fileCount = qsizetype(eventRun.lapSources().size());
         const Results results = EvaluateLapSources(
             eventRun.lapSources(), eventRun.minLapSeconds(), eventRun.columns(), progress, wanted,

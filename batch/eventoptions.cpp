@@ -118,6 +118,16 @@ EventRun::EventRun(const Options &options) : options_(options)
 
 EventRun::~EventRun() = default;
 
+QStringList EventRun::warnings() const
+{
+    QStringList lines;
+    if (read_)
+        for (const event::DamagedFile &damaged : read_->damaged)
+            lines.append(QStringLiteral("Warnung: Veranstaltung \"%1\": %2 Die Auswertung geht ohne diese Datei weiter.")
+                             .arg(options_.event.event, event::DamagedFileText(damaged)));
+    return lines;
+}
+
 int EventRun::minLapSeconds() const
 {
     if (!options_.minLapSecondsGiven && read_ && read_->minLapSeconds())

@@ -70,6 +70,8 @@ public:
     std::vector<payments::StatementBytes> readStatements();
     // The read event's bookings assigned by hand.
     std::vector<payments::ManualAssignment> assignments() const;
+    // "Warnung: …" lines for the stored files of the read event left out as damaged.
+    QStringList warnings() const;
     // Whether the run has an event, read or new, whose code and numbers stay.
     bool hasEvent() const { return read_ || new_; }
     // The code of the new event, else of the read one.

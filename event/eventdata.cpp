@@ -27,6 +27,28 @@ std::optional<int> EventContents::intSetting(QStringView key) const
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+QString DamagedFileText(const DamagedFile &file)
+{
+    QString what;
+    switch (file.kind) {
+    case StoredKind::LapFile:
+        what = QStringLiteral("Rundendatei");
+        break;
+    case StoredKind::ParticipantList:
+        what = QStringLiteral("Teilnehmerliste");
+        break;
+    case StoredKind::SponsorList:
+        what = QStringLiteral("Sponsorenliste");
+        break;
+    case StoredKind::Statement:
+        what = QStringLiteral("Kontoauszug");
+        break;
+    }
+    const QString subject = file.kind == StoredKind::Statement ? QStringLiteral("Der gespeicherte")
+                                                                : QStringLiteral("Die gespeicherte");
+    return QStringLiteral("%1 %2 \"%3\" ist beschädigt. %4").arg(subject, what, file.name, file.cause);
+}
+
 bool IsValidEventCode(QStringView code)
 {
     return code.size() == EventCodeLength

@@ -30,6 +30,25 @@ struct StoredFile {
 
 enum class ListKind { Participants, Sponsors };
 
+// Which table a stored file lives in.
+enum class StoredKind { LapFile, ParticipantList, SponsorList, Statement };
+
+// A stored file whose bytes no longer match the checksum written with them (a decayed stick, a
+// changed byte). Reading leaves it out of the contents and reports it here, so the rest of the
+// event still opens; EventFile::removeStoredFile(kind, id) takes it out of the file.
+struct DamagedFile {
+    StoredKind kind = StoredKind::LapFile;
+    qint64 id = 0; // its row, as StoredFile::id
+    QString name;  // as StoredFile::name
+    // Why, in German, as a sentence of its own.
+    QString cause;
+};
+
+// "Die gespeicherte Rundendatei "station1.txt" ist beschädigt. Ihr Inhalt passt nicht mehr zu der
+// Prüfsumme, die beim Speichern berechnet wurde." (Teilnehmerliste, Sponsorenliste, Kontoauszug
+// for the other kinds).
+QString DamagedFileText(const DamagedFile &file);
+
 // A sponsor as the letters tell sponsors apart: its name and its address, compared exactly.
 struct SponsorKey {
     QString name;
@@ -96,6 +115,9 @@ struct EventContents {
     std::vector<NumberedSponsor> sponsorNumbers; // ascending by number
     std::vector<StoredFile> statements;          // bank statements, in the order read
     std::vector<StoredAssignment> assignments;   // by key, then occurrence
+    // Stored files left out above because their bytes are damaged; found only when the
+    // contents are read with their bytes. In the order lap files, lists, statements.
+    std::vector<DamagedFile> damaged;
 
     std::optional<int> minLapSeconds() const { return intSetting(keys::MinLapSeconds); }
     std::optional<int> columns() const { return intSetting(keys::Columns); }

@@ -129,22 +129,26 @@ QByteArray checksum(QByteArrayView bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
 }
 
-// Whether every file's bytes have their checksum, the files shared out over the processors.
-bool checksumsMatch(const std::vector<StoredFile *> &files, const std::vector<QByteArray> &sums)
+// Whether each file's bytes have their checksum, the files shared out over the processors.
+std::vector<char> checksumsMatch(const std::vector<StoredFile *> &files,
+                                 const std::vector<std::pair<StoredKind, QByteArray>> &sums)
 {
     const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-    std::vector<std::future<bool>> results;
+    std::vector<char> match(files.size(), 0);
+    std::vector<std::future<void>> done;
     for (std::size_t w = 0; w < std::min(workers, files.size()); ++w)
-        results.push_back(std::async(std::launch::async, [&files, &sums, w, workers] {
-            bool match = true;
+        done.push_back(std::async(std::launch::async, [&files, &sums, &match, w, workers] {
             for (std::size_t i = w; i < files.size(); i += workers)
-                match = match && checksum(files[i]->bytes) == sums[i];
-            return match;
+                match[i] = checksum(files[i]->bytes) == sums[i].second;
         }));
-    bool all = true;
-    for (std::future<bool> &result : results)
-        all = result.get() && all;
-    return all;
+    for (std::future<void> &result : done)
+        result.get();
+    return match;
+}
+
+QString DamagedCause()
+{
+    return QStringLiteral("Ihr Inhalt passt nicht mehr zu der Prüfsumme, die beim Speichern berechnet wurde.");
 }
 
 QString listKindText(ListKind kind)
@@ -485,31 +489,28 @@ EventContents EventFile::read(bool withBytes)
 {
     EventContents contents;
     contents.code = code_;
-    std::vector<QByteArray> sums; // of the lap files, checked at the end
-    std::vector<std::pair<StoredFile *, QByteArray>> listSums;
+    // Each stored file with the checksum written with its bytes, checked at the end.
+    std::vector<std::pair<StoredKind, QByteArray>> sums;
+    const auto take = [&sums](std::vector<StoredRow> &rows, StoredKind kind) {
+        std::vector<StoredFile> files;
+        for (StoredRow &row : rows) {
+            sums.emplace_back(kind, std::move(row.sum));
+            files.push_back(std::move(row.file));
+        }
+        return files;
+    };
     try {
-        contents.lapFiles = readFiles("lap_file", withBytes, sums);
+        std::vector<StoredRow> laps = readStoredRows("lap_file", withBytes);
+        contents.lapFiles = take(laps, StoredKind::LapFile);
         readLapFileDays(contents.lapFiles);
-        sql::Statement lists(*db_, "SELECT rowid, kind, name, path, loaded_at, checksum FROM list");
-        while (lists.step()) {
-            StoredFile file;
-            file.id = lists.int64(0);
-            file.name = lists.text(2);
-            file.path = lists.text(3);
-            const std::optional<QDateTime> time = parseTime(lists.text(4));
-            if (!time)
+        for (StoredRow &row : readStoredRows("list", withBytes)) {
+            const bool participants = row.kind == listKindText(ListKind::Participants);
+            std::optional<StoredFile> &slot = participants ? contents.participants : contents.sponsors;
+            if ((!participants && row.kind != listKindText(ListKind::Sponsors)) || slot)
                 damaged();
-            file.storedAt = *time;
-            if (withBytes)
-                file.bytes = sql::readBlob(*db_, "list", "bytes", file.id);
-            const QString kind = lists.text(1);
-            std::optional<StoredFile> &slot =
-                kind == listKindText(ListKind::Participants) ? contents.participants : contents.sponsors;
-            if ((kind != listKindText(ListKind::Participants) && kind != listKindText(ListKind::Sponsors)) || slot)
-                damaged();
-            slot = std::move(file);
-            if (withBytes)
-                listSums.emplace_back(&*slot, lists.blob(5));
+            // By kind, participants first: the order leaveOutDamaged expects.
+            sums.emplace_back(participants ? StoredKind::ParticipantList : StoredKind::SponsorList, std::move(row.sum));
+            slot = std::move(row.file);
         }
         sql::Statement settings(*db_, "SELECT key, value FROM setting");
         while (settings.step())
@@ -533,36 +534,65 @@ EventContents EventFile::read(bool withBytes)
             sponsor.sponsor = {sponsors.text(1), sponsors.text(2)};
             contents.sponsorNumbers.push_back(std::move(sponsor));
         }
-        readPayments(contents, withBytes, sums);
+        std::vector<StoredRow> statements = readStoredRows("bank_statement", withBytes);
+        contents.statements = take(statements, StoredKind::Statement);
+        readAssignments(contents);
     } catch (const sql::Error &error) {
         failRead(error);
     }
-    if (withBytes) {
-        std::vector<StoredFile *> files;
-        for (StoredFile &file : contents.lapFiles)
-            files.push_back(&file);
-        for (StoredFile &file : contents.statements)
-            files.push_back(&file);
-        for (auto &[file, sum] : listSums) {
-            files.push_back(file);
-            sums.push_back(sum);
-        }
-        if (!checksumsMatch(files, sums))
-            damaged();
-    }
+    if (withBytes)
+        leaveOutDamaged(contents, sums);
     return contents;
 }
 
-// The stored files of table (lap_file or bank_statement) in their order; with the bytes, their
-// checksums are appended to sums in the same order.
-std::vector<StoredFile> EventFile::readFiles(const char *table, bool withBytes, std::vector<QByteArray> &sums)
+// A damaged stored file costs that file only: it is left out and reported by name. The files
+// are in the order the sums were taken: lap files, lists, statements.
+void EventFile::leaveOutDamaged(EventContents &contents, const std::vector<std::pair<StoredKind, QByteArray>> &sums)
 {
-    std::vector<StoredFile> files;
-    const std::string query =
-        std::string("SELECT id, name, path, imported_at, checksum FROM ") + table + " ORDER BY position";
+    std::vector<StoredFile *> files;
+    for (StoredFile &file : contents.lapFiles)
+        files.push_back(&file);
+    for (std::optional<StoredFile> *list : {&contents.participants, &contents.sponsors})
+        if (*list)
+            files.push_back(&**list);
+    for (StoredFile &file : contents.statements)
+        files.push_back(&file);
+    Q_ASSERT(files.size() == sums.size());
+    const std::vector<char> match = checksumsMatch(files, sums);
+    std::set<std::pair<StoredKind, qint64>> gone;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (match[i])
+            continue;
+        contents.damaged.push_back({sums[i].first, files[i]->id, files[i]->name, DamagedCause()});
+        gone.emplace(sums[i].first, files[i]->id);
+    }
+    if (gone.empty())
+        return;
+    const auto isGone = [&gone](StoredKind kind) {
+        return [&gone, kind](const StoredFile &file) { return gone.contains({kind, file.id}); };
+    };
+    std::erase_if(contents.lapFiles, isGone(StoredKind::LapFile));
+    if (contents.participants && isGone(StoredKind::ParticipantList)(*contents.participants))
+        contents.participants.reset();
+    if (contents.sponsors && isGone(StoredKind::SponsorList)(*contents.sponsors))
+        contents.sponsors.reset();
+    std::erase_if(contents.statements, isGone(StoredKind::Statement));
+}
+
+// One reader for every table of stored files (lap_file, list, bank_statement): lap files and
+// statements in their order, lists by kind. Without the bytes, no checksum is taken either.
+std::vector<EventFile::StoredRow> EventFile::readStoredRows(const char *table, bool withBytes)
+{
+    const bool list = std::strcmp(table, "list") == 0;
+    const std::string query = list ? std::string("SELECT rowid, name, path, loaded_at, checksum, kind FROM list "
+                                                 "ORDER BY kind")
+                                   : std::string("SELECT id, name, path, imported_at, checksum FROM ") + table
+            + " ORDER BY position";
+    std::vector<StoredRow> stored;
     sql::Statement rows(*db_, query.c_str());
     while (rows.step()) {
-        StoredFile file;
+        StoredRow row;
+        StoredFile &file = row.file;
         file.id = rows.int64(0);
         file.name = rows.text(1);
         file.path = rows.text(2);
@@ -572,17 +602,17 @@ std::vector<StoredFile> EventFile::readFiles(const char *table, bool withBytes, 
         file.storedAt = *time;
         if (withBytes) {
             file.bytes = sql::readBlob(*db_, table, "bytes", file.id);
-            sums.push_back(rows.blob(4));
+            row.sum = rows.blob(4);
         }
-        files.push_back(std::move(file));
+        if (list)
+            row.kind = rows.text(5);
+        stored.push_back(std::move(row));
     }
-    return files;
+    return stored;
 }
 
-// The statements' checksums are appended to sums, after the lap files'.
-void EventFile::readPayments(EventContents &contents, bool withBytes, std::vector<QByteArray> &sums)
+void EventFile::readAssignments(EventContents &contents)
 {
-    contents.statements = readFiles("bank_statement", withBytes, sums);
     sql::Statement shares(*db_,
                           "SELECT booking_key, occurrence, part, sponsor_number, cents FROM manual_assignment "
                           "ORDER BY booking_key, occurrence, part");
@@ -602,13 +632,13 @@ void EventFile::readPayments(EventContents &contents, bool withBytes, std::vecto
 QByteArray EventFile::lapFileBytes(qint64 id)
 {
     try {
-        sql::Statement sum(*db_, "SELECT checksum FROM lap_file WHERE id = ?");
+        sql::Statement sum(*db_, "SELECT checksum, name FROM lap_file WHERE id = ?");
         sum.bind(1, id);
         if (!sum.step())
             damaged();
         QByteArray bytes = sql::readBlob(*db_, "lap_file", "bytes", id);
         if (checksum(bytes) != sum.blob(0))
-            damaged();
+            throw EventOpenError(DamagedFileText({StoredKind::LapFile, id, sum.text(1), DamagedCause()}));
         return bytes;
     } catch (const sql::Error &error) {
         failRead(error);
@@ -670,6 +700,19 @@ void EventFile::removeLapFile(qint64 id)
     write([&] {
         sql::Statement remove(*db_, "DELETE FROM lap_file WHERE id = ?");
         remove.bind(1, id).run();
+    });
+}
+
+void EventFile::removeStoredFile(StoredKind kind, qint64 id)
+{
+    write([&] {
+        const char *const statement = kind == StoredKind::LapFile ? "DELETE FROM lap_file WHERE id = ?"
+            : kind == StoredKind::Statement                        ? "DELETE FROM bank_statement WHERE id = ?"
+            : kind == StoredKind::ParticipantList ? "DELETE FROM list WHERE rowid = ? AND kind = 'participants'"
+                                                  : "DELETE FROM list WHERE rowid = ? AND kind = 'sponsors'";
+        sql::Statement remove(*db_, statement);
+        remove.bind(1, id).run();
+        requireOneChange();
     });
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace event {
@@ -55,10 +56,13 @@ public:
     Access access() const { return access_; }
     const QString &code() const { return code_; }
 
-    // Everything the file holds; the bytes of lap files and lists only when withBytes (each
-    // then checked against its stored checksum). Throws EventOpenError for a damaged file.
+    // Everything the file holds; the bytes of stored files only when withBytes. Each is then
+    // checked against the checksum written with it: a stored file whose bytes no longer match is
+    // left out of the contents and named in contents.damaged, the rest reads as usual. Throws
+    // EventOpenError when the file itself is damaged.
     EventContents read(bool withBytes = true);
-    // The stored bytes of one lap file, checked.
+    // The stored bytes of one lap file, checked: a damaged one throws EventOpenError with
+    // DamagedFileText.
     QByteArray lapFileBytes(qint64 id);
 
     // Each change is a transaction of its own, unless a Change is open: then it is part of
@@ -68,6 +72,9 @@ public:
     void addLapFile(StoredFile &file);
     void removeLapFile(qint64 id);
     void removeAllLapFiles();
+    // Takes a stored file out of the event, by its kind and id as DamagedFile names them (a
+    // list's id is StoredFile::id of the list). A kind and id naming no file is refused.
+    void removeStoredFile(StoredKind kind, qint64 id);
     // Stores the list in place of the one before. For the Sponsorenliste, sponsors are its
     // sponsors in their order of first appearance: those not numbered yet are numbered
     // (NumberSponsors). Returns the event's sponsor numbers after the change.
@@ -127,8 +134,14 @@ private:
     void readLapFileDays(std::vector<StoredFile> &files) const;
     void requireOneChange() const;
     void validate();
-    std::vector<StoredFile> readFiles(const char *table, bool withBytes, std::vector<QByteArray> &sums);
-    void readPayments(EventContents &contents, bool withBytes, std::vector<QByteArray> &sums);
+    struct StoredRow {
+        StoredFile file;
+        QByteArray sum; // the checksum written with the bytes
+        QString kind;   // of a list
+    };
+    std::vector<StoredRow> readStoredRows(const char *table, bool withBytes);
+    void readAssignments(EventContents &contents);
+    void leaveOutDamaged(EventContents &contents, const std::vector<std::pair<StoredKind, QByteArray>> &sums);
     void close();
 
     QString path_;

@@ -492,7 +492,10 @@ private Q_SLOTS:
         QCOMPARE(w.errors.warnings.size(), 2);
         QCOMPARE(w.errors.warnings[0],
                  u"Die Veranstaltung \"%1\" ist geöffnet, aber nicht alles in ihr lässt sich mit "
-                 "dieser Programmversion lesen. Es fehlt:"_s.arg(path));
+                 "dieser Programmversion lesen. Es fehlen: station9.txt, teilnehmer.csv"_s.arg(path));
+        // As the message box shows it: a sentence that ends, not "Es fehlt:.".
+        QVERIFY(app::ComposeErrorBox(w.errors.warnings[0], u"sponsorenlauf"_s)
+                    .text.endsWith(u"Es fehlen: station9.txt, teilnehmer.csv."_s));
         const QStringList missing = w.errors.warnings[1].split(u'\n');
         QCOMPARE(missing.size(), 2);
         QCOMPARE(missing[0], u"station9.txt: ''3001'' ist keine gültige Teilnehmernummer. (Zeile 2)"_s);
@@ -500,6 +503,34 @@ private Q_SLOTS:
         // Removing the file that is shown takes the right one out of the event.
         w.form().removeImportedFile(0);
         QCOMPARE(namesOf(contentsOf(path)), QStringList{u"station9.txt"_s});
+    }
+
+    // A stored file with a changed byte is named with its cause; the rest of the event opens.
+    void damagedStoredFile()
+    {
+        Inputs in;
+        const QString path = in.path(u"fest.sponsorenlauf"_s);
+        {
+            Window first;
+            first.form().importFile(in.station1);
+            first.form().importFile(in.station2);
+            QVERIFY(first.saveAs(path));
+        }
+        QByteArray bytes = readFile(path);
+        const qsizetype at = bytes.indexOf(readFile(in.station2));
+        QVERIFY(at > 0);
+        bytes[at + 10] = bytes[at + 10] == '7' ? '8' : '7';
+        writeFile(path, bytes);
+
+        Window w;
+        QVERIFY(w.events().openEventFrom(path));
+        QCOMPARE(w.errors.errors, QStringList());
+        QCOMPARE(w.shownFiles(), u"station1.txt"_s);
+        QCOMPARE(w.errors.warnings,
+                 QStringList({u"Die Veranstaltung \"%1\" ist geöffnet, aber gespeicherte Dateien in ihr sind "
+                              "beschädigt und fehlen: station2.txt"_s.arg(path),
+                              u"Die gespeicherte Rundendatei \"station2.txt\" ist beschädigt. Ihr Inhalt passt nicht "
+                              "mehr zu der Prüfsumme, die beim Speichern berechnet wurde."_s}));
     }
 
     // The six events opened or saved last, newest first; choosing one opens it.

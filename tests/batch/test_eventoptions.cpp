@@ -103,6 +103,7 @@ private Q_SLOTS:
     void refused();
     void storedFileThatNoLongerImports();
     void readOnlyAndOpenInAWindow();
+    void damagedStoredFile();
 };
 
 // The plain run, the same run keeping a new event, and a run of that event alone after every
@@ -353,6 +354,33 @@ void TestEventOptions::readOnlyAndOpenInAWindow()
     result = run({u"--event"_s, path});
     QCOMPARE(withoutWarnings(result.err), QString());
     QCOMPARE(result.out, expected);
+}
+
+// A stored lap file with a changed byte costs that file only: a warning names it, and the run
+// goes on with the rest as if the file had never been imported.
+void TestEventOptions::damagedStoredFile()
+{
+    Fixture f;
+    const QString path = f.path(u"fest.sponsorenlauf"_s);
+    QCOMPARE(run({u"--new-event"_s, path, f.station1, f.station2}).status, 0);
+    const RunResult alone = run({f.station1});
+    QCOMPARE(alone.status, 0);
+    QByteArray bytes = readAll(path);
+    const qsizetype at = bytes.indexOf(readAll(f.station2));
+    QVERIFY(at > 0);
+    bytes[at + 10] = bytes[at + 10] == '7' ? '8' : '7';
+    writeFile(path, bytes);
+    const QStringList before = testsupport::snapshot(f.dir.path());
+
+    const RunResult result = run({u"--event"_s, path});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err,
+             u"Warnung: Veranstaltung \"%1\": Die gespeicherte Rundendatei \"station2.txt\" ist beschädigt. Ihr "
+             "Inhalt passt nicht mehr zu der Prüfsumme, die beim Speichern berechnet wurde. Die Auswertung geht ohne "
+             "diese Datei weiter.\n"_s.arg(path)
+                 + alone.err);
+    QCOMPARE(result.out, alone.out);
+    QCOMPARE(testsupport::snapshot(f.dir.path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestEventOptions)

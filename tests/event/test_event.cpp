@@ -204,6 +204,8 @@ private Q_SLOTS:
     void eventCode();
     void badFile_data();
     void badFile();
+    void damagedStoredFile_data();
+    void damagedStoredFile();
     void readOnlyFile();
     void readOnlyFolder();
     void readWhileWindowWrites();
@@ -512,7 +514,6 @@ void TestEvent::badFile_data()
     QTest::newRow("no schema version") << QStringLiteral("version 0") << damaged;
     QTest::newRow("the first half only") << QStringLiteral("truncated") << damaged;
     QTest::newRow("a page overwritten") << QStringLiteral("page") << damaged;
-    QTest::newRow("stored bytes changed") << QStringLiteral("bytes") << damaged;
     QTest::newRow("a trigger added") << QStringLiteral("trigger") << damaged;
     QTest::newRow("a table missing") << QStringLiteral("no table") << damaged;
     QTest::newRow("a column added") << QStringLiteral("column") << damaged;
@@ -560,8 +561,6 @@ void TestEvent::badFile()
                 QVERIFY(f.seek(4096));
                 QCOMPARE(f.write(QByteArray(4096, '\x5a')), qint64(4096));
             }
-        } else if (setup == u"bytes") {
-            sql("UPDATE lap_file SET bytes = X'30303031' WHERE name = 'station1.txt'");
         } else if (setup == u"trigger") {
             sql("CREATE TRIGGER t AFTER INSERT ON lap_file BEGIN DELETE FROM lap_file; END");
         } else if (setup == u"no table") {
@@ -591,6 +590,108 @@ void TestEvent::badFile()
         // Refusing a file changes nothing in it or beside it.
         QCOMPARE(testsupport::snapshot(dir.path()), before);
     }
+}
+
+void TestEvent::damagedStoredFile_data()
+{
+    QTest::addColumn<QString>("names");    // the stored files whose bytes change, by name
+    QTest::addColumn<bool>("onDisk");      // one byte changed in the file itself, not by SQL
+    QTest::addColumn<QStringList>("texts"); // what is reported
+
+    const QString cause = QStringLiteral(" ist beschädigt. Ihr Inhalt passt nicht mehr zu der Prüfsumme, die beim "
+                                         "Speichern berechnet wurde.");
+    QTest::newRow("one byte of a lap file on disk")
+        << QStringLiteral("station1.txt") << true
+        << QStringList{QStringLiteral("Die gespeicherte Rundendatei \"station1.txt\"") + cause};
+    QTest::newRow("a lap file changed") << QStringLiteral("station2.txt") << false
+                                        << QStringList{QStringLiteral("Die gespeicherte Rundendatei \"station2.txt\"")
+                                                       + cause};
+    QTest::newRow("the Teilnehmerliste")
+        << QStringLiteral("teilnehmer.csv") << false
+        << QStringList{QStringLiteral("Die gespeicherte Teilnehmerliste \"teilnehmer.csv\"") + cause};
+    QTest::newRow("the Sponsorenliste")
+        << QStringLiteral("sponsoren.csv") << false
+        << QStringList{QStringLiteral("Die gespeicherte Sponsorenliste \"sponsoren.csv\"") + cause};
+    QTest::newRow("a bank statement") << QStringLiteral("umsaetze.csv") << false
+                                      << QStringList{QStringLiteral("Der gespeicherte Kontoauszug \"umsaetze.csv\"")
+                                                     + cause};
+    QTest::newRow("several")
+        << QStringLiteral("camt.zip|leer.txt|sponsoren.csv") << false
+        << QStringList{QStringLiteral("Die gespeicherte Rundendatei \"leer.txt\"") + cause,
+                       QStringLiteral("Die gespeicherte Sponsorenliste \"sponsoren.csv\"") + cause,
+                       QStringLiteral("Der gespeicherte Kontoauszug \"camt.zip\"") + cause};
+}
+
+// A stored file whose bytes no longer match their checksum costs that file only: the rest of
+// the event reads, the file is named, and it can be taken out.
+void TestEvent::damagedStoredFile()
+{
+    QFETCH(QString, names);
+    QFETCH(bool, onDisk);
+    QFETCH(QStringList, texts);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    EventContents contents = sample();
+    // A lap file long enough to find on disk and no other file's bytes inside it.
+    contents.lapFiles.front().bytes = QByteArray("0001   10:00:00   A\r\n").repeated(40);
+    create(path, contents);
+    const QStringList damagedNames = names.split(u'|');
+    EventContents expected = contents;
+    const auto isDamaged = [&](const StoredFile &f) { return damagedNames.contains(f.name); };
+    std::erase_if(expected.lapFiles, isDamaged);
+    std::erase_if(expected.statements, isDamaged);
+    if (isDamaged(*expected.participants))
+        expected.participants.reset();
+    if (isDamaged(*expected.sponsors))
+        expected.sponsors.reset();
+    if (onDisk) {
+        QByteArray bytes = testsupport::readAll(path);
+        const qsizetype at = bytes.indexOf(contents.lapFiles.front().bytes);
+        QVERIFY(at > 0);
+        bytes[at + 300] = 'B';
+        writeFile(path, bytes);
+    } else {
+        for (const QString &name : damagedNames) {
+            const QByteArray update = QStringLiteral("UPDATE %1 SET bytes = bytes || X'00' WHERE name = '%2'")
+                                          .arg(name.endsWith(u".txt") ? QStringLiteral("lap_file")
+                                               : name == u"teilnehmer.csv" || name == u"sponsoren.csv"
+                                                   ? QStringLiteral("list")
+                                                   : QStringLiteral("bank_statement"),
+                                               name)
+                                          .toUtf8();
+            runSql(path, update.constData());
+        }
+    }
+    for (const EventFile::Access access : {EventFile::Access::ReadOnly, EventFile::Access::ReadWrite}) {
+        EventFile file(path, access);
+        const EventContents got = file.read();
+        QCOMPARE(describe(got), describe(expected));
+        QStringList reported;
+        for (const DamagedFile &damaged : got.damaged)
+            reported << DamagedFileText(damaged);
+        QCOMPARE(reported, texts);
+        // Without the bytes nothing is checked, and nothing is left out.
+        QCOMPARE(file.read(false).lapFiles.size(), contents.lapFiles.size());
+    }
+    const QString lapFile = damagedNames.filter(QStringLiteral(".txt")).value(0);
+    EventFile file(path, EventFile::Access::ReadWrite);
+    if (!lapFile.isEmpty()) {
+        qint64 id = 0;
+        for (const StoredFile &f : file.read(false).lapFiles)
+            if (f.name == lapFile)
+                id = f.id;
+        QCOMPARE(messageOf([&] { file.lapFileBytes(id); }), texts.front());
+    }
+    for (const DamagedFile &damaged : file.read().damaged)
+        file.removeStoredFile(damaged.kind, damaged.id);
+    const EventContents after = EventFile(path, EventFile::Access::ReadOnly).read();
+    QVERIFY(after.damaged.empty());
+    QCOMPARE(describe(after), describe(expected));
+    // An id that names no such file is refused and changes nothing.
+    QVERIFY(messageOf([&] { file.removeStoredFile(StoredKind::Statement, 999); }).startsWith(
+        QStringLiteral("Die Änderung wurde nicht gespeichert.")));
+    QCOMPARE(describe(EventFile(path, EventFile::Access::ReadOnly).read()), describe(expected));
 }
 
 void TestEvent::readOnlyFile()
