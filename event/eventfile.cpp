@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -19,6 +20,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <stdio.h>
 #include <thread>
@@ -231,7 +233,100 @@ void fsyncFolder(const std::string &path)
     }
 }
 
+// The temporary files this process is making now: never leftovers, whatever their lock says.
+std::mutex &tempsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<std::string> &tempsInUse()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+// The first bytes of a file, as many as there are up to size.
+QByteArray headOf(const std::string &path, int size)
+{
+    const int fd = platform::openForReading(path);
+    if (fd < 0)
+        return {};
+    QByteArray head(size, '\0');
+    qsizetype have = 0;
+    while (have < size) {
+        const std::ptrdiff_t n = platform::readFile(fd, head.data() + have, std::size_t(size - have));
+        if (n <= 0)
+            break;
+        have += n;
+    }
+    platform::closeFile(fd);
+    head.truncate(have);
+    return head;
+}
+
+// An event file being made (SQLite's header with this program's application id), or one
+// killed before its first byte.
+bool isEventInTheMaking(const std::string &path, std::int64_t size)
+{
+    if (size == 0)
+        return true;
+    const QByteArray head = headOf(path, 72);
+    const QByteArray id = QByteArray::fromHex("53504C46"); // EventApplicationId, big-endian
+    return head.size() == 72 && head.startsWith(QByteArrayView("SQLite format 3\0", 16)) && head.mid(68, 4) == id;
+}
+
+// SQLite's rollback journal, or one killed before its first byte.
+bool isJournal(const std::string &path, std::int64_t size)
+{
+    return size == 0 || headOf(path, 8) == QByteArray::fromHex("d9d505f920a163d7");
+}
+
 } // namespace
+
+void RemoveLeftoverTempFiles(const QString &folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-f]{8}\\.tmp$"));
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const bool journal = name.endsWith(u"-journal");
+        const QString main = journal ? name.chopped(8) : name;
+        if (!pattern.match(main).hasMatch())
+            continue;
+        const std::string path = platform::nativeName(dir.filePath(main));
+        {
+            const std::lock_guard guard(tempsMutex());
+            if (tempsInUse().contains(path))
+                continue;
+        }
+        platform::FileStatus st;
+        if (journal) {
+            // A journal whose file is gone belongs to nothing any more; one whose file is there
+            // goes with that file.
+            const std::string journalPath = path + "-journal";
+            if (platform::fileStatus(path, st, false) == ENOENT && platform::fileStatus(journalPath, st, false) == 0
+                && st.kind == platform::FileKind::Regular && isJournal(journalPath, st.size))
+                platform::removeFile(journalPath);
+            continue;
+        }
+        if (platform::fileStatus(path, st, false) != 0 || st.kind != platform::FileKind::Regular)
+            continue;
+        // A file that cannot be locked (in use, or no locks here) or is not ours stays.
+        const int fd = platform::openForWriting(path);
+        if (fd < 0)
+            continue;
+        platform::FileStatus locked;
+        if (platform::tryLockFile(fd) == 0 && platform::fileStatus(fd, locked) == 0 && locked.id == st.id
+            && isEventInTheMaking(path, locked.size)) {
+            platform::FileStatus log;
+            if (platform::fileStatus(path + "-journal", log, false) == 0 && log.kind == platform::FileKind::Regular)
+                platform::removeFile(path + "-journal");
+            platform::removeFile(path);
+        }
+        platform::closeFile(fd);
+    }
+}
 
 QString StoredName(const QString &path)
 {
@@ -289,6 +384,8 @@ EventFile::EventFile(const QString &path, Access access) : path_(path), access_(
         } catch (const sql::Error &error) {
             failRead(error);
         }
+        // A reader changes nothing beside the file; a window may tidy up its folder.
+        RemoveLeftoverTempFiles(QFileInfo(path).absolutePath());
     }
 }
 
@@ -833,8 +930,11 @@ NewEventFile::NewEventFile(const QString &target, const QString &code, Existing 
         throw platform::FileCreateError(
             QStringLiteral("Die Datei \"%1\" gibt es schon; eine neue Veranstaltung ersetzt keine vorhandene Datei.")
                 .arg(target));
-    // Beside the target, so the rename stays on one file system; hidden, and named so that a
-    // reader sees what it was.
+    // Leftovers of runs that were killed while they made an event here.
+    RemoveLeftoverTempFiles(QFileInfo(target).absolutePath());
+    // Beside the target, so the rename stays on one file system; hidden, named so that a reader
+    // sees what it was, and locked while it is in use, so that no later run takes it for a
+    // leftover.
     const QFileInfo info(target);
     for (int attempt = 0;; ++attempt) {
         const QString name = QStringLiteral(".%1.%2.tmp")
@@ -842,14 +942,25 @@ NewEventFile::NewEventFile(const QString &target, const QString &code, Existing 
                                  .arg(QRandomGenerator::system()->generate(), 8, 16, QChar(u'0'));
         const std::string temp = platform::nativeName(info.dir().filePath(name));
         const int fd = platform::createNewFile(temp, 0666);
-        if (fd >= 0) {
-            temp_.path = temp;
-            if (platform::closeFile(fd) != 0)
+        if (fd < 0) {
+            if (errno != EEXIST || attempt > 100)
                 fail(errno);
-            break;
+            continue;
         }
-        if (errno != EEXIST || attempt > 100)
-            fail(errno);
+        // Another run's cleaning may take a file between its making and its lock: then it is
+        // locked by that run, or no longer under its name, and a new name is tried.
+        const int locked = platform::tryLockFile(fd);
+        platform::FileStatus named;
+        platform::FileStatus opened;
+        if (locked == EWOULDBLOCK || platform::fileStatus(temp, named, false) != 0
+            || platform::fileStatus(fd, opened) != 0 || named.id != opened.id) {
+            platform::closeFile(fd);
+            if (attempt > 100)
+                fail(EEXIST);
+            continue;
+        }
+        temp_.hold(temp, fd);
+        break;
     }
     file_.reset(new EventFile(EventFile::Creating{}, platform::fromNativeName(temp_.path), target, code));
     change_ = std::make_unique<EventFile::Change>(*file_);
@@ -857,13 +968,34 @@ NewEventFile::NewEventFile(const QString &target, const QString &code, Existing 
 
 NewEventFile::~NewEventFile() = default;
 
+void NewEventFile::TempFile::hold(const std::string &name, int descriptor)
+{
+    path = name;
+    held = name;
+    fd = descriptor;
+    const std::lock_guard guard(tempsMutex());
+    tempsInUse().insert(held);
+}
+
+void NewEventFile::TempFile::release()
+{
+    if (fd >= 0)
+        platform::closeFile(fd);
+    fd = -1;
+    const std::lock_guard guard(tempsMutex());
+    tempsInUse().erase(held);
+    held.clear();
+}
+
 NewEventFile::TempFile::~TempFile()
 {
-    // Results unchecked: whatever failed is being reported already.
+    // Results unchecked: whatever failed is being reported already. The journal first, so that
+    // no journal is ever left without its file; the lock last.
     if (!path.empty()) {
-        platform::removeFile(path);
         platform::removeFile(path + "-journal");
+        platform::removeFile(path);
     }
+    release();
 }
 
 void NewEventFile::addContents(const EventContents &contents)
@@ -921,6 +1053,8 @@ void NewEventFile::commit()
         fail(errno);
     }
     temp_.path.clear();
+    // In place: the event's own lock (EventLock) takes over.
+    temp_.release();
     fsyncFolder(target);
 }
 

@@ -186,11 +186,16 @@ private:
     // Removes the temporary file unless it has been moved into place; declared before the
     // file so that it goes last, also when the constructor fails.
     struct TempFile {
-        std::string path;
+        std::string path; // empty once moved into place
+        std::string held; // the name it was made under, while it is locked
+        int fd = -1;      // holds the lock
         TempFile() = default;
         TempFile(const TempFile &) = delete;
         TempFile &operator=(const TempFile &) = delete;
         ~TempFile();
+        void hold(const std::string &name, int descriptor);
+        // Gives up the lock (after the file's own connection is closed).
+        void release();
     };
 
     QString target_;
@@ -199,6 +204,12 @@ private:
     std::unique_ptr<EventFile> file_;
     std::unique_ptr<EventFile::Change> change_;
 };
+
+// Removes what runs killed while making a new event left in folder: their temporary event
+// files (".NAME.xxxxxxxx.tmp", an event file in the making) and journals. A file that is in use
+// (locked), that cannot be locked, or that is not one of ours stays. Done when a new event is
+// made in the folder or an event there is opened for changing; failures are left unreported.
+void RemoveLeftoverTempFiles(const QString &folder);
 
 // "station3.txt" from "/media/stick/station3.txt": the name a stored file is listed under.
 QString StoredName(const QString &path);

@@ -1,13 +1,18 @@
 // Changes an event file in a loop until it is killed: each change adds a large lap file, takes
 // out the oldest of four and records, in the same transaction, the change's number and a
 // checksum of all lap files. After each committed change it prints "done N".
+// With "--new TARGET SIZE": starts a new event at TARGET, adds a lap file of SIZE bytes, prints
+// "ready" and waits to be killed, its temporary file unfinished.
 #include "event/eventfile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -31,6 +36,22 @@ QByteArray lapFileOf(int iteration, int size)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--new") == 0) {
+        try {
+            event::NewEventFile file(QString::fromLocal8Bit(argv[2]), QStringLiteral("K7LL"));
+            event::StoredFile added;
+            added.name = QStringLiteral("station1.txt");
+            added.bytes = lapFileOf(1, std::atoi(argv[3]));
+            file.file().addLapFile(added);
+            std::printf("ready\n");
+            std::fflush(stdout);
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::hours(1));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
     if (argc != 3)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);

@@ -6,6 +6,7 @@
 #include "event/eventlock.h"
 #include "event/sqlite.h"
 #include "platform/errors.h"
+#include "platform/system.h"
 #include "tests/support/testsupport.h"
 
 #include <QCryptographicHash>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -220,6 +222,7 @@ private Q_SLOTS:
     void newEventFile_data();
     void newEventFile();
     void killedWhileChanging();
+    void leftoversOfKilledRuns();
 };
 
 void TestEvent::roundTrip()
@@ -1124,6 +1127,85 @@ void TestEvent::killedWhileChanging()
     QVERIFY(midChange >= 5);
     qInfo("%d kills interrupted a change; %d times a reader was told to open it in the window first", midChange,
           refusedReads);
+}
+
+namespace {
+
+// Starts a run making a new event at target and waits until its temporary file is half written.
+bool startMaking(QProcess &helper, const QString &target)
+{
+    helper.start(QStringLiteral(KILL_HELPER), {QStringLiteral("--new"), target, QString::number(4 * 1024 * 1024)});
+    return helper.waitForStarted() && helper.waitForReadyRead(30000) && helper.readAllStandardOutput() == "ready\n";
+}
+
+bool kill(QProcess &helper)
+{
+    return ::kill(pid_t(helper.processId()), SIGKILL) == 0 && helper.waitForFinished(30000)
+        && helper.exitStatus() == QProcess::CrashExit;
+}
+
+} // namespace
+
+// A run killed while it makes a new event leaves its temporary file and journal; the next run
+// that makes or opens an event in that folder removes them, but never a file in use by a run
+// still alive, nor a file that only looks like one of ours, nor anything when it only reads.
+void TestEvent::leftoversOfKilledRuns()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto temporaries = [&dir] {
+        return entriesOf(dir.path()).filter(QRegularExpression(QStringLiteral("^\\.(erste|zweite|dritte)")));
+    };
+    const QStringList foreign{QStringLiteral(".notizen.txt.0123abcd.tmp"), QStringLiteral(".leer.0123abcd.tmp-journal"),
+                              QStringLiteral("fest.sponsorenlauf.tmp"), QStringLiteral(".fest.sponsorenlauf.tmp")};
+    writeFile(dir.filePath(foreign[0]), "Notizen, die ein anderes Programm gerade schreibt");
+    writeFile(dir.filePath(foreign[1]), "kein Journal");
+    writeFile(dir.filePath(foreign[2]), QByteArray());
+    writeFile(dir.filePath(foreign[3]), QByteArray());
+
+    QProcess killed;
+    QVERIFY(startMaking(killed, dir.filePath(QStringLiteral("erste.sponsorenlauf"))));
+    QVERIFY(kill(killed));
+    const QStringList left = temporaries();
+    QCOMPARE(left.size(), 2);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\.erste\\.sponsorenlauf\\.[0-9a-f]{8}\\.tmp$")).match(left[0]).hasMatch(),
+             qPrintable(left[0]));
+    QCOMPARE(left[1], left[0] + QStringLiteral("-journal"));
+
+    QProcess alive;
+    QVERIFY(startMaking(alive, dir.filePath(QStringLiteral("zweite.sponsorenlauf"))));
+    const QStringList aliveFiles = temporaries().filter(QStringLiteral(".zweite."));
+    QCOMPARE(aliveFiles.size(), 2);
+
+    // Making an event removes the killed run's leftovers, not those of the run still alive.
+    create(dir.filePath(QStringLiteral("fest.sponsorenlauf")), sample());
+    QCOMPARE(temporaries(), aliveFiles);
+    // Once that one is killed too, reading an event there still changes nothing.
+    QVERIFY(kill(alive));
+    EventFile(dir.filePath(QStringLiteral("fest.sponsorenlauf")), EventFile::Access::ReadOnly).read();
+    QCOMPARE(temporaries(), aliveFiles);
+    // A window opening an event in the folder removes them.
+    EventFile(dir.filePath(QStringLiteral("fest.sponsorenlauf")), EventFile::Access::ReadWrite).read();
+    QCOMPARE(temporaries(), QStringList());
+    for (const QString &name : foreign)
+        QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+    QCOMPARE(testsupport::readAll(dir.filePath(foreign[0])), QByteArray("Notizen, die ein anderes Programm gerade schreibt"));
+
+    // An orphaned journal of ours goes; a run in progress in this process is left alone.
+    QProcess third;
+    QVERIFY(startMaking(third, dir.filePath(QStringLiteral("dritte.sponsorenlauf"))));
+    QVERIFY(kill(third));
+    const QString orphan = temporaries().filter(QStringLiteral("-journal")).value(0);
+    QVERIFY(!orphan.isEmpty());
+    QVERIFY(QFile::remove(dir.filePath(orphan.chopped(8))));
+    NewEventFile making(dir.filePath(QStringLiteral("dritte.sponsorenlauf")), QStringLiteral("ABCD"));
+    making.addContents(sample());
+    const QString mine = platform::fromNativeName(making.tempPath());
+    QVERIFY(!QFile::exists(dir.filePath(orphan)));
+    RemoveLeftoverTempFiles(dir.path());
+    QVERIFY(QFile::exists(mine));
+    making.commit();
+    QCOMPARE(temporaries(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestEvent)
