@@ -158,16 +158,40 @@ QString listKindText(ListKind kind)
     return kind == ListKind::Participants ? QStringLiteral("participants") : QStringLiteral("sponsors");
 }
 
-// The cause of a failed SQLite call in the user's words.
-QString causeOf(const sql::Error &error)
+// The event's folder, or the file itself, is gone since it was opened (a stick pulled, the
+// folder deleted): that, not a lack of rights, is why SQLite cannot go on. Empty when both are
+// there. A file being made is not looked for: it is not at its name yet.
+QString goneCause(const QString &path, bool fileExpected)
 {
-    switch (error.primaryCode()) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo::exists(folder))
+        return QStringLiteral("Ihr Ordner \"%1\" ist nicht mehr vorhanden").arg(folder);
+    if (fileExpected && !QFileInfo::exists(path))
+        return QStringLiteral("Die Datei ist nicht mehr vorhanden; sie wurde gelöscht oder verschoben");
+    return {};
+}
+
+} // namespace
+
+QString EventErrorCause(int code, int systemErrno, const QString &path, bool fileExpected)
+{
+    const int primary = code & 0xff;
+    // Whatever SQLite calls it, a folder or file that went away is named as such.
+    if (primary == SQLITE_READONLY || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) {
+        if (const QString gone = goneCause(path, fileExpected); !gone.isEmpty())
+            return gone;
+    }
+    switch (primary) {
     case SQLITE_FULL:
         return platform::systemErrorText(ENOSPC);
     case SQLITE_READONLY:
+        if (code == SQLITE_READONLY_DBMOVED)
+            return QStringLiteral("Die Datei wurde seit dem Öffnen ersetzt oder verschoben");
         return QStringLiteral("Die Datei ist schreibgeschützt");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL:
         return QStringLiteral("Ein anderes Programm ändert sie gerade");
     case SQLITE_NOMEM:
         return platform::systemErrorText(ENOMEM);
@@ -175,14 +199,28 @@ QString causeOf(const sql::Error &error)
     case SQLITE_NOTADB:
         return QStringLiteral("Sie ist beschädigt");
     case SQLITE_TOOBIG:
+    case SQLITE_NOLFS:
         return platform::systemErrorText(EFBIG);
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return platform::systemErrorText(EACCES);
+    case SQLITE_NOTFOUND:
+        return QStringLiteral("Die gespeicherte Datei gibt es in ihr nicht");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("Ein Wert liegt außerhalb dessen, was sie aufnehmen kann");
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        // A failed read or write the system gave no reason for is still one.
+        return platform::systemErrorText(systemErrno != 0 ? systemErrno : EIO);
     default:
         break;
     }
-    if (error.systemErrno() != 0)
-        return platform::systemErrorText(error.systemErrno());
-    return QStringLiteral("SQLite meldet: %1").arg(QString::fromUtf8(error.what()));
+    if (systemErrno != 0)
+        return platform::systemErrorText(systemErrno);
+    return QStringLiteral("Die Datenbank meldet den unerwarteten Fehler %1").arg(code);
 }
+
+namespace {
 
 QString readOnlyCause(const QString &path)
 {
@@ -545,17 +583,17 @@ void EventFile::failRead(const sql::Error &error) const
         break;
     }
     throw platform::FileOpenError(
-        QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. %2").arg(path_, causeOf(error)));
+        QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. %2").arg(path_, EventErrorCause(error.code(), error.systemErrno(), path_, !creating_)));
 }
 
 void EventFile::failWrite(const sql::Error &error) const
 {
     if (creating_)
         throw platform::FileCreateError(
-            QStringLiteral("Die Veranstaltung \"%1\" kann nicht angelegt werden. %2").arg(path_, causeOf(error)));
+            QStringLiteral("Die Veranstaltung \"%1\" kann nicht angelegt werden. %2").arg(path_, EventErrorCause(error.code(), error.systemErrno(), path_, !creating_)));
     throw EventWriteError(
         QStringLiteral("Die Änderung wurde nicht gespeichert. Die Veranstaltung \"%1\" kann nicht geändert werden. %2")
-            .arg(path_, causeOf(error)));
+            .arg(path_, EventErrorCause(error.code(), error.systemErrno(), path_, !creating_)));
 }
 
 void EventFile::checkWritable() const

@@ -211,6 +211,11 @@ private:
 // made in the folder or an event there is opened for changing; failures are left unreported.
 void RemoveLeftoverTempFiles(const QString &folder);
 
+// Why an SQLite call on the event file at path failed, in the user's words (German, no full
+// stop): code is SQLite's extended result code, systemErrno the errno behind it (0: none).
+// fileExpected: the file should be at path (false while a new event is being made).
+QString EventErrorCause(int code, int systemErrno, const QString &path, bool fileExpected = true);
+
 // "station3.txt" from "/media/stick/station3.txt": the name a stored file is listed under.
 QString StoredName(const QString &path);
 

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 using namespace event;
+using namespace Qt::StringLiterals;
 using testsupport::inChild;
 
 namespace {
@@ -215,6 +216,10 @@ private Q_SLOTS:
     void readingLeavesNoTrace();
     void interruptedChange();
     void fullDisk();
+    void errorCauses_data();
+    void errorCauses();
+    void goneWhileOpen_data();
+    void goneWhileOpen();
     void lock();
     void lockUnderAnotherName_data();
     void lockUnderAnotherName();
@@ -900,6 +905,88 @@ void TestEvent::fullDisk()
                           QStringLiteral("Die Veranstaltung \"%1/zweite.sponsorenlauf\" kann nicht angelegt werden. %2")
                               .arg(folder, full),
                           QStringLiteral("no file"), QStringLiteral("no temporary file")}));
+}
+
+void TestEvent::errorCauses_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("systemErrno");
+    QTest::addColumn<QString>("where"); // "there": file and folder there; "no file"; "no folder"
+    QTest::addColumn<QString>("cause"); // %1: the folder
+
+    QTest::newRow("I/O error without a reason") << SQLITE_IOERR << 0 << u"there"_s << platform::systemErrorText(EIO);
+    QTest::newRow("short read") << SQLITE_IOERR_SHORT_READ << 0 << u"there"_s << platform::systemErrorText(EIO);
+    QTest::newRow("write error with a reason")
+        << SQLITE_IOERR_WRITE << ENOSPC << u"there"_s << platform::systemErrorText(ENOSPC);
+    QTest::newRow("disk full") << SQLITE_FULL << 0 << u"there"_s << platform::systemErrorText(ENOSPC);
+    QTest::newRow("read-only file") << SQLITE_READONLY << 0 << u"there"_s << u"Die Datei ist schreibgeschützt"_s;
+    QTest::newRow("read-only, folder deleted")
+        << SQLITE_READONLY_DBMOVED << 0 << u"no folder"_s << u"Ihr Ordner \"%1\" ist nicht mehr vorhanden"_s;
+    QTest::newRow("I/O error, folder deleted")
+        << SQLITE_IOERR_FSTAT << ENOENT << u"no folder"_s << u"Ihr Ordner \"%1\" ist nicht mehr vorhanden"_s;
+    QTest::newRow("cannot open, file deleted")
+        << SQLITE_CANTOPEN << ENOENT << u"no file"_s
+        << u"Die Datei ist nicht mehr vorhanden; sie wurde gelöscht oder verschoben"_s;
+    QTest::newRow("file moved away") << SQLITE_READONLY_DBMOVED << 0 << u"there"_s
+                                     << u"Die Datei wurde seit dem Öffnen ersetzt oder verschoben"_s;
+    QTest::newRow("busy") << SQLITE_BUSY << 0 << u"there"_s << u"Ein anderes Programm ändert sie gerade"_s;
+    QTest::newRow("a check failed") << SQLITE_CONSTRAINT_CHECK << 0 << u"there"_s
+                                    << u"Ein Wert liegt außerhalb dessen, was sie aufnehmen kann"_s;
+    QTest::newRow("no such row") << SQLITE_NOTFOUND << 0 << u"there"_s << u"Die gespeicherte Datei gibt es in ihr nicht"_s;
+    QTest::newRow("anything else") << SQLITE_INTERNAL << 0 << u"there"_s
+                                   << u"Die Datenbank meldet den unerwarteten Fehler 2"_s;
+}
+
+// Every failure is told in German and names the real cause; SQLite's English never shows.
+void TestEvent::errorCauses()
+{
+    QFETCH(int, code);
+    QFETCH(int, systemErrno);
+    QFETCH(QString, where);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(u"lauf"_s);
+    QVERIFY(QDir(dir.path()).mkdir(u"lauf"_s));
+    const QString path = folder + u"/fest.sponsorenlauf"_s;
+    if (where == u"there")
+        writeFile(path, "x");
+    else if (where == u"no folder")
+        QVERIFY(QDir(folder).removeRecursively());
+    QCOMPARE(EventErrorCause(code, systemErrno, path), cause.arg(folder));
+    for (int primary = 1; primary <= SQLITE_WARNING; ++primary)
+        QVERIFY2(!EventErrorCause(primary, 0, path).contains(QString::fromUtf8(sqlite3_errstr(primary))),
+                 sqlite3_errstr(primary));
+}
+
+void TestEvent::goneWhileOpen_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("folder deleted") << u"folder"_s;
+    QTest::newRow("file deleted") << u"file"_s;
+}
+
+// The event's folder or file deleted while a window has it open: a change says so.
+void TestEvent::goneWhileOpen()
+{
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(u"lauf"_s);
+    QVERIFY(QDir(dir.path()).mkdir(u"lauf"_s));
+    const QString path = folder + u"/fest.sponsorenlauf"_s;
+    create(path, sample());
+    EventFile file(path, EventFile::Access::ReadWrite);
+    if (what == u"folder")
+        QVERIFY(QDir(folder).removeRecursively());
+    else
+        QVERIFY(QFile::remove(path));
+    const QString cause = what == u"folder"
+        ? u"Ihr Ordner \"%1\" ist nicht mehr vorhanden"_s.arg(folder)
+        : u"Die Datei ist nicht mehr vorhanden; sie wurde gelöscht oder verschoben"_s;
+    QCOMPARE(messageOf([&] { file.setSetting(keys::Title, u"neu"_s); }),
+             u"Die Änderung wurde nicht gespeichert. Die Veranstaltung \"%1\" kann nicht geändert werden. %2"_s.arg(
+                 path, cause));
 }
 
 void TestEvent::lock()
