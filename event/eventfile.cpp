@@ -637,7 +637,6 @@ EventContents EventFile::read(bool withBytes)
     try {
         std::vector<StoredRow> laps = readStoredRows("lap_file", withBytes);
         contents.lapFiles = take(laps, StoredKind::LapFile);
-        readLapFileDays(contents.lapFiles);
         for (StoredRow &row : readStoredRows("list", withBytes)) {
             const bool participants = row.kind == listKindText(ListKind::Participants);
             std::optional<StoredFile> &slot = participants ? contents.participants : contents.sponsors;
@@ -719,10 +718,11 @@ void EventFile::leaveOutDamaged(EventContents &contents, const std::vector<std::
 std::vector<EventFile::StoredRow> EventFile::readStoredRows(const char *table, bool withBytes)
 {
     const bool list = std::strcmp(table, "list") == 0;
-    const std::string query = list ? std::string("SELECT rowid, name, path, loaded_at, checksum, kind FROM list "
-                                                 "ORDER BY kind")
-                                   : std::string("SELECT id, name, path, imported_at, checksum FROM ") + table
-            + " ORDER BY position";
+    const bool lapFile = std::strcmp(table, "lap_file") == 0;
+    const std::string query = list ? "SELECT rowid, name, path, loaded_at, checksum, kind FROM list ORDER BY kind"
+        : lapFile ? "SELECT id, name, path, imported_at, checksum, origin, clock_offset, watch_position, last_data_at "
+                    "FROM lap_file ORDER BY position"
+                  : std::string("SELECT id, name, path, imported_at, checksum FROM ") + table + " ORDER BY position";
     std::vector<StoredRow> stored;
     sql::Statement rows(*db_, query.c_str());
     while (rows.step()) {
@@ -741,6 +741,8 @@ std::vector<EventFile::StoredRow> EventFile::readStoredRows(const char *table, b
         }
         if (list)
             row.kind = rows.text(5);
+        if (lapFile)
+            readLapFileDay(rows, file);
         stored.push_back(std::move(row));
     }
     return stored;
@@ -1122,31 +1124,21 @@ void EventFile::bindLapFileDay(sql::Statement &statement, int first, const Store
     bindWatch(statement, first + 2, file.watchPosition, file.lastDataAt);
 }
 
-void EventFile::readLapFileDays(std::vector<StoredFile> &files) const
+// The event day's columns of a lap file row, from column 5 on: origin, clock_offset,
+// watch_position, last_data_at.
+void EventFile::readLapFileDay(const sql::Statement &rows, StoredFile &file) const
 {
-    sql::Statement rows(*db_,
-                        "SELECT id, origin, clock_offset, watch_position, last_data_at FROM lap_file "
-                        "ORDER BY position");
-    std::size_t i = 0;
-    while (rows.step()) {
-        // The same rows in the same order as the files read just before.
-        if (i >= files.size() || files[i].id != rows.int64(0))
+    // The table's checks keep origin and clock_offset in range; a time that does not read is damage.
+    file.byHand = rows.text(5) == QStringLiteral("hand");
+    file.clockOffsetSeconds = qint32(rows.int64(6));
+    if (!rows.isNull(7))
+        file.watchPosition = rows.int64(7);
+    if (!rows.isNull(8)) {
+        const std::optional<QDateTime> time = parseTime(rows.text(8));
+        if (!time)
             damaged();
-        StoredFile &file = files[i++];
-        // The table's checks keep origin and clock_offset in range; a time that does not read is damage.
-        file.byHand = rows.text(1) == QStringLiteral("hand");
-        file.clockOffsetSeconds = qint32(rows.int64(2));
-        if (!rows.isNull(3))
-            file.watchPosition = rows.int64(3);
-        if (!rows.isNull(4)) {
-            const std::optional<QDateTime> time = parseTime(rows.text(4));
-            if (!time)
-                damaged();
-            file.lastDataAt = *time;
-        }
+        file.lastDataAt = *time;
     }
-    if (i != files.size())
-        damaged();
 }
 
 void EventFile::requireOneChange() const

@@ -131,7 +131,7 @@ private:
     void leaveNoTrace();
     // The event day's columns of a lap file.
     static void bindLapFileDay(sql::Statement &statement, int first, const StoredFile &file);
-    void readLapFileDays(std::vector<StoredFile> &files) const;
+    void readLapFileDay(const sql::Statement &rows, StoredFile &file) const;
     void requireOneChange() const;
     void validate();
     struct StoredRow {
