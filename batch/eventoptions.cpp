@@ -123,8 +123,9 @@ QStringList EventRun::warnings() const
     QStringList lines;
     if (read_)
         for (const event::DamagedFile &damaged : read_->damaged)
-            lines.append(QStringLiteral("Warnung: Veranstaltung \"%1\": %2 Die Auswertung geht ohne diese Datei weiter.")
-                             .arg(options_.event.event, event::DamagedFileText(damaged)));
+            lines.append(
+                QStringLiteral("Warnung: Veranstaltung \"%1\": %2 Die Auswertung geht ohne diese Datei weiter.")
+                    .arg(options_.event.event, event::DamagedFileText(damaged)));
     return lines;
 }
 

@@ -44,8 +44,8 @@ QString DamagedFileText(const DamagedFile &file)
         what = QStringLiteral("Kontoauszug");
         break;
     }
-    const QString subject = file.kind == StoredKind::Statement ? QStringLiteral("Der gespeicherte")
-                                                                : QStringLiteral("Die gespeicherte");
+    const QString subject =
+        file.kind == StoredKind::Statement ? QStringLiteral("Der gespeicherte") : QStringLiteral("Die gespeicherte");
     return QStringLiteral("%1 %2 \"%3\" ist beschädigt. %4").arg(subject, what, file.name, file.cause);
 }
 

@@ -498,15 +498,16 @@ void EventFile::leaveNoTrace()
         return;
     const std::string native = platform::nativeName(path_);
     platform::FileStatus log;
-    if (platform::fileStatus(native + "-wal", log, false) == 0 && (log.kind != platform::FileKind::Regular || log.size > 0))
+    if (platform::fileStatus(native + "-wal", log, false) == 0
+        && (log.kind != platform::FileKind::Regular || log.size > 0))
         throw EventOpenError(QStringLiteral("Die Veranstaltung \"%1\" ist gerade in einem anderen Programm geöffnet, "
                                             "oder ihre letzten Änderungen stehen noch in der Datei \"%1-wal\". Sie "
                                             "kann erst wieder gelesen werden, wenn sie einmal im Programmfenster "
                                             "geöffnet wurde.")
                                  .arg(path_));
     db_.reset();
-    db_ = std::make_unique<sql::Connection>(
-        immutableUri(platform::nativeName(QFileInfo(path_).absoluteFilePath())), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    db_ = std::make_unique<sql::Connection>(immutableUri(platform::nativeName(QFileInfo(path_).absoluteFilePath())),
+                                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 void EventFile::close()
@@ -583,14 +584,16 @@ void EventFile::failRead(const sql::Error &error) const
         break;
     }
     throw platform::FileOpenError(
-        QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. %2").arg(path_, EventErrorCause(error.code(), error.systemErrno(), path_, !creating_)));
+        QStringLiteral("Die Veranstaltung \"%1\" kann nicht geöffnet werden. %2")
+            .arg(path_, EventErrorCause(error.code(), error.systemErrno(), path_, !creating_)));
 }
 
 void EventFile::failWrite(const sql::Error &error) const
 {
     if (creating_)
         throw platform::FileCreateError(
-            QStringLiteral("Die Veranstaltung \"%1\" kann nicht angelegt werden. %2").arg(path_, EventErrorCause(error.code(), error.systemErrno(), path_, !creating_)));
+            QStringLiteral("Die Veranstaltung \"%1\" kann nicht angelegt werden. %2")
+                .arg(path_, EventErrorCause(error.code(), error.systemErrno(), path_, !creating_)));
     throw EventWriteError(
         QStringLiteral("Die Änderung wurde nicht gespeichert. Die Veranstaltung \"%1\" kann nicht geändert werden. %2")
             .arg(path_, EventErrorCause(error.code(), error.systemErrno(), path_, !creating_)));
@@ -844,7 +847,7 @@ void EventFile::removeStoredFile(StoredKind kind, qint64 id)
 {
     write([&] {
         const char *const statement = kind == StoredKind::LapFile ? "DELETE FROM lap_file WHERE id = ?"
-            : kind == StoredKind::Statement                        ? "DELETE FROM bank_statement WHERE id = ?"
+            : kind == StoredKind::Statement                       ? "DELETE FROM bank_statement WHERE id = ?"
             : kind == StoredKind::ParticipantList ? "DELETE FROM list WHERE rowid = ? AND kind = 'participants'"
                                                   : "DELETE FROM list WHERE rowid = ? AND kind = 'sponsors'";
         sql::Statement remove(*db_, statement);

@@ -28,7 +28,8 @@ Error::Error(int code, int systemErrno, std::string text)
 {}
 
 // SQLite takes the system's bytes on Linux and UTF-8 on Windows, as nativeName gives them.
-Connection::Connection(const QString &path, int flags) : Connection(platform::nativeName(path), flags) {}
+Connection::Connection(const QString &path, int flags) : Connection(platform::nativeName(path), flags)
+{}
 
 Connection::Connection(const std::string &name, int flags)
 {

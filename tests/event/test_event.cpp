@@ -602,8 +602,8 @@ void TestEvent::badFile()
 
 void TestEvent::damagedStoredFile_data()
 {
-    QTest::addColumn<QString>("names");    // the stored files whose bytes change, by name
-    QTest::addColumn<bool>("onDisk");      // one byte changed in the file itself, not by SQL
+    QTest::addColumn<QString>("names");     // the stored files whose bytes change, by name
+    QTest::addColumn<bool>("onDisk");       // one byte changed in the file itself, not by SQL
     QTest::addColumn<QStringList>("texts"); // what is reported
 
     const QString cause = QStringLiteral(" ist beschädigt. Ihr Inhalt passt nicht mehr zu der Prüfsumme, die beim "
@@ -623,11 +623,10 @@ void TestEvent::damagedStoredFile_data()
     QTest::newRow("a bank statement") << QStringLiteral("umsaetze.csv") << false
                                       << QStringList{QStringLiteral("Der gespeicherte Kontoauszug \"umsaetze.csv\"")
                                                      + cause};
-    QTest::newRow("several")
-        << QStringLiteral("camt.zip|leer.txt|sponsoren.csv") << false
-        << QStringList{QStringLiteral("Die gespeicherte Rundendatei \"leer.txt\"") + cause,
-                       QStringLiteral("Die gespeicherte Sponsorenliste \"sponsoren.csv\"") + cause,
-                       QStringLiteral("Der gespeicherte Kontoauszug \"camt.zip\"") + cause};
+    QTest::newRow("several") << QStringLiteral("camt.zip|leer.txt|sponsoren.csv") << false
+                             << QStringList{QStringLiteral("Die gespeicherte Rundendatei \"leer.txt\"") + cause,
+                                            QStringLiteral("Die gespeicherte Sponsorenliste \"sponsoren.csv\"") + cause,
+                                            QStringLiteral("Der gespeicherte Kontoauszug \"camt.zip\"") + cause};
 }
 
 // A stored file whose bytes no longer match their checksum costs that file only: the rest of
@@ -661,13 +660,13 @@ void TestEvent::damagedStoredFile()
         writeFile(path, bytes);
     } else {
         for (const QString &name : damagedNames) {
-            const QByteArray update = QStringLiteral("UPDATE %1 SET bytes = bytes || X'00' WHERE name = '%2'")
-                                          .arg(name.endsWith(u".txt") ? QStringLiteral("lap_file")
-                                               : name == u"teilnehmer.csv" || name == u"sponsoren.csv"
-                                                   ? QStringLiteral("list")
-                                                   : QStringLiteral("bank_statement"),
-                                               name)
-                                          .toUtf8();
+            const QByteArray update =
+                QStringLiteral("UPDATE %1 SET bytes = bytes || X'00' WHERE name = '%2'")
+                    .arg(name.endsWith(u".txt")                                      ? QStringLiteral("lap_file")
+                             : name == u"teilnehmer.csv" || name == u"sponsoren.csv" ? QStringLiteral("list")
+                                                                                     : QStringLiteral("bank_statement"),
+                         name)
+                    .toUtf8();
             runSql(path, update.constData());
         }
     }
@@ -697,8 +696,9 @@ void TestEvent::damagedStoredFile()
     QVERIFY(after.damaged.empty());
     QCOMPARE(describe(after), describe(expected));
     // An id that names no such file is refused and changes nothing.
-    QVERIFY(messageOf([&] { file.removeStoredFile(StoredKind::Statement, 999); }).startsWith(
-        QStringLiteral("Die Änderung wurde nicht gespeichert.")));
+    QVERIFY(messageOf([&] {
+                file.removeStoredFile(StoredKind::Statement, 999);
+            }).startsWith(QStringLiteral("Die Änderung wurde nicht gespeichert.")));
     QCOMPARE(describe(EventFile(path, EventFile::Access::ReadOnly).read()), describe(expected));
 }
 
@@ -932,7 +932,8 @@ void TestEvent::errorCauses_data()
     QTest::newRow("busy") << SQLITE_BUSY << 0 << u"there"_s << u"Ein anderes Programm ändert sie gerade"_s;
     QTest::newRow("a check failed") << SQLITE_CONSTRAINT_CHECK << 0 << u"there"_s
                                     << u"Ein Wert liegt außerhalb dessen, was sie aufnehmen kann"_s;
-    QTest::newRow("no such row") << SQLITE_NOTFOUND << 0 << u"there"_s << u"Die gespeicherte Datei gibt es in ihr nicht"_s;
+    QTest::newRow("no such row") << SQLITE_NOTFOUND << 0 << u"there"_s
+                                 << u"Die gespeicherte Datei gibt es in ihr nicht"_s;
     QTest::newRow("anything else") << SQLITE_INTERNAL << 0 << u"there"_s
                                    << u"Die Datenbank meldet den unerwarteten Fehler 2"_s;
 }
@@ -1255,8 +1256,9 @@ void TestEvent::leftoversOfKilledRuns()
     QVERIFY(kill(killed));
     const QStringList left = temporaries();
     QCOMPARE(left.size(), 2);
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\.erste\\.sponsorenlauf\\.[0-9a-f]{8}\\.tmp$")).match(left[0]).hasMatch(),
-             qPrintable(left[0]));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^\\.erste\\.sponsorenlauf\\.[0-9a-f]{8}\\.tmp$")).match(left[0]).hasMatch(),
+        qPrintable(left[0]));
     QCOMPARE(left[1], left[0] + QStringLiteral("-journal"));
 
     QProcess alive;
@@ -1276,7 +1278,8 @@ void TestEvent::leftoversOfKilledRuns()
     QCOMPARE(temporaries(), QStringList());
     for (const QString &name : foreign)
         QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
-    QCOMPARE(testsupport::readAll(dir.filePath(foreign[0])), QByteArray("Notizen, die ein anderes Programm gerade schreibt"));
+    QCOMPARE(testsupport::readAll(dir.filePath(foreign[0])),
+             QByteArray("Notizen, die ein anderes Programm gerade schreibt"));
 
     // An orphaned journal of ours goes; a run in progress in this process is left alone.
     QProcess third;
