@@ -423,9 +423,7 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         endProgress();
         printText(err, platform::errorDisplayText(e.message()) + u'\n');
         if (e.position())
-            printText(
-                err,
-                QStringLiteral("  in %1, Zeile %2\n").arg(e.position()->path, QString::number(e.position()->line)));
+            printText(err, QStringLiteral("  in %1, %2\n").arg(e.position()->path, platform::LineText(*e.position())));
         if (dynamic_cast<const laps::ListAsLapFileError *>(&e) != nullptr)
             printText(err, laps::ListAsLapFileError::hint() + u'\n');
         return ExitFailed;
