@@ -27,7 +27,7 @@ ErrorBoxContent ComposeErrorBox(const QString &message, const QString &programFi
 
 QString PositionText(const platform::TextPosition &position)
 {
-    return QStringLiteral("Datei %1, Zeile %2").arg(QFileInfo(position.path).fileName()).arg(position.line);
+    return QStringLiteral("Datei %1, %2").arg(QFileInfo(position.path).fileName(), platform::LineText(position));
 }
 
 QString ErrorDetail(const platform::AppError &error)

@@ -118,10 +118,11 @@ QString UsageText()
                           "Keine Ausgabe darf eine Eingabe oder eine andere Ausgabe sein, keine Rundendatei\n"
                           "zweimal angegeben werden. Bei einem Fehler oder Abbruch bleiben alle bisherigen\n"
                           "Ausgabedateien unverändert.\n"
+                          "%5"
                           "\n"
                           "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf,\n"
                           "128 + N Abbruch durch das Signal N (SIGHUP, SIGINT, SIGTERM).\n")
-        .arg(SettlementUsageText(), DocumentUsageText(), EventUsageText(), PaymentUsageText());
+        .arg(SettlementUsageText(), DocumentUsageText(), EventUsageText(), PaymentUsageText(), PaymentNotesText());
 }
 
 Options ParseArguments(const QStringList &arguments)
@@ -425,9 +426,7 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         endProgress();
         printText(err, platform::errorDisplayText(e.message()) + u'\n');
         if (e.position())
-            printText(
-                err,
-                QStringLiteral("  in %1, Zeile %2\n").arg(e.position()->path, QString::number(e.position()->line)));
+            printText(err, QStringLiteral("  in %1, %2\n").arg(e.position()->path, platform::LineText(*e.position())));
         if (dynamic_cast<const laps::ListAsLapFileError *>(&e) != nullptr)
             printText(err, laps::ListAsLapFileError::hint() + u'\n');
         return ExitFailed;

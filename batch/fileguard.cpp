@@ -157,6 +157,14 @@ void CheckFilesBeforeRun(const Options &options)
                 throw platform::AppError(QStringLiteral("Die Ausgabe \"%1\" ist mehrfach angegeben").arg(outputs[o]));
         }
     }
+    // Otherwise each writer would report it in its own words, and a new event as a file that
+    // exists already.
+    for (const QString &output : outputs) {
+        platform::FileStatus st;
+        if (platform::fileStatus(platform::nativeName(output), st) == 0 && st.kind == platform::FileKind::Directory)
+            throw platform::AppError(
+                QStringLiteral("Die Ausgabe \"%1\" ist ein Ordner; bitte einen Dateinamen angeben").arg(output));
+    }
     // The lap files lead the inputs.
     for (qsizetype k = 1; k < options.lapFiles.size(); ++k) {
         if (!inputIds[std::size_t(k)])

@@ -34,6 +34,8 @@ void RefuseStandardOutput(const Options &options);
 //   is that input. An output that does not exist yet is no input.
 // - an output named twice, also through another path or a link, or as a table of a settlement
 //   folder: "Die Ausgabe "X" ist mehrfach angegeben" (X the second name).
+// - an output that is an existing folder (also through a link): "Die Ausgabe "X" ist ein Ordner;
+//   bitte einen Dateinamen angeben" (X as given).
 // - a lap file named twice, compared as files: "Die Datei "X" ist bereits als N. Datei angegeben"
 //   (X the second name, N the first one's place among the lap files, from 1).
 // Character devices (/dev/null) are never files that get overwritten and pass every check.

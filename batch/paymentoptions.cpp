@@ -56,10 +56,13 @@ QString PaymentUsageText()
                           "  --payments DATEI     Zahlungen als Arbeitsmappe (.xlsx) in DATEI schreiben\n"
                           "  --reminders DATEI    Zahlungserinnerungen als PDF in DATEI schreiben (ein Brief je\n"
                           "                       Sponsor mit offenem Betrag)\n"
-                          "  --reminder-text-file DATEI  Schlusstext der Zahlungserinnerungen aus DATEI (UTF-8)\n"
-                          "                       Referenz, Zahlungscode, Kontoauszüge und Zahlungen brauchen eine\n"
-                          "                       Veranstaltung (--event oder --new-event), damit die Nummern der\n"
-                          "                       Sponsoren gleich bleiben.\n");
+                          "  --reminder-text-file DATEI  Schlusstext der Zahlungserinnerungen aus DATEI (UTF-8)\n");
+}
+
+QString PaymentNotesText()
+{
+    return QStringLiteral("Referenz, Zahlungscode, Kontoauszüge und Zahlungen brauchen eine Veranstaltung\n"
+                          "(--event oder --new-event), damit die Nummern der Sponsoren gleich bleiben.\n");
 }
 
 std::vector<payments::StatementBytes> ReadGivenStatements(const PaymentOptions &options)

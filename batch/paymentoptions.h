@@ -36,6 +36,8 @@ void TakePaymentOption(const QString &name, const QString &value, PaymentOptions
 
 // The lines of --help for these options.
 QString PaymentUsageText();
+// The paragraph on payments among the notes after the options.
+QString PaymentNotesText();
 
 // The bytes of the statement files given, read in order; platform::FileOpenError for one that
 // cannot be read.

@@ -1,5 +1,6 @@
 #include "payments/account.h"
 
+#include "payments/mod97.h"
 #include "platform/errors.h"
 
 #include <array>
@@ -51,26 +52,6 @@ bool isDigit(QChar c)
     throw platform::ConversionError(QStringLiteral("\"%1\" ist keine gültige IBAN: %2").arg(text, reason));
 }
 
-// Letters count 10..35 as in the check of creditor references; the account part is moved
-// behind the country and check digits.
-int ibanRemainder(QStringView iban)
-{
-    int remainder = 0;
-    auto feed = [&remainder](QChar c) {
-        if (isDigit(c)) {
-            remainder = (remainder * 10 + (c.unicode() - u'0')) % 97;
-        } else {
-            const int value = c.unicode() - u'A' + 10;
-            remainder = (remainder * 100 + value) % 97;
-        }
-    };
-    for (qsizetype i = 4; i < iban.size(); ++i)
-        feed(iban[i]);
-    for (qsizetype i = 0; i < 4; ++i)
-        feed(iban[i]);
-    return remainder;
-}
-
 } // namespace
 
 qsizetype CodePointCount(QStringView text)
@@ -109,7 +90,7 @@ QString NormalizedIban(QStringView text)
         refuseIban(shown,
                    QStringLiteral("Eine IBAN aus \"%1\" hat %2 Zeichen, diese hat %3.")
                        .arg(iban.left(2), QString::number(length), QString::number(iban.size())));
-    if (ibanRemainder(iban) != 1)
+    if (RearrangedMod97(iban) != 1)
         refuseIban(shown, QStringLiteral("Die Prüfziffern stimmen nicht."));
     return iban;
 }

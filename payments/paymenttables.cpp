@@ -2,15 +2,9 @@
 
 #include "output/csvfile.h"
 #include "output/textfile.h"
-#include "platform/errors.h"
-#include "platform/process.h"
-#include "platform/system.h"
+#include "output/workbook.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <xlsxwriter.h>
 
 #include <algorithm>
 
@@ -96,97 +90,53 @@ std::vector<std::unique_ptr<output::StagedFile>> StagePaymentsCsv(const Ledger &
 
 namespace {
 
-// Excel's limit for the text of one cell.
-constexpr qsizetype MaxCellText = 32767;
+using output::CellStyle;
 
-platform::FileCreateError workbookFailure(const QString &cause)
-{
-    return platform::FileCreateError(QStringLiteral("Die Arbeitsmappe kann nicht erstellt werden. %1").arg(cause));
-}
-
-void check(lxw_error error)
-{
-    if (error != LXW_NO_ERROR)
-        throw workbookFailure(QString::fromUtf8(lxw_strerror(error)));
-}
-
-struct Formats {
-    lxw_format *bold = nullptr;
-    lxw_format *euro = nullptr;
-    lxw_format *date = nullptr;
-};
-
-// One sheet, written row by row; column widths follow the longest text shown, within bounds.
+// One sheet, written row by row; column widths follow the longest text shown.
 class Sheet {
 public:
-    Sheet(lxw_workbook *book, const char *name, const QStringList &header, const Formats &formats)
-        : sheet_(workbook_add_worksheet(book, name)),
-          formats_(formats),
-          widths_(std::size_t(header.size()), 8)
+    Sheet(output::Workbook &book, const char *name, const QStringList &header)
+        : sheet_(book.addSheet(name, quint16(header.size())))
     {
-        if (!sheet_)
-            throw workbookFailure(QStringLiteral("Tabellenblatt"));
         for (qsizetype c = 0; c < header.size(); ++c)
-            text(lxw_col_t(c), header[c], formats_.bold);
-        worksheet_freeze_panes(sheet_, 1, 0);
+            text(quint16(c), header[c], CellStyle::Bold);
+        sheet_.freezeHeader();
     }
 
     void nextRow() { ++row_; }
 
-    void text(lxw_col_t column, const QString &value, lxw_format *format = nullptr)
+    void text(quint16 column, const QString &value, CellStyle style = CellStyle::Plain)
     {
-        // A NUL would end the C string early and lose the rest silently.
-        QString shown = value.left(MaxCellText);
-        shown.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
-        check(worksheet_write_string(sheet_, row_, column, shown.toUtf8().constData(), format));
-        widen(column, shown.size() + 2);
+        sheet_.text(row_, column, value, style);
+        sheet_.widen(column, std::min(value.size(), output::MaxCellText) + 2);
     }
 
-    void number(lxw_col_t column, qint64 value)
+    void number(quint16 column, qint64 value)
     {
-        check(worksheet_write_number(sheet_, row_, column, double(value), nullptr));
-        widen(column, QString::number(value).size() + 2);
+        sheet_.number(row_, column, double(value));
+        sheet_.widen(column, QString::number(value).size() + 2);
     }
 
-    void euros(lxw_col_t column, sponsoring::Cents cents)
+    void euros(quint16 column, sponsoring::Cents cents)
     {
-        check(worksheet_write_number(sheet_, row_, column, double(cents) / 100.0, formats_.euro));
-        widen(column, QString::number(cents).size() + 6);
+        sheet_.number(row_, column, double(cents) / 100.0, CellStyle::Euro);
+        sheet_.widen(column, QString::number(cents).size() + 6);
     }
 
-    void date(lxw_col_t column, const QDate &day)
+    void date(quint16 column, const QDate &day)
     {
-        lxw_datetime when{day.year(), day.month(), day.day(), 0, 0, 0.0};
-        check(worksheet_write_datetime(sheet_, row_, column, &when, formats_.date));
-        widen(column, 12);
-    }
-
-    void finish()
-    {
-        for (std::size_t c = 0; c < widths_.size(); ++c)
-            check(worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), double(std::min<qsizetype>(widths_[c], 60)),
-                                       nullptr));
+        sheet_.date(row_, column, day, CellStyle::Date);
+        sheet_.widen(column, 12);
     }
 
 private:
-    void widen(lxw_col_t column, qsizetype width) { widths_[column] = std::max(widths_[column], width); }
-
-    lxw_worksheet *sheet_;
-    Formats formats_;
-    std::vector<qsizetype> widths_;
-    lxw_row_t row_ = 0;
+    output::WorkbookSheet &sheet_;
+    quint32 row_ = 0;
 };
 
-void writeSheets(lxw_workbook *book, const Ledger &ledger)
+void writeSheets(output::Workbook &book, const Ledger &ledger)
 {
-    Formats formats{workbook_add_format(book), workbook_add_format(book), workbook_add_format(book)};
-    if (!formats.bold || !formats.euro || !formats.date)
-        throw workbookFailure(QStringLiteral("Format"));
-    format_set_bold(formats.bold);
-    format_set_num_format(formats.euro, "#,##0.00\\ \"\xE2\x82\xAC\"");
-    format_set_num_format(formats.date, "dd.mm.yyyy");
-
-    Sheet sponsors(book, "Zahlungen", kSponsorHeader, formats);
+    Sheet sponsors(book, "Zahlungen", kSponsorHeader);
     for (const SponsorAccount &a : ledger.sponsors()) {
         sponsors.nextRow();
         sponsors.number(0, a.number);
@@ -198,9 +148,8 @@ void writeSheets(lxw_workbook *book, const Ledger &ledger)
         sponsors.euros(6, a.open());
         sponsors.text(7, PaymentStatusText(a.status));
     }
-    sponsors.finish();
 
-    Sheet bookings(book, "Buchungen", kBookingHeader, formats);
+    Sheet bookings(book, "Buchungen", kBookingHeader);
     forEachBookingLine(ledger, [&bookings](const BookingLine &line) {
         const Booking &b = *line.booking;
         bookings.nextRow();
@@ -213,46 +162,19 @@ void writeSheets(lxw_workbook *book, const Ledger &ledger)
             bookings.number(5, line.sponsor);
         bookings.text(6, AssignmentText(line.assignment));
     });
-    bookings.finish();
 }
 
 } // namespace
 
-QByteArray EncodePaymentsWorkbook(const Ledger &ledger)
+QByteArray EncodePaymentsWorkbook(const Ledger &ledger, const QString &fileName)
 {
-    // libxlsxwriter writes numbers with printf: in a German locale 0.5 would become "0,5" and
-    // the workbook unreadable.
-    const platform::ThreadCLocale numbers;
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        throw workbookFailure(folder.errorString());
-    const QString name = folder.filePath(QStringLiteral("zahlungen.xlsx"));
-    const std::string path = platform::nativeName(name);
-    std::string tmp = platform::nativeName(folder.path());
-    lxw_workbook_options options{};
-    options.tmpdir = tmp.data();
-    lxw_workbook *book = workbook_new_opt(path.c_str(), &options);
-    if (!book)
-        throw workbookFailure(QStringLiteral("Speicher"));
-    try {
-        writeSheets(book, ledger);
-    } catch (...) {
-        workbook_close(book); // frees it; the half-made file goes with the folder
-        throw;
-    }
-    check(workbook_close(book));
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw workbookFailure(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw workbookFailure(file.errorString());
-    return bytes;
+    return output::MakeWorkbook(fileName, {CellStyle::Bold, CellStyle::Euro, CellStyle::Date},
+                                [&ledger](output::Workbook &book) { writeSheets(book, ledger); });
 }
 
 std::unique_ptr<output::StagedFile> StagePaymentsWorkbook(const Ledger &ledger, const QString &fileName)
 {
-    return std::make_unique<output::StagedFile>(EncodePaymentsWorkbook(ledger), fileName);
+    return std::make_unique<output::StagedFile>(EncodePaymentsWorkbook(ledger, fileName), fileName);
 }
 
 } // namespace payments

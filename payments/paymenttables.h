@@ -32,9 +32,9 @@ std::vector<sponsoring::NamedBytes> EncodePaymentsCsv(const Ledger &ledger);
 std::vector<std::unique_ptr<output::StagedFile>> StagePaymentsCsv(const Ledger &ledger, const QString &folder);
 
 // The same two tables as sheets "Zahlungen" and "Buchungen" of a workbook: numbers and dates
-// as such, amounts in a euro format, the header bold and frozen. Throws
-// platform::FileCreateError when the workbook cannot be made.
-QByteArray EncodePaymentsWorkbook(const Ledger &ledger);
+// as such, amounts in a euro format, the header bold and frozen. Made by output::MakeWorkbook:
+// throws platform::FileCreateError naming fileName (only used in the message) when that fails.
+QByteArray EncodePaymentsWorkbook(const Ledger &ledger, const QString &fileName);
 std::unique_ptr<output::StagedFile> StagePaymentsWorkbook(const Ledger &ledger, const QString &fileName);
 
 } // namespace payments

@@ -1,5 +1,6 @@
 #include "payments/reference.h"
 
+#include "payments/mod97.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -18,20 +19,6 @@ bool isAsciiUpper(char16_t c)
     return c >= u'A' && c <= u'Z';
 }
 
-// Feeds the characters' values into a remainder mod 97: a digit one decimal place, a letter
-// (10..35) two.
-int feedRemainder(int remainder, QStringView text)
-{
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (isAsciiDigit(c))
-            remainder = (remainder * 10 + (c - u'0')) % 97;
-        else
-            remainder = (remainder * 100 + (c - u'A' + 10)) % 97;
-    }
-    return remainder;
-}
-
 } // namespace
 
 bool IsEventCode(QStringView code)
@@ -44,7 +31,7 @@ bool IsEventCode(QStringView code)
 
 int ReferenceCheckDigits(QStringView body)
 {
-    return 98 - feedRemainder(feedRemainder(0, body), u"RF00");
+    return 98 - Mod97(u"RF00", Mod97(body));
 }
 
 bool IsValidReference(QStringView compact)
@@ -56,8 +43,7 @@ bool IsValidReference(QStringView compact)
     if (!std::all_of(body.begin(), body.end(),
                      [](QChar c) { return isAsciiDigit(c.unicode()) || isAsciiUpper(c.unicode()); }))
         return false;
-    // The body followed by "RF" and the check digits leaves 1.
-    return feedRemainder(feedRemainder(0, body), compact.first(4)) == 1;
+    return RearrangedMod97(compact) == 1;
 }
 
 QString SponsorReference(QStringView eventCode, int sponsorNumber)

@@ -16,6 +16,14 @@ QString trimErrorText(QString text)
     return text;
 }
 
+QString LineText(const TextPosition &position)
+{
+    QString text = QStringLiteral("Zeile %1").arg(position.line);
+    if (position.tableRow > 0 && position.tableRow != position.line)
+        text += QStringLiteral(" (Zeile %1 der Tabelle)").arg(position.tableRow);
+    return text;
+}
+
 QString errorDisplayText(const QString &message)
 {
     if (!message.isEmpty() && message.back().unicode() > u'.')

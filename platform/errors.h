@@ -8,11 +8,16 @@
 namespace platform {
 
 // Where in an input file an error was found: the path as the user gave it, and the physical
-// line, counted from 1.
+// line, counted from 1. In a list exported from a spreadsheet a quoted field may span several
+// lines; tableRow is then the spreadsheet's row, counted from 1 (0: not a table).
 struct TextPosition {
     QString path;
     qint64 line = 0;
+    qint64 tableRow = 0;
 };
+
+// "Zeile 8", or "Zeile 8 (Zeile 5 der Tabelle)" when the spreadsheet's row differs from the line.
+QString LineText(const TextPosition &position);
 
 // Every failure the user sees is one of these. Only the boundary where an event handler or the
 // batch tool's main is entered catches them; the message is shown as it stands.

@@ -149,11 +149,12 @@ bool ListScanner::findHeader()
         pos_ = end;
         if (atLineBreak())
             takeLineBreak();
+        ++row_;
     }
     return false;
 }
 
-QString ListScanner::quotedField(qint64 recordLine)
+QString ListScanner::quotedField(const ListRecord &record)
 {
     QString field;
     ++pos_; // the opening quote
@@ -162,7 +163,7 @@ QString ListScanner::quotedField(qint64 recordLine)
         if (pos_ >= n) {
             platform::AppError error(
                 QStringLiteral("Ein Anführungszeichen wird bis zum Ende der Datei nicht geschlossen."));
-            error.setPosition({QString(), recordLine});
+            error.setPosition(record.position());
             throw error;
         }
         const QChar c = text_[pos_];
@@ -189,12 +190,13 @@ ListRecord ListScanner::next()
 {
     ListRecord record;
     record.line = line_;
+    record.row = row_++;
     const qsizetype n = text_.size();
     for (;;) {
         skipBlanks();
         QString field;
         if (pos_ < n && text_[pos_] == u'"') {
-            field = quotedField(record.line);
+            field = quotedField(record);
             skipBlanks();
             if (pos_ < n && text_[pos_] != separator_ && !atLineBreak()) {
                 qsizetype end = pos_;
@@ -203,7 +205,7 @@ ListRecord ListScanner::next()
                 platform::AppError error(
                     QStringLiteral("''%1'' steht nach dem schließenden Anführungszeichen eines Feldes.")
                         .arg(QStringView(text_).mid(pos_, end - pos_)));
-                error.setPosition({QString(), record.line});
+                error.setPosition(record.position());
                 throw error;
             }
         } else {

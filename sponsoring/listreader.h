@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/errors.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -16,9 +18,13 @@ namespace sponsoring {
 // line 1, the path left empty for the caller): read as bytes it would give a garbled list.
 QString DecodeListBytes(QByteArrayView bytes);
 
-// One record after the header; line is the physical line, counted from 1, where it starts.
+// One record after the header; line is the physical line, counted from 1, where it starts, row
+// the spreadsheet's row, counted from 1 (a quoted field over several lines is one row; rows left
+// out, empty ones and those before the header, are counted).
 struct ListRecord {
     qint64 line = 0;
+    qint64 row = 0;
+    platform::TextPosition position() const { return {QString(), line, row}; }
     QStringList fields;
     // A short row has empty fields at its end.
     QString field(qsizetype column) const { return column >= 0 && column < fields.size() ? fields[column] : QString(); }
@@ -31,6 +37,7 @@ struct ListRecord {
 // all empty are left out.
 struct ListTable {
     qint64 headerLine = 0; // 0: the text has no header
+    qint64 headerRow = 0;
     QStringList header;
 
     // The first header name equal to name under case folding, surrounding blanks ignored;
@@ -41,7 +48,7 @@ struct ListTable {
 // Calls take(table, nullptr) once the header is read, then take(table, &record) for every
 // record in order while reading, so a caller that checks fields as they come reports the error
 // of the earliest line; never called when the text has no header. Throws platform::AppError,
-// positioned at the record's first line (the path left empty for the caller), for a quote not
+// positioned at the record's first line and row (the path left empty for the caller), for a quote not
 // closed before the end of the text or text after a closing quote.
 template <typename Take>
 ListTable ReadListRecords(const QString &text, Take &&take);
@@ -61,11 +68,12 @@ private:
     void skipBlanks();
     bool atLineBreak() const;
     void takeLineBreak();
-    QString quotedField(qint64 recordLine);
+    QString quotedField(const ListRecord &record);
 
     const QString &text_;
     qsizetype pos_ = 0;
     qint64 line_ = 1;
+    qint64 row_ = 1;
     QChar separator_ = u',';
 };
 } // namespace detail
@@ -79,6 +87,7 @@ ListTable ReadListRecords(const QString &text, Take &&take)
         return table;
     ListRecord header = scanner.next();
     table.headerLine = header.line;
+    table.headerRow = header.row;
     table.header = std::move(header.fields);
     take(table, static_cast<const ListRecord *>(nullptr));
     while (!scanner.atEnd()) {

@@ -11,27 +11,39 @@ namespace sponsoring {
 
 namespace {
 
-[[noreturn]] void fail(platform::AppError error, const QString &path, qint64 line)
+// Where a record or the header starts: its line and, for lines a quoted field spans, its row.
+struct Where {
+    const QString &path;
+    qint64 line = 0;
+    qint64 row = 0;
+};
+
+Where at(const QString &path, const ListRecord &record)
 {
-    error.setPosition({path, line});
+    return {path, record.line, record.row};
+}
+
+[[noreturn]] void fail(platform::AppError error, const Where &where)
+{
+    error.setPosition({where.path, where.line, where.row});
     throw error;
 }
 
-[[noreturn]] void failValue(const QString &message, const QString &path, qint64 line)
+[[noreturn]] void failValue(const QString &message, const Where &where)
 {
-    fail(platform::ConversionError(message), path, line);
+    fail(platform::ConversionError(message), where);
 }
 
 qsizetype requireColumn(const ListTable &table, QStringView name, const QString &path)
 {
     const qsizetype column = table.column(name);
     if (column < 0)
-        fail(platform::AppError(QStringLiteral("Die Spalte ''%1'' fehlt.").arg(name)), path,
-             table.headerLine > 0 ? table.headerLine : 1);
+        fail(platform::AppError(QStringLiteral("Die Spalte ''%1'' fehlt.").arg(name)),
+             table.headerLine > 0 ? Where{path, table.headerLine, table.headerRow} : Where{path, 1, 1});
     return column;
 }
 
-int parseNumber(const QString &text, const QString &path, qint64 line)
+int parseNumber(const QString &text, const Where &where)
 {
     int number = 0;
     bool ok = !text.isEmpty();
@@ -49,18 +61,20 @@ int parseNumber(const QString &text, const QString &path, qint64 line)
     if (!ok || number < 1)
         failValue(QStringLiteral("''%1'' ist keine gültige Teilnehmernummer (1 bis %2).")
                       .arg(text, QString::number(laps::MaxParticipants)),
-                  path, line);
+                  where);
     return number;
 }
 
-Cents parseAmount(const QString &text, const QString &path, qint64 line)
+Cents parseAmount(const QString &text, QStringView column, const Where &where)
 {
     if (text.isEmpty())
         return 0;
-    const std::optional<Cents> amount = ParseAmount(text);
-    if (!amount)
-        failValue(QStringLiteral("''%1'' ist kein gültiger Betrag.").arg(text), path, line);
-    return *amount;
+    const AmountReading amount = ReadAmount(text);
+    if (!amount.cents)
+        failValue(
+            QStringLiteral("''%1'' in Spalte \"%2\" ist kein gültiger Betrag: %3.").arg(text, column, amount.problem),
+            where);
+    return *amount.cents;
 }
 
 // The reader leaves the path to the caller; this adds it to any error on the way out.
@@ -70,8 +84,11 @@ auto withPath(const QString &path, Body &&body)
     try {
         return body();
     } catch (platform::AppError &error) {
-        if (error.position() && error.position()->path.isEmpty())
-            error.setPosition({path, error.position()->line});
+        if (error.position() && error.position()->path.isEmpty()) {
+            platform::TextPosition position = *error.position();
+            position.path = path;
+            error.setPosition(std::move(position));
+        }
         throw;
     }
 }
@@ -95,16 +112,16 @@ qsizetype characters(QStringView text)
 constexpr qsizetype MaxFieldCharacters = 100;
 constexpr qsizetype MaxAddressLines = 6;
 
-void requireShortText(const QString &text, QStringView column, const QString &path, qint64 line)
+void requireShortText(const QString &text, QStringView column, const Where &where)
 {
     if (characters(text) > MaxFieldCharacters)
         failValue(QStringLiteral("Der Text in Spalte \"%1\" ist zu lang (höchstens %2 Zeichen).")
                       .arg(column, QString::number(MaxFieldCharacters)),
-                  path, line);
+                  where);
 }
 
 // One line break at the end starts no further line.
-void requireAddress(QStringView address, const QString &path, qint64 line)
+void requireAddress(QStringView address, const Where &where)
 {
     if (address.endsWith(u'\n'))
         address.chop(1);
@@ -116,11 +133,11 @@ void requireAddress(QStringView address, const QString &path, qint64 line)
         if (characters(address.mid(start, i - start)) > MaxFieldCharacters)
             failValue(QStringLiteral("Der Text in Spalte \"Anschrift\" ist zu lang (höchstens %1 Zeichen je Zeile).")
                           .arg(MaxFieldCharacters),
-                      path, line);
+                      where);
         if (i < address.size() && ++lines > MaxAddressLines)
             failValue(QStringLiteral("Die Anschrift in Spalte \"Anschrift\" hat zu viele Zeilen (höchstens %1).")
                           .arg(MaxAddressLines),
-                      path, line);
+                      where);
         start = i + 1;
     }
 }
@@ -142,7 +159,7 @@ ParticipantList ReadParticipantList(QByteArrayView bytes, const QString &path)
     ParticipantList list;
     list.path = path;
     qsizetype nr = -1, name = -1, firstName = -1, className = -1;
-    QHash<int, qint64> seen;
+    QHash<int, platform::TextPosition> seen;
     const ListTable table = withPath(path, [&] {
         return ReadListRecords(text, [&](const ListTable &header, const ListRecord *record) {
             if (!record) {
@@ -152,20 +169,21 @@ ParticipantList ReadParticipantList(QByteArrayView bytes, const QString &path)
                 className = header.column(u"Klasse");
                 return;
             }
+            const Where where = at(path, *record);
             Participant p;
             p.line = record->line;
-            p.number = parseNumber(record->field(nr), path, record->line);
+            p.number = parseNumber(record->field(nr), where);
             if (const auto it = seen.constFind(p.number); it != seen.cend())
-                failValue(QStringLiteral("Die Teilnehmernummer ''%1'' steht schon in Zeile %2.")
-                              .arg(record->field(nr), QString::number(*it)),
-                          path, record->line);
-            seen.insert(p.number, record->line);
+                failValue(QStringLiteral("Die Teilnehmernummer ''%1'' steht schon in %2.")
+                              .arg(record->field(nr), platform::LineText(*it)),
+                          where);
+            seen.insert(p.number, record->position());
             p.name = record->field(name);
-            requireShortText(p.name, u"Name", path, record->line);
+            requireShortText(p.name, u"Name", where);
             p.firstName = record->field(firstName);
-            requireShortText(p.firstName, u"Vorname", path, record->line);
+            requireShortText(p.firstName, u"Vorname", where);
             p.className = record->field(className);
-            requireShortText(p.className, u"Klasse", path, record->line);
+            requireShortText(p.className, u"Klasse", where);
             list.participants.push_back(std::move(p));
         });
     });
@@ -191,19 +209,20 @@ SponsorList ReadSponsorList(QByteArrayView bytes, const QString &path)
                 address = header.column(u"Anschrift");
                 return;
             }
+            const Where where = at(path, *record);
             Pledge p;
             p.line = record->line;
-            p.number = parseNumber(record->field(nr), path, record->line);
+            p.number = parseNumber(record->field(nr), where);
             p.sponsor = record->field(sponsor);
             if (onlyBlanks(p.sponsor))
-                failValue(QStringLiteral("Der Sponsor fehlt."), path, record->line);
-            requireShortText(p.sponsor, u"Sponsor", path, record->line);
-            p.perLap = parseAmount(record->field(perLap), path, record->line);
-            p.fixed = parseAmount(record->field(fixed), path, record->line);
+                failValue(QStringLiteral("Der Sponsor fehlt."), where);
+            requireShortText(p.sponsor, u"Sponsor", where);
+            p.perLap = parseAmount(record->field(perLap), u"Betrag je Runde", where);
+            p.fixed = parseAmount(record->field(fixed), u"Festbetrag", where);
             if (const QString capText = record->field(cap); !capText.isEmpty())
-                p.cap = parseAmount(capText, path, record->line);
+                p.cap = parseAmount(capText, u"Höchstbetrag", where);
             p.address = record->field(address);
-            requireAddress(p.address, path, record->line);
+            requireAddress(p.address, where);
             list.pledges.push_back(std::move(p));
         });
     });

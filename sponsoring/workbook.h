@@ -17,9 +17,8 @@ namespace sponsoring {
 // "Klassen": numbers and amounts as numeric cells (amounts in a euro format, laps per
 // participant with two decimals), an empty cell for no Höchstbetrag, a bold frozen header row.
 // The sheet "Sponsoren" has the sponsor's address after the sponsor, its lines in one wrapping
-// cell. The library writes a file, so the workbook is made in a folder of its own in the
-// temporary folder and read back; the library's own messages never reach standard error.
-// Throws platform::FileCreateError naming fileName (only used in the message) when that fails.
+// cell. Made by output::MakeWorkbook: throws platform::FileCreateError naming fileName (only
+// used in the message) when that fails.
 QByteArray EncodeSettlementWorkbook(const Settlement &settlement, const QString &fileName);
 
 // The workbook staged at fileName, as output::StagedFile stages any bytes.

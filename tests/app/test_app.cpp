@@ -1224,8 +1224,22 @@ void TestApp::listsAndSettlementThroughMenu()
     // A refused list names file and line, and the list loaded before stays.
     w.trigger(u"Sponsorenliste laden…"_s,
               writeFile(dir, u"kaputt.csv"_s, "Nr;Sponsor;Betrag je Runde\r\n1;Opa;12,345\r\n"));
-    QCOMPARE(w.errors.shown, QStringList{u"''12,345'' ist kein gültiger Betrag."_s});
+    QCOMPARE(w.errors.shown,
+             QStringList{u"''12,345'' in Spalte \"Betrag je Runde\" ist kein gültiger Betrag: nach "
+                         u"dem Komma stehen höchstens zwei Ziffern."_s});
     QCOMPARE(w.errors.details, QStringList{u"Datei kaputt.csv, Zeile 2"_s});
+    QCOMPARE(w.window.sponsorList()->pledges.size(), std::size_t(3));
+    // An address over two lines: the line and the spreadsheet's row differ, both are named.
+    w.errors.shown.clear();
+    w.errors.details.clear();
+    w.trigger(u"Sponsorenliste laden…"_s,
+              writeFile(dir, u"kaputt2.csv"_s,
+                        "Nr;Sponsor;Anschrift;Festbetrag\r\n1;Opa;\"Weg 1\r\nOrt\";5\r\n"
+                        "2;Oma;;1.00,00\r\n"));
+    QCOMPARE(w.errors.shown,
+             QStringList{u"''1.00,00'' in Spalte \"Festbetrag\" ist kein gültiger Betrag: ein Punkt "
+                         u"trennt nur Tausender, in Gruppen zu drei Ziffern wie in 1.000,00."_s});
+    QCOMPARE(w.errors.details, QStringList{u"Datei kaputt2.csv, Zeile 4 (Zeile 3 der Tabelle)"_s});
     QCOMPARE(w.window.sponsorList()->pledges.size(), std::size_t(3));
     QCOMPARE(w.window.statusLabel()->text(), u"2 Teilnehmer, 3 Zusagen"_s);
 

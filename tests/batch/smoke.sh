@@ -151,9 +151,15 @@ printf 'Nr;Sponsor;Betrag je Runde\r\n1;Korn;12,345\r\n' >"$work/bad-sponsors.cs
 printf 'Nr;Name\r\n1;a\r\n1;b\r\n' >"$work/bad-participants.csv"
 "$tool" --sponsors "$work/bad-sponsors.csv" --summary "$work/s6" "$money/laps.txt" 2>"$work/err"
 expect_status 1 $? "bad sponsor list"
-[ "$(cat "$work/err")" = "''12,345'' ist kein gültiger Betrag.
+[ "$(cat "$work/err")" = "''12,345'' in Spalte \"Betrag je Runde\" ist kein gültiger Betrag: nach dem Komma stehen höchstens zwei Ziffern.
   in $work/bad-sponsors.csv, Zeile 2" ] || fail "bad sponsor list message: $(cat "$work/err")"
 [ -e "$work/s6" ] && fail "bad sponsor list left an output file"
+# An address over two lines: the line counts text lines, the spreadsheet shows rows; both are named.
+printf 'Nr;Sponsor;Anschrift;Festbetrag\r\n1;Korn;"Weg 1\r\nOrt";1.000,00 \342\202\254\r\n2;Opa;;1.0000\r\n' >"$work/row-sponsors.csv"
+"$tool" --sponsors "$work/row-sponsors.csv" --summary "$work/s6" "$money/laps.txt" 2>"$work/err"
+expect_status 1 $? "sponsor list with an address over two lines"
+[ "$(cat "$work/err")" = "''1.0000'' in Spalte \"Festbetrag\" ist kein gültiger Betrag: ein Punkt trennt nur Tausender, in Gruppen zu drei Ziffern wie in 1.000,00.
+  in $work/row-sponsors.csv, Zeile 4 (Zeile 3 der Tabelle)" ] || fail "row of the spreadsheet: $(cat "$work/err")"
 # The lap files are checked first, then the Teilnehmerliste, then the Sponsorenliste.
 "$tool" --participants "$work/bad-participants.csv" --sponsors "$work/bad-sponsors.csv" --settlement-csv "$work/csv" \
     "$money/laps.txt" 2>"$work/err"

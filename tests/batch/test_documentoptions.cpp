@@ -146,6 +146,36 @@ private Q_SLOTS:
         QFETCH(QString, option);
         QVERIFY_THROWS_EXCEPTION(batch::UsageError, batch::ParseArguments({option, u"laps.txt"_s}));
     }
+
+    // --help, as every option unit contributes to it: under "Optionen:" each line names an option
+    // or continues its description at the description's column; a description is a phrase, so
+    // no line there ends a sentence. Notes follow as paragraphs of their own.
+    void helpLayout()
+    {
+        const QStringList lines = batch::UsageText().split(u'\n');
+        const qsizetype start = lines.indexOf(u"Optionen:"_s);
+        QVERIFY(start > 0);
+        const qsizetype end = lines.indexOf(QString(), start);
+        QVERIFY(end > start + 1);
+        const QString continuation(23, u' ');
+        QStringList options;
+        for (qsizetype i = start + 1; i < end; ++i) {
+            const QString &line = lines[i];
+            if (line.startsWith(u"  --"_s))
+                options.append(line.section(u' ', 2, 2));
+            else
+                QVERIFY2(line.startsWith(continuation) && !line.at(continuation.size()).isSpace(), qPrintable(line));
+            QVERIFY2(!line.endsWith(u'.'), qPrintable(line));
+        }
+        for (const char16_t *option : {u"--reminder-text-file", u"--reminders", u"--payments", u"--letter-text-file",
+                                       u"--zero-letter-text-file", u"--help", u"--version"})
+            QVERIFY2(options.contains(QString::fromUtf16(option)), qPrintable(QString::fromUtf16(option)));
+        // The note on payments is a paragraph among the notes, not part of an option.
+        const qsizetype note =
+            lines.indexOf(u"Referenz, Zahlungscode, Kontoauszüge und Zahlungen brauchen eine Veranstaltung"_s, end);
+        QVERIFY(note > end);
+        QCOMPARE(lines[note + 1], u"(--event oder --new-event), damit die Nummern der Sponsoren gleich bleiben."_s);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestDocumentOptions)

@@ -129,6 +129,11 @@ QString twice(const QString &output)
     return u"Die Ausgabe \"%1\" ist mehrfach angegeben.\n"_s.arg(output);
 }
 
+QString folder(const QString &output)
+{
+    return u"Die Ausgabe \"%1\" ist ein Ordner; bitte einen Dateinamen angeben.\n"_s.arg(output);
+}
+
 QString lapFileTwice(const QString &second, int first)
 {
     return u"Die Datei \"%1\" ist bereits als %2. Datei angegeben.\n"_s.arg(second).arg(first);
@@ -202,6 +207,11 @@ void TestFileGuard::refusedBeforeAnythingIsWritten_data()
     row("payments folder and payments workbook",
         u"--new-event e.sl --payments-csv o --payments o/buchungen.csv st1.txt"_s, twice(u"o/buchungen.csv"_s));
     row("letters and reminders", u"--new-event e.sl --letters b.pdf --reminders b.pdf st1.txt"_s, twice(u"b.pdf"_s));
+    // An output that is a folder, said so, whichever output it is.
+    row("new event onto a folder", u"--new-event sub st1.txt"_s, folder(u"sub"_s));
+    row("listing onto a folder through a link", u"--listing linkdir st1.txt"_s, folder(u"linkdir"_s));
+    row("workbook onto a folder", u"--settlement o st1.txt"_s, folder(u"o"_s));
+    row("summary onto the current folder", u"--summary . st1.txt"_s, folder(u"."_s));
     // One lap file named twice: the second name, the first one's place.
     row("lap file by the same name", u"--listing out.txt st1.txt st2.txt st1.txt"_s, lapFileTwice(u"st1.txt"_s, 1));
     row("lap file by another path", u"--listing out.txt st1.txt st2.txt ./st2.txt"_s, lapFileTwice(u"./st2.txt"_s, 2));

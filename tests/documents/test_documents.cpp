@@ -4,6 +4,7 @@
 #include "documents/money.h"
 #include "platform/errors.h"
 #include "samples.h"
+#include "sponsoring/money.h"
 
 #include <QFile>
 #include <QProcess>
@@ -133,6 +134,9 @@ private Q_SLOTS:
         QFETCH(qint64, cents);
         QFETCH(QString, text);
         QCOMPARE(documents::FormatEuro(cents), text);
+        // A Sponsorenliste may take the amounts as the letters print them.
+        if (cents >= 0 && cents <= sponsoring::MaxListAmount)
+            QCOMPARE(sponsoring::ParseAmount(text).value_or(-1), cents);
     }
 
     void germanDate_data()

@@ -14,16 +14,20 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -158,6 +162,8 @@ private Q_SLOTS:
     void messageNamesWhatFailed();
     void failedSaveKeepsPreviousFiles_data();
     void failedSaveKeepsPreviousFiles();
+    void workbookOnFullDisk_data();
+    void workbookOnFullDisk();
 };
 
 void TestHostile::bigFileInBoundedMemory_data()
@@ -453,6 +459,67 @@ void TestHostile::failedSaveKeepsPreviousFiles()
     if (result.startsWith(QStringLiteral("skip: ")))
         QSKIP(qPrintable(result.mid(6)));
     QCOMPARE(result, QStringLiteral("status 1: ") + message + QStringLiteral("\n; unchanged"));
+}
+
+// Both workbooks are made in the temporary folder. When it is full, the library's own "[ERROR]"
+// lines stay off standard error, and the one message names the workbook and the cause in the
+// user's language.
+void TestHostile::workbookOnFullDisk_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("settlement") << QStringLiteral("--settlement");
+    QTest::newRow("payments") << QStringLiteral("--payments");
+}
+
+void TestHostile::workbookOnFullDisk()
+{
+    QFETCH(QString, option);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString data = QStringLiteral(TEST_DATA);
+    const QString event = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    const testsupport::BatchResult made = testsupport::runBatch(
+        {QStringLiteral("--new-event"), event, QStringLiteral("--event-code"), QStringLiteral("K7Q2"),
+         QStringLiteral("--payee-name"), QStringLiteral("Förderverein"), QStringLiteral("--payee-iban"),
+         QStringLiteral("DE89370400440532013000"), QStringLiteral("--bank-statement"),
+         data + QStringLiteral("/payments/dkb.csv"), QStringLiteral("--participants"),
+         data + QStringLiteral("/sponsoring/teilnehmerliste.csv"), QStringLiteral("--sponsors"),
+         data + QStringLiteral("/sponsoring/sponsorenliste.csv"), data + QStringLiteral("/sponsoring/laps.txt")});
+    QCOMPARE(made.status, 0);
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
+    const QString target = dir.filePath(QStringLiteral("out.xlsx"));
+
+    const QString result = inChild([&]() -> QString {
+        if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+            return QStringLiteral("skip: no de_DE.UTF-8 locale");
+        if (const std::optional<QString> error = mountSmallFileSystem(temp, 16 * 1024))
+            return QStringLiteral("skip: ") + *error;
+        // Room for the library's folder and little more.
+        writeFile(temp + QStringLiteral("/voll"), QByteArray(12 * 1024, 'x'));
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        const int captured = memfd_create("stderr", 0);
+        if (captured < 0 || ::dup2(captured, STDERR_FILENO) < 0)
+            return QStringLiteral("no capture");
+        const testsupport::BatchResult got = testsupport::runBatch({QStringLiteral("--event"), event, option, target});
+        QByteArray printed(65536, '\0');
+        const ssize_t n = ::pread(captured, printed.data(), std::size_t(printed.size()), 0);
+        printed.truncate(std::max<ssize_t>(n, 0));
+        return QStringLiteral("status %1: %2--\n%3%4")
+            .arg(got.status)
+            .arg(testsupport::withoutWarnings(got.err), QString::fromUtf8(printed),
+                 QFile::exists(target) ? QStringLiteral("written") : QStringLiteral("not written"));
+    });
+    if (result.startsWith(QStringLiteral("skip: ")))
+        QSKIP(qPrintable(result.mid(6)));
+    const QString pattern =
+        QStringLiteral(
+            "status 1: Die Arbeitsmappe \"%1\" kann nicht erstellt werden\\. Im Ordner für temporäre Dateien "
+            "\"%2/sponsorenlauf-[^\"/]+\" kann nicht geschrieben werden: Auf dem Gerät ist kein "
+            "Speicherplatz mehr verfügbar\\.\n--\nnot written")
+            .arg(QRegularExpression::escape(target), QRegularExpression::escape(temp));
+    QVERIFY2(QRegularExpression(QStringLiteral("\\A") + pattern + QStringLiteral("\\z")).match(result).hasMatch(),
+             qPrintable(result));
 }
 
 QTEST_GUILESS_MAIN(TestHostile)

@@ -1,5 +1,6 @@
 #include "output/csvfile.h"
 #include "output/textfile.h"
+#include "output/workbook.h"
 #include "platform/errors.h"
 #include "tests/support/testsupport.h"
 
@@ -149,6 +150,8 @@ private Q_SLOTS:
     void writeErrorsNameTheFile_data();
     void writeErrorsNameTheFile();
     void characterDevicesAreWrittenInPlace();
+    void workbookFailures_data();
+    void workbookFailures();
 };
 
 void TestOutput::completeTxtFileName_data()
@@ -722,6 +725,59 @@ void TestOutput::characterDevicesAreWrittenInPlace()
     QCOMPARE(message,
              u"Datei \"/dev/full\" kann nicht geschrieben werden. %1"_s.arg(platform::systemErrorText(ENOSPC)));
     QCOMPARE(snapshot(dir.path()), before);
+}
+
+// What keeps a workbook from being made is said in German and names the workbook; the
+// library's temporary folder never stays behind.
+void TestOutput::workbookFailures_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message"); // %TARGET%, %TMP%: the paths
+    QTest::newRow("none") << u"none"_s << u"kein Fehler"_s;
+    QTest::newRow("temporary folder missing")
+        << u"tmpdir"_s
+        << u"Die Arbeitsmappe \"%TARGET%\" kann nicht erstellt werden. Im Ordner für temporäre Dateien \"%TMP%/fehlt\" "
+           u"kann kein Ordner angelegt werden: %1"_s.arg(platform::systemErrorText(ENOENT));
+    QTest::newRow("row beyond a sheet's last")
+        << u"rows"_s
+        << u"Die Arbeitsmappe \"%TARGET%\" kann nicht erstellt werden. Eine Tabelle hat mehr Zeilen, als ein "
+           u"Tabellenblatt fassen kann (höchstens 1048576)."_s;
+    QTest::newRow("the filler's own error") << u"own"_s << u"eigener Fehler"_s;
+}
+
+void TestOutput::workbookFailures()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString temp = dir.filePath(u"tmp"_s);
+    QVERIFY(QDir(dir.path()).mkdir(u"tmp"_s));
+    const QString target = dir.filePath(u"mappe.xlsx"_s);
+    message.replace(u"%TARGET%"_s, target).replace(u"%TMP%"_s, temp);
+    const QString result = testsupport::inChild([&]() -> QString {
+        qputenv("TMPDIR", QFile::encodeName(fault == u"tmpdir"_s ? temp + u"/fehlt"_s : temp));
+        try {
+            const QByteArray bytes = output::MakeWorkbook(target, {output::CellStyle::Bold, output::CellStyle::Euro},
+                                                          [&](output::Workbook &book) {
+                                                              output::WorkbookSheet &sheet = book.addSheet("Blatt", 2);
+                                                              sheet.text(0, 0, u"Betrag"_s, output::CellStyle::Bold);
+                                                              sheet.number(1, 0, 12.5, output::CellStyle::Euro);
+                                                              if (fault == u"rows"_s)
+                                                                  sheet.number(quint32(output::MaxSheetRows), 0, 1);
+                                                              if (fault == u"own"_s)
+                                                                  throw platform::AppError(u"eigener Fehler"_s);
+                                                          });
+            if (!bytes.startsWith("PK\x03\x04"))
+                return u"no archive"_s;
+            return u"kein Fehler"_s;
+        } catch (const platform::AppError &e) {
+            return e.message();
+        }
+    });
+    QCOMPARE(result, message);
+    QCOMPARE(snapshot(temp), QStringList());
+    QVERIFY(!QFile::exists(target));
 }
 
 QTEST_GUILESS_MAIN(TestOutput)

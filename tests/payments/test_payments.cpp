@@ -2,6 +2,7 @@
 #include "payments/account.h"
 #include "payments/ledger.h"
 #include "payments/matching.h"
+#include "payments/mod97.h"
 #include "payments/paymentcode.h"
 #include "payments/paymenttables.h"
 #include "payments/reference.h"
@@ -285,6 +286,33 @@ private Q_SLOTS:
         QCOMPARE(payee.name, u"Verein"_s);
         QCOMPARE(payee.iban, u"DE89370400440532013000"_s);
         QCOMPARE(payee.bic, u"COBADEFF"_s);
+    }
+
+    // The one check behind IBANs and RF references; remainders worked out by hand with big
+    // integers.
+    void mod97_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("rearranged");
+        QTest::addColumn<int>("remainder");
+        QTest::newRow("digit") << u"7"_s << false << 7;
+        QTest::newRow("two digits past 97") << u"99"_s << false << 2;
+        QTest::newRow("letter A is 10") << u"A"_s << false << 10;
+        QTest::newRow("letter Z is 35") << u"Z"_s << false << 35;
+        QTest::newRow("reference body and RF00") << u"K7Q20017RF00"_s << false << 6;
+        QTest::newRow("German IBAN") << u"DE89370400440532013000"_s << true << 1;
+        QTest::newRow("German IBAN, last digit changed") << u"DE89370400440532013001"_s << true << 28;
+        QTest::newRow("IBAN with letters in the account") << u"GB82WEST12345698765432"_s << true << 1;
+        QTest::newRow("ISO 11649 example") << u"RF18539007547034"_s << true << 1;
+        QTest::newRow("ISO 11649 example, check digits off by one") << u"RF19539007547034"_s << true << 2;
+        QTest::newRow("sponsor reference") << u"RF92K7Q20017"_s << true << 1;
+    }
+    void mod97()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, rearranged);
+        QFETCH(int, remainder);
+        QCOMPARE(rearranged ? payments::RearrangedMod97(text) : payments::Mod97(text), remainder);
     }
 
     // The published example of ISO 11649 and the event's own references.

@@ -37,11 +37,12 @@ QString dataPath(const QString &name)
     return QStringLiteral(SPONSORING_DATA "/") + name;
 }
 
-// "Zeile N: message" for an error, so a table row names both.
+// "Zeile N: message" for an error, so a table row names both; the spreadsheet's row beside the
+// line when the two differ.
 QString describe(const platform::AppError &e)
 {
-    const qint64 line = e.position() ? e.position()->line : -1;
-    return u"Zeile %1: %2"_s.arg(line).arg(e.message());
+    const QString where = e.position() ? platform::LineText(*e.position()) : u"Zeile -1"_s;
+    return u"%1: %2"_s.arg(where, e.message());
 }
 
 QString summary(const ParticipantList &list)
@@ -178,35 +179,76 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("cents"); // -1: refused
-        QTest::newRow("whole") << u"12"_s << qint64(1200);
-        QTest::newRow("comma two") << u"12,50"_s << qint64(1250);
-        QTest::newRow("point one") << u"7.5"_s << qint64(750);
-        QTest::newRow("leading zeros") << u"007,05"_s << qint64(705);
-        QTest::newRow("euro sign") << u"12,50 €"_s << qint64(1250);
-        QTest::newRow("euro sign tight") << u"3€"_s << qint64(300);
-        QTest::newRow("EUR and blanks") << u"3 EUR \t"_s << qint64(300);
-        QTest::newRow("zero") << u"0"_s << qint64(0);
-        QTest::newRow("limit") << u"1000000,00"_s << qint64(100000000);
-        QTest::newRow("over limit by a cent") << u"1000000,01"_s << qint64(-1);
-        QTest::newRow("long digit run") << u"99999999999999999999999"_s << qint64(-1);
-        QTest::newRow("three decimals") << u"12,345"_s << qint64(-1);
-        QTest::newRow("separator without decimals") << u"12,"_s << qint64(-1);
-        QTest::newRow("no integer part") << u",50"_s << qint64(-1);
-        QTest::newRow("sign") << u"-1"_s << qint64(-1);
-        QTest::newRow("plus") << u"+1"_s << qint64(-1);
-        QTest::newRow("grouping") << u"1.000,00"_s << qint64(-1);
-        QTest::newRow("eur lower case") << u"3 eur"_s << qint64(-1);
-        QTest::newRow("symbol first") << u"€3"_s << qint64(-1);
-        QTest::newRow("two symbols") << u"3 € €"_s << qint64(-1);
-        QTest::newRow("leading blank") << u" 3"_s << qint64(-1);
-        QTest::newRow("arabic-indic digit") << u"\u0663"_s << qint64(-1);
+        QTest::addColumn<QString>("problem");
+        const QString form = u"erwartet wird eine Zahl wie 12,50, 1.000 oder 1.000,00 €"_s;
+        const QString grouping = u"ein Punkt trennt nur Tausender, in Gruppen zu drei Ziffern wie in 1.000,00"_s;
+        const QString decimals = u"nach dem Komma stehen höchstens zwei Ziffern"_s;
+        const QString sign = u"Beträge stehen ohne Vorzeichen"_s;
+        const QString limit = u"ein Betrag ist höchstens 1.000.000,00 €"_s;
+        QTest::newRow("whole") << u"12"_s << qint64(1200) << QString();
+        QTest::newRow("comma two") << u"12,50"_s << qint64(1250) << QString();
+        QTest::newRow("point one") << u"7.5"_s << qint64(750) << QString();
+        QTest::newRow("point two") << u"7.25"_s << qint64(725) << QString();
+        QTest::newRow("leading zeros") << u"007,05"_s << qint64(705) << QString();
+        QTest::newRow("euro sign") << u"12,50 €"_s << qint64(1250) << QString();
+        QTest::newRow("euro sign tight") << u"3€"_s << qint64(300) << QString();
+        QTest::newRow("EUR and blanks") << u"3 EUR \t"_s << qint64(300) << QString();
+        QTest::newRow("zero") << u"0"_s << qint64(0) << QString();
+        QTest::newRow("limit") << u"1000000,00"_s << qint64(100000000) << QString();
+        // As the letters print amounts, and as spreadsheets' currency formats export them.
+        QTest::newRow("grouping") << u"1.000,00"_s << qint64(100000) << QString();
+        QTest::newRow("grouping with euro sign") << u"1.000,00 €"_s << qint64(100000) << QString();
+        QTest::newRow("grouping without decimals") << u"1.000 €"_s << qint64(100000) << QString();
+        QTest::newRow("point before three digits groups") << u"12.345"_s << qint64(1234500) << QString();
+        QTest::newRow("two groups") << u"1.000.000,00 €"_s << qint64(100000000) << QString();
+        QTest::newRow("grouping, one decimal") << u"2.500,5"_s << qint64(250050) << QString();
+        QTest::newRow("three-digit first group") << u"999.999,99"_s << qint64(99999999) << QString();
+        QTest::newRow("no-break space before the sign") << u"1.000,00\u00A0€"_s << qint64(100000) << QString();
+        QTest::newRow("narrow no-break space") << u"5,00\u202F€"_s << qint64(500) << QString();
+        QTest::newRow("symbol first") << u"€3"_s << qint64(300) << QString();
+        QTest::newRow("symbol first, blank") << u"€ 5,00"_s << qint64(500) << QString();
+        QTest::newRow("EUR first") << u"EUR 1.250,00"_s << qint64(125000) << QString();
+
+        QTest::newRow("over limit by a cent") << u"1000000,01"_s << qint64(-1) << limit;
+        QTest::newRow("grouped over limit") << u"1.000.000,01 €"_s << qint64(-1) << limit;
+        QTest::newRow("long digit run") << u"99999999999999999999999"_s << qint64(-1) << limit;
+        QTest::newRow("three decimals") << u"12,345"_s << qint64(-1) << decimals;
+        QTest::newRow("grouping, three decimals") << u"1.000,123"_s << qint64(-1) << decimals;
+        QTest::newRow("separator without decimals") << u"12,"_s << qint64(-1) << form;
+        QTest::newRow("point without decimals") << u"12."_s << qint64(-1) << form;
+        QTest::newRow("grouping, comma without decimals") << u"1.000,"_s << qint64(-1) << form;
+        QTest::newRow("no integer part") << u",50"_s << qint64(-1) << form;
+        QTest::newRow("sign") << u"-1"_s << qint64(-1) << sign;
+        QTest::newRow("plus") << u"+1"_s << qint64(-1) << sign;
+        QTest::newRow("minus sign character") << u"\u22121,00"_s << qint64(-1) << sign;
+        QTest::newRow("sign after symbol") << u"€ -5,00"_s << qint64(-1) << sign;
+        QTest::newRow("group of two") << u"1.00,00"_s << qint64(-1) << grouping;
+        QTest::newRow("group of four") << u"1.0000"_s << qint64(-1) << grouping;
+        QTest::newRow("second group of two") << u"1.000.00"_s << qint64(-1) << grouping;
+        QTest::newRow("second group of one") << u"1.000.5"_s << qint64(-1) << grouping;
+        QTest::newRow("first group of four") << u"1234.567"_s << qint64(-1) << grouping;
+        QTest::newRow("first group with a leading zero") << u"01.000"_s << qint64(-1) << grouping;
+        QTest::newRow("zero before a group") << u"0.500"_s << qint64(-1) << grouping;
+        QTest::newRow("english grouping") << u"1,000.00"_s << qint64(-1) << decimals;
+        QTest::newRow("comma after decimal point") << u"1.5,0"_s << qint64(-1) << grouping;
+        QTest::newRow("two points") << u"1..000"_s << qint64(-1) << form;
+        QTest::newRow("blank as group separator") << u"1 000,00"_s << qint64(-1) << form;
+        QTest::newRow("eur lower case") << u"3 eur"_s << qint64(-1) << form;
+        QTest::newRow("two symbols") << u"3 € €"_s << qint64(-1) << form;
+        QTest::newRow("symbol on both sides") << u"€ 3 €"_s << qint64(-1) << form;
+        QTest::newRow("symbol alone") << u"€"_s << qint64(-1) << form;
+        QTest::newRow("leading blank") << u" 3"_s << qint64(-1) << form;
+        QTest::newRow("arabic-indic digit") << u"\u0663"_s << qint64(-1) << form;
     }
     void amount()
     {
         QFETCH(QString, text);
         QFETCH(qint64, cents);
-        const std::optional<Cents> parsed = ParseAmount(text);
-        QCOMPARE(parsed.value_or(-1), cents);
+        QFETCH(QString, problem);
+        const AmountReading read = ReadAmount(text);
+        QCOMPARE(read.cents.value_or(-1), cents);
+        QCOMPARE(read.problem, problem);
+        QCOMPARE(ParseAmount(text).value_or(-1), cents);
     }
 
     void hundredths_data()
@@ -339,9 +381,23 @@ private Q_SLOTS:
             << utf8("Nr;Name\n;Berg\n") << u"Zeile 2: '''' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
         QTest::newRow("duplicate at its second line")
             << utf8("Nr;Name\n7;a\n\n007;b\n") << u"Zeile 4: Die Teilnehmernummer ''007'' steht schon in Zeile 2."_s;
+        QTest::newRow("duplicate after a field over two lines")
+            << utf8("Nr;Name\n1;\"a\nb\"\n1;c\n")
+            << u"Zeile 4 (Zeile 3 der Tabelle): Die Teilnehmernummer ''1'' steht schon in Zeile 2."_s;
+        QTest::newRow("duplicate names both rows")
+            << utf8("Nr;Name\n1;\"a\nb\"\n2;\"c\nd\"\n2;e\n")
+            << u"Zeile 6 (Zeile 4 der Tabelle): Die Teilnehmernummer ''2'' steht schon in Zeile 4 (Zeile 3 der "
+               u"Tabelle)."_s;
+        QTest::newRow("unclosed quote after a field over two lines")
+            << utf8("Nr;Name\n1;\"a\nb\"\n2;\"c\n")
+            << u"Zeile 4 (Zeile 3 der Tabelle): Ein Anführungszeichen wird bis zum Ende der Datei nicht geschlossen."_s;
+        // Rows before the header and empty rows are rows of the spreadsheet too.
+        QTest::newRow("rows left out are counted")
+            << utf8("\n;;\nNr;Name\n1;\"a\nb\"\n;\n2;\"x\"y\n")
+            << u"Zeile 7 (Zeile 6 der Tabelle): ''y'' steht nach dem schließenden Anführungszeichen eines Feldes."_s;
         QTest::newRow("line after a multi-line field")
             << utf8("Nr;Name\n1;\"a\nb\nc\"\nx;d\n")
-            << u"Zeile 5: ''x'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
+            << u"Zeile 5 (Zeile 3 der Tabelle): ''x'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
         QTest::newRow("unclosed quote at the record's line")
             << utf8("Nr;Name\n1;a\n2;\"b\n\n")
             << u"Zeile 3: Ein Anführungszeichen wird bis zum Ende der Datei nicht geschlossen."_s;
@@ -426,6 +482,10 @@ private Q_SLOTS:
         QTest::newRow("one sponsor, many runners, one runner many sponsors")
             << utf8("Nr;Sponsor;Betrag je Runde\n1;a;1\n2;a;1\n1;b;2\n")
             << u"1|a|1,00|0,00|-|@2 / 2|a|1,00|0,00|-|@3 / 1|b|2,00|0,00|-|@4"_s;
+        QTest::newRow("amounts in currency formats")
+            << utf8("Nr;Sponsor;Betrag je Runde;Festbetrag;H\xC3\xB6"
+                    "chstbetrag\n1;a;1,50 \xE2\x82\xAC;1.000,00 \xE2\x82\xAC;\xE2\x82\xAC 2.500\n")
+            << u"1|a|1,50|1000,00|2500,00|@2"_s;
 
         const QByteArray hundred(100, 'x');
         const QString hundredText(100, u'x');
@@ -466,14 +526,22 @@ private Q_SLOTS:
             << utf8("Sponsor;Betrag\n") << u"Zeile 1: Die Spalte ''Nr'' fehlt."_s;
         QTest::newRow("empty sponsor") << utf8("Nr;Sponsor\n1;\n") << u"Zeile 2: Der Sponsor fehlt."_s;
         QTest::newRow("sponsor of quoted blanks") << utf8("Nr;Sponsor\n1;\"  \"\n") << u"Zeile 2: Der Sponsor fehlt."_s;
-        QTest::newRow("three decimals") << utf8("Nr;Sponsor;Betrag je Runde\n1;a;1\n\n1;b;12,345\n")
-                                        << u"Zeile 4: ''12,345'' ist kein gültiger Betrag."_s;
+        QTest::newRow("three decimals")
+            << utf8("Nr;Sponsor;Betrag je Runde\n1;a;1\n\n1;b;12,345\n")
+            << u"Zeile 4: ''12,345'' in Spalte \"Betrag je Runde\" ist kein gültiger Betrag: nach dem Komma "
+               u"stehen höchstens zwei Ziffern."_s;
         QTest::newRow("bad fixed amount")
-            << utf8("Nr;Sponsor;Festbetrag\n1;a;5 eur\n") << u"Zeile 2: ''5 eur'' ist kein gültiger Betrag."_s;
-        QTest::newRow("bad cap") << utf8("Nr;Sponsor;Höchstbetrag\n1;a;-3\n")
-                                 << u"Zeile 2: ''-3'' ist kein gültiger Betrag."_s;
+            << utf8("Nr;Sponsor;Festbetrag\n1;a;5 eur\n")
+            << u"Zeile 2: ''5 eur'' in Spalte \"Festbetrag\" ist kein gültiger Betrag: erwartet wird eine Zahl "
+               u"wie 12,50, 1.000 oder 1.000,00 €."_s;
+        QTest::newRow("bad cap")
+            << utf8("Nr;Sponsor;Höchstbetrag\n1;a;-3\n")
+            << u"Zeile 2: ''-3'' in Spalte \"Höchstbetrag\" ist kein gültiger Betrag: Beträge stehen ohne "
+               u"Vorzeichen."_s;
         QTest::newRow("cap over the limit")
-            << utf8("Nr;Sponsor;Höchstbetrag\n1;a;2000000\n") << u"Zeile 2: ''2000000'' ist kein gültiger Betrag."_s;
+            << utf8("Nr;Sponsor;Höchstbetrag\n1;a;2000000\n")
+            << u"Zeile 2: ''2000000'' in Spalte \"Höchstbetrag\" ist kein gültiger Betrag: ein Betrag ist "
+               u"höchstens 1.000.000,00 €."_s;
         QTest::newRow("Nr before Sponsor in a row")
             << utf8("Nr;Sponsor;Betrag je Runde\n0;;x\n")
             << u"Zeile 2: ''0'' ist keine gültige Teilnehmernummer (1 bis 3000)."_s;
@@ -481,9 +549,18 @@ private Q_SLOTS:
             << utf8("Nr;Sponsor;Betrag je Runde\n1;;x\n") << u"Zeile 2: Der Sponsor fehlt."_s;
         QTest::newRow("amounts in column order")
             << utf8("Höchstbetrag;Festbetrag;Betrag je Runde;Nr;Sponsor\nc;b;a;1;s\n")
-            << u"Zeile 2: ''a'' ist kein gültiger Betrag."_s;
+            << u"Zeile 2: ''a'' in Spalte \"Betrag je Runde\" ist kein gültiger Betrag: erwartet wird eine Zahl "
+               u"wie 12,50, 1.000 oder 1.000,00 €."_s;
+        // Addresses over two lines each: the fourth pledge starts in line 8, the spreadsheet's row 5.
+        QTest::newRow("spreadsheet row beside the line")
+            << utf8("Nr;Sponsor;Festbetrag;Anschrift\n"
+                    "1;a;5;\"Weg 1\n1 Ort\"\n2;b;5;\"Weg 2\n2 Ort\"\n3;c;5;\"Weg 3\n3 Ort\"\n4;d;1.00,00;\n")
+            << u"Zeile 8 (Zeile 5 der Tabelle): ''1.00,00'' in Spalte \"Festbetrag\" ist kein gültiger Betrag: ein "
+               u"Punkt trennt nur Tausender, in Gruppen zu drei Ziffern wie in 1.000,00."_s;
         QTest::newRow("fixed before cap")
-            << utf8("Höchstbetrag;Festbetrag;Nr;Sponsor\nc;b;1;s\n") << u"Zeile 2: ''b'' ist kein gültiger Betrag."_s;
+            << utf8("Höchstbetrag;Festbetrag;Nr;Sponsor\nc;b;1;s\n")
+            << u"Zeile 2: ''b'' in Spalte \"Festbetrag\" ist kein gültiger Betrag: erwartet wird eine Zahl "
+               u"wie 12,50, 1.000 oder 1.000,00 €."_s;
     }
     void sponsorList()
     {
@@ -504,6 +581,11 @@ private Q_SLOTS:
         QCOMPARE(summary(LoadSponsorList(dataPath(u"exports/sponsoren-unicode.txt"_s))),
                  u"1|Familie Łukasz|1,00|0,00|-|Gartenweg 3\\n04109 Leipzig@2 / "
                  "2|Verein \"Laufen\"|0,75|10,00|30,00|@4"_s);
+        // Amounts in a currency format with thousands points, as a German spreadsheet exports them.
+        QCOMPARE(
+            summary(LoadSponsorList(dataPath(u"exports/sponsoren-waehrung.csv"_s))),
+            u"1|Autohaus Blitz|1,50|1000,00|-|Ringstraße 4\\n12345 Musterstadt@2 / 2|Oma Berg|0,50|0,00|25,00|@4 / "
+            "3|Förderverein|0,00|2500,00|-|Schulweg 1\\n12345 Musterstadt@5"_s);
     }
 
     void missingFile()
