@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds incrementally and starts the program.
+# Installs what building and running need if it is missing, builds the window and the batch tool
+# (not the tests and benchmarks) incrementally and starts the window. The build folder is
+# ./test.sh's build/, so neither script undoes the other's work.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh --run
 [ -f build/CMakeCache.txt ] || cmake --preset default
-cmake --build --preset default
-if [ -x build/app/sponsorenlauf ]; then
-    exec build/app/sponsorenlauf "$@"
-fi
-echo "The window is not built yet; the libraries and tests are." >&2
+cmake --build --preset programs
+exec build/app/sponsorenlauf "$@"

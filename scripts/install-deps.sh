@@ -1,21 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window need, if any is missing.
+# Installs the Debian packages that are missing, with apt-get as root.
+#   scripts/install-deps.sh         everything: building, the tests, the package check, the
+#                                   sanitizer and fuzz builds, and every tool a script calls
+#   scripts/install-deps.sh --run   only what building the two programs in build/ and running
+#                                   them needs (./run.sh)
 set -euo pipefail
+
+case "${1:-}" in
+--run) everything=0 ;;
+"") everything=1 ;;
+*)
+    echo "usage: $0 [--run]" >&2
+    exit 2
+    ;;
+esac
 
 packages=(
     # Building: the compilers, CMake with Ninja, and the libraries the programs link.
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev libicu-dev
-    qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev
+    qt6-charts-dev libqt6opengl6-dev
     libxlsxwriter-dev libsqlite3-dev libqrencode-dev libzip-dev
+    # Configuring build/, which ./test.sh shares, finds Google Benchmark for bench/.
     libbenchmark-dev
+    # Running the window: Qt's German texts, and the font the window is laid out for and the
+    # documents embed.
+    qt6-translations-l10n fonts-liberation2
+)
+test_packages=(
     # The fuzz preset (fuzz/run.sh): clang with libFuzzer and the sanitizers' run-time.
     clang libclang-rt-14-dev
     # scripts/check-format.sh: clang-format 14 (find, sort and xargs are essential packages).
     clang-format
     # The tests: pdftotext, pdfinfo and pdffonts read the documents back, unzip the workbook;
-    # zbar-tools reads barcodes; the documents need Liberation Sans.
-    poppler-utils unzip zbar-tools fonts-liberation2
+    # zbar-tools reads barcodes.
+    poppler-utils unzip zbar-tools
     # scripts/check-package.sh: cpack finds libraries with file and dpkg-shlibdeps (dpkg-dev, which
     # needs objdump of binutils), readelf (binutils), desktop-file-validate, appstreamcli, man.
     desktop-file-utils appstream dpkg-dev file binutils man-db
@@ -30,6 +49,7 @@ packages=(
     # The German locale the tests write outputs in.
     locales
 )
+[ "$everything" -eq 0 ] || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -46,7 +66,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # German users run the program in this locale; the tests write every output in it.
-if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+if [ "$everything" -eq 1 ] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
     if [ "$(id -u)" -ne 0 ]; then
         echo "The locale de_DE.UTF-8 is missing (run as root or generate it with locale-gen)" >&2
         exit 1
