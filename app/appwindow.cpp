@@ -3,6 +3,7 @@
 #include "app/assignmentdialog.h"
 #include "app/eventday.h"
 #include "app/handbookdialog.h"
+#include "app/handentrydialog.h"
 #include "app/lapprotocoldialog.h"
 #include "app/minlaptimedialog.h"
 #include "app/printing.h"
@@ -11,6 +12,7 @@
 #include "documents/fromsettlement.h"
 #include "evaluation/laprule.h"
 #include "evaluation/summaryreport.h"
+#include "output/inputguard.h"
 #include "output/textfile.h"
 #include "platform/regional.h"
 #include "sponsoring/workbook.h"
@@ -34,6 +36,26 @@ namespace {
 
 // How long "Gespeichert: …" stands in the status bar.
 constexpr int SavedMessageMs = 5000;
+
+// Tells when texts were accepted: they may hold a new title.
+class AcceptedTextsPrompt final : public DocumentTextsPrompt {
+public:
+    AcceptedTextsPrompt(DocumentTextsPrompt *inner, std::function<void()> accepted)
+        : inner_(inner),
+          accepted_(std::move(accepted))
+    {}
+    std::optional<documents::DocumentTexts> ask() override
+    {
+        std::optional<documents::DocumentTexts> texts = inner_->ask();
+        if (texts)
+            accepted_();
+        return texts;
+    }
+
+private:
+    DocumentTextsPrompt *inner_;
+    std::function<void()> accepted_;
+};
 
 } // namespace
 
@@ -100,6 +122,9 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     status_->setTextFormat(Qt::PlainText);
     figures_ = new StatusText(this);
     figures_->setObjectName(QStringLiteral("figures"));
+    // The figures are what the bar is for; the list findings give way to them (whole in their
+    // tool tip).
+    figures_->setKeptWhole(true);
     findings_ = new StatusText(this);
     findings_->setObjectName(QStringLiteral("findings"));
     statusBar()->addWidget(status_);
@@ -112,6 +137,10 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     events_ = std::make_unique<EventController>(*this, fileMenu_);
     documentTexts_ = events_->documentTexts(documentTexts_);
     eventDay_ = new EventDay(*this);
+    titleFollowing_ = std::make_unique<AcceptedTextsPrompt>(documentTexts_, [this] { showEventTitle(); });
+    documentTexts_ = titleFollowing_.get();
+    connect(events_.get(), &EventController::eventChanged, this, &AppWindow::showEventTitle);
+    showEventTitle();
 
     connect(form_, &TForm1::lapsChanged, this, [this] {
         figuresStale_ = true;
@@ -133,6 +162,7 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     resize(TForm1::DesignedClientWidth,
            TForm1::DesignedClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     form_->Add->setFocus(Qt::OtherFocusReason);
+    form_->windowInputs = [this] { return inputFiles(); };
 }
 
 AppWindow::~AppWindow() = default;
@@ -229,6 +259,24 @@ sponsoring::Settlement AppWindow::settle()
                               sponsors_.value_or(sponsoring::SponsorList{}), sponsoring::LapCountsOf(form_->state()));
 }
 
+QStringList AppWindow::inputFiles() const
+{
+    QStringList paths;
+    for (const laps::ImportedLapFile &file : form_->state().ImportedFiles)
+        // The laps typed by hand live in the event only; a file of that name is none of them.
+        if (file.path != HandEntryFile::fileName())
+            paths.append(file.path);
+    if (participants_)
+        paths.append(participants_->path);
+    if (sponsors_)
+        paths.append(sponsors_->path);
+    for (const event::StoredFile &statement : events_->statementFiles())
+        paths.append(statement.path);
+    if (!events_->eventPath().isEmpty())
+        paths.append(events_->eventPath());
+    return paths;
+}
+
 std::optional<QString> AppWindow::chooseTarget(FileDialog &dialog, const QString &suffix)
 {
     if (!dialog.execute())
@@ -236,6 +284,7 @@ std::optional<QString> AppWindow::chooseTarget(FileDialog &dialog, const QString
     QString target = dialog.fileName();
     if (!target.endsWith(suffix, Qt::CaseInsensitive))
         target += suffix;
+    output::RefuseOverwritingInput(target, inputFiles());
     if (QFileInfo::exists(target) && !form_->questions().confirm(ReplaceQuestion(target)))
         return std::nullopt;
     return target;
@@ -282,7 +331,9 @@ void AppWindow::saveSettlement()
         const QDir folder(folderDialog_.fileName());
         QStringList existing;
         QStringList written;
+        const QStringList inputs = inputFiles();
         for (const sponsoring::NamedBytes &file : sponsoring::EncodeSettlementCsv(settlement)) {
+            output::RefuseOverwritingInput(folder.filePath(file.fileName), inputs);
             written.append(folder.filePath(file.fileName));
             if (QFileInfo::exists(folder.filePath(file.fileName)))
                 existing.append(file.fileName);
@@ -651,6 +702,17 @@ void AppWindow::updateStatus()
         if (!text.isEmpty())
             texts.append(text);
     findings_->showText(texts.join(QStringLiteral("; ")));
+}
+
+void AppWindow::showEventTitle()
+{
+    // A title the event file cannot give is no reason to stop the window.
+    QString title;
+    try {
+        title = events_->title();
+    } catch (const platform::AppError &) {
+    }
+    eventDay_->setTitle(title);
 }
 
 void AppWindow::showHandbook()
