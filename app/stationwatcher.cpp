@@ -13,6 +13,7 @@
 
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace app {
 
@@ -115,6 +116,7 @@ void StationWatcher::arrived(quint64 id, quint64 epoch, const laps::LapFileTail:
     }
     it->reading = false;
     if (it->state == State::Stopped || it->state == State::Halted) {
+        it->again = false;
         Q_EMIT readDone();
         return;
     }
@@ -124,6 +126,8 @@ void StationWatcher::arrived(quint64 id, quint64 epoch, const laps::LapFileTail:
     const bool halted = it->state != before;
     if (notices_ && it->state == State::Running && !notices_->files().contains(it->tail.path()))
         notices_->addPath(it->tail.path()); // a file written anew loses its notices
+    if (std::exchange(it->again, false) && it->state == State::Running)
+        startRead(*it);
     // Showing the laps may end watches (a file removed): nothing of it is used after this.
     if (recorded)
         form_.showChangedLaps();
@@ -439,9 +443,15 @@ bool StationWatcher::take(Watch &watch, const laps::LapFileTail::Step &step, std
 
 void StationWatcher::pollAll()
 {
-    for (Watch &watch : watches_)
-        if ((watch.state == State::Running || watch.state == State::Unreadable) && !watch.reading)
+    for (Watch &watch : watches_) {
+        if (watch.state != State::Running && watch.state != State::Unreadable)
+            continue;
+        // A notice of what the read under way may not have seen yet.
+        if (watch.reading)
+            watch.again = true;
+        else
             startRead(watch);
+    }
     updateTimer();
     updateSilence();
 }

@@ -105,6 +105,7 @@ private:
         quint64 id = 0;    // the same for the whole watch
         quint64 epoch = 0; // raised when the tail is replaced: a read begun before is stale
         bool reading = false;
+        bool again = false; // polled while reading: read once more when the read comes back
     };
     struct Mailbox;
 
