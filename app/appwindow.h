@@ -122,8 +122,12 @@ private:
 
     // False when the minimum lap time warning stands and the user does not want to go on.
     bool confirmDespiteMinimumWarning();
+    // How long "Gespeichert: …" stands in the status bar.
+    static constexpr int SavedMessageMs = 5000;
     // "Gespeichert: abrechnung.xlsx" for a few seconds.
     void reportSaved(const QStringList &paths);
+    // The status bar's fields, filled by updateStatus().
+    void buildStatusBar();
     void printResults();
     void refreshViews();
     void updateStatus();
