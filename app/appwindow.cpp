@@ -3,21 +3,17 @@
 #include "app/assignmentdialog.h"
 #include "app/eventday.h"
 #include "app/handbookdialog.h"
+#include "app/handentrydialog.h"
 #include "app/lapprotocoldialog.h"
 #include "app/minlaptimedialog.h"
 #include "app/printing.h"
 #include "app/resultsdialog.h"
 #include "app/savecommands.h"
-#include "documents/fromsettlement.h"
 #include "evaluation/laprule.h"
-#include "evaluation/summaryreport.h"
-#include "output/textfile.h"
 #include "platform/regional.h"
-#include "sponsoring/workbook.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -32,8 +28,25 @@ namespace app {
 
 namespace {
 
-// How long "Gespeichert: …" stands in the status bar.
-constexpr int SavedMessageMs = 5000;
+// Tells when texts were accepted: they may hold a new title.
+class AcceptedTextsPrompt final : public DocumentTextsPrompt {
+public:
+    AcceptedTextsPrompt(DocumentTextsPrompt *inner, std::function<void()> accepted)
+        : inner_(inner),
+          accepted_(std::move(accepted))
+    {}
+    std::optional<documents::DocumentTexts> ask() override
+    {
+        std::optional<documents::DocumentTexts> texts = inner_->ask();
+        if (texts)
+            accepted_();
+        return texts;
+    }
+
+private:
+    DocumentTextsPrompt *inner_;
+    std::function<void()> accepted_;
+};
 
 } // namespace
 
@@ -96,22 +109,15 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     addCommand(helpMenu_, QStringLiteral("&Handbuch"), &AppWindow::showHandbook, QKeySequence(Qt::Key_F1));
     addCommand(helpMenu_, QStringLiteral("Über Auswertung &Sponsorenlauf…"), &AppWindow::showAbout);
 
-    status_ = new QLabel(this);
-    status_->setTextFormat(Qt::PlainText);
-    figures_ = new StatusText(this);
-    figures_->setObjectName(QStringLiteral("figures"));
-    findings_ = new StatusText(this);
-    findings_->setObjectName(QStringLiteral("findings"));
-    statusBar()->addWidget(status_);
-    statusBar()->addWidget(figures_, 1);
-    statusBar()->addWidget(findings_, 1);
-    statusBar()->setSizeGripEnabled(true);
-    connect(figures_, &StatusText::clicked, this, &AppWindow::chooseMinLapTime);
-    updateStatus();
+    buildStatusBar();
 
     events_ = std::make_unique<EventController>(*this, fileMenu_);
     documentTexts_ = events_->documentTexts(documentTexts_);
     eventDay_ = new EventDay(*this);
+    titleFollowing_ = std::make_unique<AcceptedTextsPrompt>(documentTexts_, [this] { showEventTitle(); });
+    documentTexts_ = titleFollowing_.get();
+    connect(events_.get(), &EventController::eventChanged, this, &AppWindow::showEventTitle);
+    showEventTitle();
 
     connect(form_, &TForm1::lapsChanged, this, [this] {
         figuresStale_ = true;
@@ -133,6 +139,7 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     resize(TForm1::DesignedClientWidth,
            TForm1::DesignedClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     form_->Add->setFocus(Qt::OtherFocusReason);
+    form_->windowInputs = [this] { return inputFiles(); };
 }
 
 AppWindow::~AppWindow() = default;
@@ -227,190 +234,6 @@ sponsoring::Settlement AppWindow::settle()
     EvaluateLocated(form_->state());
     return sponsoring::Settle(participants_.value_or(sponsoring::ParticipantList{}),
                               sponsors_.value_or(sponsoring::SponsorList{}), sponsoring::LapCountsOf(form_->state()));
-}
-
-std::optional<QString> AppWindow::chooseTarget(FileDialog &dialog, const QString &suffix)
-{
-    if (!dialog.execute())
-        return std::nullopt;
-    QString target = dialog.fileName();
-    if (!target.endsWith(suffix, Qt::CaseInsensitive))
-        target += suffix;
-    if (QFileInfo::exists(target) && !form_->questions().confirm(ReplaceQuestion(target)))
-        return std::nullopt;
-    return target;
-}
-
-bool AppWindow::confirmDespiteMinimumWarning()
-{
-    const std::optional<evaluation::LapFigures> figures = currentFigures();
-    if (!figures || !evaluation::WarnsAboutMinimum(*figures))
-        return true;
-    return form_->questions().confirm(evaluation::MinimumQuestionText(*figures));
-}
-
-void AppWindow::reportSaved(const QStringList &paths)
-{
-    QStringList names;
-    for (const QString &path : paths)
-        names.append(QFileInfo(path).fileName());
-    statusBar()->showMessage(QStringLiteral("Gespeichert: ") + names.join(QStringLiteral(", ")), SavedMessageMs);
-}
-
-void AppWindow::saveSettlement()
-{
-    handle([this] {
-        const sponsoring::Settlement settlement = settle();
-        if (!confirmDespiteMinimumWarning())
-            return;
-        const QStringList kinds{QStringLiteral("Arbeitsmappe (.xlsx)"),
-                                QStringLiteral("CSV-Dateien teilnehmer.csv, sponsoren.csv und klassen.csv in einen "
-                                               "Ordner")};
-        const std::optional<int> kind = form_->questions().chooseItem(
-            QStringLiteral("Abrechnung speichern"), QStringLiteral("Die Abrechnung speichern als:"), kinds);
-        if (!kind)
-            return;
-        if (*kind == 0) {
-            if (const std::optional<QString> target = chooseTarget(settlementDialog_, QStringLiteral(".xlsx"))) {
-                sponsoring::StageSettlementWorkbook(settlement, *target)->commit();
-                reportSaved({*target});
-            }
-            return;
-        }
-        if (!folderDialog_.execute())
-            return;
-        const QDir folder(folderDialog_.fileName());
-        QStringList existing;
-        QStringList written;
-        for (const sponsoring::NamedBytes &file : sponsoring::EncodeSettlementCsv(settlement)) {
-            written.append(folder.filePath(file.fileName));
-            if (QFileInfo::exists(folder.filePath(file.fileName)))
-                existing.append(file.fileName);
-        }
-        if (!existing.isEmpty()
-            && !form_->questions().confirm(QStringLiteral("Im Ordner \"%1\" gibt es bereits %2. Ersetzen?")
-                                               .arg(folder.absolutePath(), existing.join(QStringLiteral(", ")))))
-            return;
-        // All three or none.
-        auto staged = sponsoring::StageSettlementCsv(settlement, folder.path());
-        for (auto &file : staged)
-            file->commit();
-        reportSaved(written);
-    });
-}
-
-void AppWindow::saveCertificates()
-{
-    savePdf(pdfDialog_, PdfKind::Certificates);
-}
-
-void AppWindow::saveLetters()
-{
-    savePdf(pdfDialog_, PdfKind::Letters);
-}
-
-void AppWindow::saveReminders()
-{
-    savePdf(pdfDialog_, PdfKind::Reminders);
-}
-
-void AppWindow::savePdf(FileDialog &dialog, PdfKind kind)
-{
-    handle([this, &dialog, kind] {
-        const sponsoring::Settlement settlement = settle();
-        // The letters of an event carry the sponsors' references; reminders exist only there.
-        std::optional<payments::Ledger> ledger;
-        if (kind == PdfKind::Reminders || (kind == PdfKind::Letters && !events_->eventPath().isEmpty()))
-            ledger = currentLedger();
-        const std::vector<documents::CertificateEntry> entries = kind == PdfKind::Certificates
-            ? documents::CertificateEntries(settlement, sponsors_.has_value())
-            : std::vector<documents::CertificateEntry>();
-        // Nothing to print is said before any texts are asked for; the renderers say the same.
-        if (kind == PdfKind::Letters && documents::SponsorLetters(settlement).empty())
-            throw platform::AppError(
-                QStringLiteral("Keine Sponsorenbriefe: Die Sponsorenliste enthält keine Zusagen."));
-        if (kind == PdfKind::Reminders
-            && std::none_of(ledger->sponsors().begin(), ledger->sponsors().end(),
-                            [](const payments::SponsorAccount &account) {
-                                return account.status == payments::PaymentStatus::Open
-                                    || account.status == payments::PaymentStatus::Partial;
-                            }))
-            throw platform::AppError(
-                QStringLiteral("Keine Zahlungserinnerungen: Kein Sponsor hat einen offenen Betrag."));
-        if (kind == PdfKind::Certificates
-            && std::none_of(entries.begin(), entries.end(),
-                            [](const documents::CertificateEntry &e) { return e.countedLaps > 0; }))
-            throw platform::AppError(QStringLiteral("Keine Urkunden: Niemand hat eine gezählte Runde."));
-        if (!confirmDespiteMinimumWarning())
-            return;
-        const std::optional<documents::DocumentTexts> texts = documentTexts_->ask();
-        if (!texts)
-            return;
-        // Rendered before the name is asked for, so a rendering error comes before the dialog.
-        QByteArray pdf;
-        switch (kind) {
-        case PdfKind::Certificates:
-            pdf = documents::RenderCertificates(entries, *texts);
-            break;
-        case PdfKind::Letters:
-            pdf = documents::RenderSponsorLetters(ledger ? documents::EventSponsorLetters(settlement, *ledger, *texts)
-                                                         : documents::SponsorLetters(settlement),
-                                                  *texts);
-            break;
-        case PdfKind::Reminders:
-            pdf = documents::RenderPaymentReminders(documents::PaymentReminders(settlement, *ledger, *texts), *texts);
-            break;
-        }
-        if (const std::optional<QString> target = chooseTarget(dialog, QStringLiteral(".pdf"))) {
-            output::SaveBytes(pdf, *target);
-            reportSaved({*target});
-        }
-    });
-}
-
-void AppWindow::printOutput()
-{
-    handle([this] {
-        const std::optional<int> which = form_->questions().chooseItem(
-            QStringLiteral("Drucken"), QStringLiteral("Was soll gedruckt werden?"),
-            {QStringLiteral("Zusammenfassung"), QStringLiteral("Rundendaten"), QStringLiteral("Ergebnisse")});
-        if (!which)
-            return;
-        if (*which == 1) {
-            print_(form_->listing(), QStringLiteral("Rundendaten"));
-            return;
-        }
-        if (*which == 2) {
-            printResults();
-            return;
-        }
-        EvaluateLocated(form_->state());
-        print_(evaluation::BuildSummaryReport(form_->state()), QStringLiteral("Zusammenfassung"));
-    });
-}
-
-void AppWindow::printResults()
-{
-    const sponsoring::Settlement settlement = settle();
-    const std::optional<documents::DocumentTexts> texts = documentTexts_->ask();
-    if (!texts)
-        return;
-    ResultsPrintout printout;
-    printout.title = texts->title;
-    printout.date = texts->date;
-    printout.minLapSeconds = form_->state().MinLapSeconds;
-    // As the dialog shows them when it is open (it follows the laps, so it is current), else
-    // every participant by number.
-    if (results_) {
-        printout.rows = results_->shownRows();
-        printout.totals = results_->totalsText();
-    } else {
-        printout.rows = settlement.participants;
-        const sponsoring::ClassResult &total = settlement.total();
-        printout.totals = ResultsTotalsText(qint64(settlement.participants.size()), total.laps,
-                                            settlement.uncountedLaps, total.amount);
-    }
-    printResults_(printout);
 }
 
 void AppWindow::showResults()
@@ -632,25 +455,15 @@ laps::ByParticipant<QString> AppWindow::participantNames() const
     return names;
 }
 
-void AppWindow::updateStatus()
+void AppWindow::showEventTitle()
 {
-    statusPending_ = false;
-    status_->setText(sponsoring::LoadedListsText(participants_, sponsors_));
-    const std::optional<evaluation::LapFigures> figures = currentFigures();
-    if (figures && evaluation::WarnsAboutMinimum(*figures))
-        figures_->showWarning(evaluation::MinimumWarningText(*figures),
-                              QStringLiteral("Klicken öffnet \"Mindestrundenzeit wählen\"."));
-    else if (figures)
-        figures_->showText(evaluation::LapFiguresText(*figures));
-    else
-        figures_->showText(form_->state().TotalLaps > 0 ? figuresError_ : QString());
-    const sponsoring::ListFindings findings = currentFindings();
-    QStringList texts;
-    for (const QString &text :
-         {sponsoring::UnlistedNumbersText(findings), sponsoring::PledgesWithoutLapsText(findings)})
-        if (!text.isEmpty())
-            texts.append(text);
-    findings_->showText(texts.join(QStringLiteral("; ")));
+    // A title the event file cannot give is no reason to stop the window.
+    QString title;
+    try {
+        title = events_->title();
+    } catch (const platform::AppError &) {
+    }
+    eventDay_->setTitle(title);
 }
 
 void AppWindow::showHandbook()

@@ -87,6 +87,9 @@ public:
     void unassignBooking(std::size_t booking);
     // The ledger of the open event under the current settlement.
     payments::Ledger currentLedger();
+    // Every file the window reads from and may read again: the lap files (watched ones too),
+    // the lists, the bank statements and the open event file. No output may be one of them.
+    QStringList inputFiles() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -119,8 +122,12 @@ private:
 
     // False when the minimum lap time warning stands and the user does not want to go on.
     bool confirmDespiteMinimumWarning();
+    // How long "Gespeichert: …" stands in the status bar.
+    static constexpr int SavedMessageMs = 5000;
     // "Gespeichert: abrechnung.xlsx" for a few seconds.
     void reportSaved(const QStringList &paths);
+    // The status bar's fields, filled by updateStatus().
+    void buildStatusBar();
     void printResults();
     void refreshViews();
     void updateStatus();
@@ -129,12 +136,16 @@ private:
     std::optional<evaluation::LapFigures> currentFigures();
     sponsoring::ListFindings currentFindings() const;
     laps::ByParticipant<QString> participantNames() const;
+    // The event's title reaches the audience view: at start, with another event and with
+    // texts accepted anew.
+    void showEventTitle();
     void showAbout();
     void showHandbook();
 
     TForm1 *form_;
     std::unique_ptr<DocumentTextsPrompt> ownDocumentTexts_;
     DocumentTextsPrompt *documentTexts_;
+    std::unique_ptr<DocumentTextsPrompt> titleFollowing_;
     std::function<void(const QStringList &, const QString &)> print_;
     std::function<void(const ResultsPrintout &)> printResults_;
     FileDialog listDialog_;

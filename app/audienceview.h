@@ -44,6 +44,7 @@ public:
     // The next page of classes, when they do not all fit.
     void nextPage();
 
+    QLabel *titleLabel() const { return title_; }
     QLabel *totalLabel() const { return total_; }
     QChart *chart() const { return chart_; }
     // The classes on the bars now (one page of them).

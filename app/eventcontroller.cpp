@@ -7,6 +7,7 @@
 #include "event/eventfile.h"
 #include "event/eventlock.h"
 #include "laps/textlines.h"
+#include "output/inputguard.h"
 #include "payments/statementfile.h"
 
 #include <QAction>
@@ -355,6 +356,7 @@ bool EventController::saveAs()
             saved = true;
             return;
         }
+        output::RefuseOverwritingInput(target, window_.inputFiles());
         const bool exists = QFileInfo::exists(target);
         if (exists && !window_.form().questions().confirm(ReplaceQuestion(target)))
             return;
@@ -629,6 +631,13 @@ DocumentTextsPrompt *EventController::documentTexts(DocumentTextsPrompt *inner)
 {
     texts_ = std::make_unique<TextsPrompt>(*this, inner);
     return texts_.get();
+}
+
+QString EventController::title() const
+{
+    if (file_)
+        return file_->read(false).setting(event::keys::Title).value_or(QString());
+    return QSettings().value(textkeys::Title).toString();
 }
 
 void EventController::seedTexts()

@@ -63,6 +63,9 @@ public:
     // refuse it). A Sponsorenliste numbers its new sponsors.
     sponsoring::ParticipantList readParticipantList(const QString &path);
     sponsoring::SponsorList readSponsorList(const QString &path);
+    // The event's title: the open event file's, else the one the texts were accepted with last
+    // (a new event file takes that one); empty when there is none.
+    QString title() const;
     // The texts prompt that keeps the texts in the open event file.
     DocumentTextsPrompt *documentTexts(DocumentTextsPrompt *inner);
 

@@ -30,7 +30,7 @@ EventDay::EventDay(AppWindow &window)
       form_(window.form()),
       watcher_(new StationWatcher(window.form(), this)),
       handFile_(window.form()),
-      stationDialog_(FilePrompt::Mode::Open, window.form().filePrompt()),
+      stationDialog_(FilePrompt::Mode::Open, window.form().filePrompt(), QStringLiteral("Station beobachten")),
       now_([] { return QDateTime::currentDateTime(); })
 {
     askNumber_ = [this](const QString &title, const QString &label, int value, int low, int high) {
@@ -236,6 +236,8 @@ void EventDay::showAudienceView()
             audience_ = new AudienceView(&window_);
             audience_->setAttribute(Qt::WA_DeleteOnClose);
             audience_->setNumbersOnly(numbersOnly_->isChecked());
+            if (!title_.isEmpty())
+                audience_->setTitle(title_);
         }
         // A second screen or a projector where there is one; else the window's own.
         const QList<QScreen *> screens = QGuiApplication::screens();
@@ -256,6 +258,13 @@ void EventDay::showAudienceView()
         refreshNow();
         audience_->showOn(screen);
     });
+}
+
+void EventDay::setTitle(const QString &title)
+{
+    title_ = title.trimmed();
+    if (audience_)
+        audience_->setTitle(title_.isEmpty() ? QStringLiteral("Sponsorenlauf") : title_);
 }
 
 void EventDay::setNumbersOnly(bool on)

@@ -58,6 +58,8 @@ public:
     void setClockOffset(std::size_t index, qint32 seconds);
     void enterLapsByHand();
     void showAudienceView();
+    // The event's title for the view; empty: the view's own "Sponsorenlauf".
+    void setTitle(const QString &title);
     void setNumbersOnly(bool on);
     void chooseSilentMinutes();
     // Another event is in the window: its watches go on from where they stood, its hand entries
@@ -88,6 +90,7 @@ private:
     QTimer *refreshTimer_;
     QElapsedTimer sinceRefresh_;
     std::function<QDateTime()> now_;
+    QString title_;
     bool applyingSettings_ = false; // taken from the event: not written back
     std::function<std::optional<int>(const QString &, const QString &, int, int, int)> askNumber_;
 };

@@ -469,4 +469,14 @@ bool TForm1::confirmReplace(const QString &target)
     return questions_->confirm(ReplaceQuestion(target));
 }
 
+QStringList TForm1::inputFiles() const
+{
+    if (windowInputs)
+        return windowInputs();
+    QStringList paths;
+    for (const laps::ImportedLapFile &file : state_.ImportedFiles)
+        paths.append(file.path);
+    return paths;
+}
+
 } // namespace app

@@ -124,6 +124,9 @@ public:
     };
     std::function<FileEntryNote(std::size_t index)> fileEntryNote;
     std::function<void(QMenu &menu, std::size_t index)> extendFilesMenu;
+    // Every file the window reads from, for the save commands' refusal to write onto one; unset,
+    // the imported lap files.
+    std::function<QStringList()> windowInputs;
     // After a change of the laps made from outside the form's own commands.
     void showChangedLaps();
     // Only the file list, for a changed note.
@@ -169,6 +172,7 @@ private:
 
     std::optional<QString> chooseSaveFile() override;
     bool confirmReplace(const QString &target) override;
+    QStringList inputFiles() const override;
 
     std::vector<Placement> placements_;
     LapChanges *changes_ = nullptr;

@@ -3,6 +3,7 @@
 #include "evaluation/lapvalidation.h"
 #include "evaluation/summaryreport.h"
 #include "laps/lapimport.h"
+#include "output/inputguard.h"
 #include "output/textfile.h"
 #include "platform/regional.h"
 
@@ -20,6 +21,8 @@ std::optional<QString> chooseTarget(SaveView &view)
     if (!name)
         return std::nullopt;
     const QString target = output::CompleteTxtFileName(*name);
+    // Refused before the question: replacing an input is never offered.
+    output::RefuseOverwritingInput(target, view.inputFiles());
     if (QFileInfo::exists(target) && !view.confirmReplace(target))
         return std::nullopt;
     return target;

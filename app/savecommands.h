@@ -18,6 +18,8 @@ public:
     virtual std::optional<QString> chooseSaveFile() = 0;
     // Asked before an existing file is replaced; false keeps it and ends the command.
     virtual bool confirmReplace(const QString &target) = 0;
+    // Every file the window has read from and may read again: a save onto one is refused.
+    virtual QStringList inputFiles() const = 0;
 };
 
 // The question before an existing file is replaced.

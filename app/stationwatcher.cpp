@@ -1,12 +1,19 @@
 #include "app/stationwatcher.h"
 
+#include "app/errordisplay.h"
 #include "laps/lapfilechanges.h"
 #include "laps/textlines.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/system.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
+
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace app {
 
@@ -23,19 +30,116 @@ StationWatcher::Warning haltWarning(const QString &path, const laps::LapFileTail
 
 } // namespace
 
+// Where a reading thread hands its result back. The thread may outlive the watcher (a read that
+// never returns); once the watcher is gone, owner is null and the result is dropped.
+struct StationWatcher::Mailbox {
+    std::mutex mutex;
+    StationWatcher *owner = nullptr;
+};
+
 StationWatcher::StationWatcher(TForm1 &form, QObject *parent)
     : QObject(parent),
       form_(form),
       timer_(new QTimer(this)),
-      now_([] { return QDateTime::currentDateTime(); })
+      now_([] { return QDateTime::currentDateTime(); }),
+      reader_([](const laps::LapFileTail &tail) { return tail.poll(); }),
+      mailbox_(std::make_shared<Mailbox>())
 {
+    mailbox_->owner = this;
     timer_->setInterval(PollMilliseconds);
     connect(timer_, &QTimer::timeout, this, &StationWatcher::pollAll);
     connect(&form_, &TForm1::lapsChanged, this, &StationWatcher::forgetRemoved);
     setNotifications(true);
 }
 
-StationWatcher::~StationWatcher() = default;
+StationWatcher::~StationWatcher()
+{
+    // Results posted before this are dropped with the object's pending events.
+    const std::lock_guard lock(mailbox_->mutex);
+    mailbox_->owner = nullptr;
+}
+
+bool StationWatcher::isReading() const
+{
+    return !starting_.empty()
+        || std::any_of(watches_.begin(), watches_.end(), [](const Watch &watch) { return watch.reading; });
+}
+
+void StationWatcher::startRead(Watch &watch)
+{
+    const laps::LapFileTail tail = watch.tail;
+    const quint64 id = watch.id;
+    const quint64 epoch = watch.epoch;
+    try {
+        std::thread([mailbox = mailbox_, reader = reader_, tail, id, epoch] {
+            laps::LapFileTail::Step step;
+            try {
+                step = reader(tail);
+            } catch (const platform::AppError &error) {
+                step.fault = laps::LapFileTail::Fault::Unreadable;
+                step.message = error.message();
+            } catch (...) {
+                step = laps::LapFileTail::Step{};
+                step.fault = laps::LapFileTail::Fault::Unreadable;
+            }
+            const std::lock_guard lock(mailbox->mutex);
+            if (StationWatcher *owner = mailbox->owner)
+                QMetaObject::invokeMethod(
+                    owner, [owner, id, epoch, step] { owner->arrived(id, epoch, step); }, Qt::QueuedConnection);
+        }).detach();
+        watch.reading = true;
+    } catch (const std::system_error &) {
+        // No thread to be had now: the next poll tries again.
+    }
+}
+
+void StationWatcher::arrived(quint64 id, quint64 epoch, const laps::LapFileTail::Step &step)
+{
+    const auto first = std::find_if(starting_.begin(), starting_.end(), [id](const Watch &w) { return w.id == id; });
+    if (first != starting_.end()) {
+        Watch watch = std::move(*first);
+        starting_.erase(first);
+        begin(std::move(watch), step);
+        Q_EMIT readDone();
+        return;
+    }
+    const auto it = std::find_if(watches_.begin(), watches_.end(), [id](const Watch &w) { return w.id == id; });
+    // Gone meanwhile (removed, another event): dropped.
+    if (it == watches_.end()) {
+        Q_EMIT readDone();
+        return;
+    }
+    // A read for a replaced tail: the current one is under way or comes with the next poll.
+    if (it->epoch != epoch) {
+        Q_EMIT readDone();
+        return;
+    }
+    it->reading = false;
+    if (it->state == State::Stopped || it->state == State::Halted) {
+        it->again = false;
+        Q_EMIT readDone();
+        return;
+    }
+    std::vector<Warning> warnings;
+    const State before = it->state;
+    const bool recorded = take(*it, step, warnings);
+    const bool halted = it->state != before;
+    if (notices_ && it->state == State::Running && !notices_->files().contains(it->tail.path()))
+        notices_->addPath(it->tail.path()); // a file written anew loses its notices
+    if (std::exchange(it->again, false) && it->state == State::Running)
+        startRead(*it);
+    // Showing the laps may end watches (a file removed): nothing of it is used after this.
+    if (recorded)
+        form_.showChangedLaps();
+    else if (halted)
+        form_.showFileList();
+    updateTimer();
+    updateSilence();
+    Q_EMIT readDone();
+    // Shown last: a box runs an event loop of its own, and nothing above may change under it.
+    for (const Warning &warning : warnings)
+        form_.errorDisplay().showWarning(warning.message, warning.detail);
+}
 
 void StationWatcher::setNotifications(bool on)
 {
@@ -96,43 +200,73 @@ const QByteArray *StationWatcher::takenBytes(std::size_t fileIndex) const
 void StationWatcher::watch(const QString &path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    for (const laps::ImportedLapFile &file : form_.state().ImportedFiles) {
-        if (file.path == path || (!canonical.isEmpty() && QFileInfo(file.path).canonicalFilePath() == canonical))
-            throw platform::AppError(
-                QStringLiteral("Die Datei %1 ist bereits eingelesen. Um sie zu beobachten, zuerst mit \"Datei "
-                               "entfernen\" herausnehmen")
-                    .arg(QFileInfo(path).fileName()));
-    }
+    const auto same = [&](const QString &other) {
+        return other == path || (!canonical.isEmpty() && QFileInfo(other).canonicalFilePath() == canonical);
+    };
+    const QString alreadyRead = QStringLiteral("Die Datei %1 ist bereits eingelesen. Um sie zu beobachten, zuerst mit "
+                                               "\"Datei entfernen\" herausnehmen")
+                                    .arg(QFileInfo(path).fileName());
+    for (const laps::ImportedLapFile &file : form_.state().ImportedFiles)
+        if (same(file.path))
+            throw platform::AppError(alreadyRead);
+    for (const Watch &watch : starting_)
+        if (same(watch.tail.path()))
+            throw platform::AppError(alreadyRead);
+    // Only a file that ends: a pipe or a device may never deliver an end, and a folder has no lines.
+    // A file that does not exist is reported by its read, as an import reports it.
+    platform::FileStatus st;
+    if (platform::fileStatus(platform::nativeName(path), st) == 0 && st.kind != platform::FileKind::Regular)
+        throw platform::AppError(
+            QStringLiteral("Die Datei \"%1\" ist keine gewöhnliche Datei und kann nicht beobachtet werden.").arg(path));
     Watch watch{laps::LapFileTail(path), State::Running, now_(), std::nullopt, QString(), false};
-    const laps::LapFileTail::Step step = watch.tail.poll();
-    if (step.fault == laps::LapFileTail::Fault::Unreadable)
-        throw platform::FileOpenError(step.message);
+    watch.id = ++lastId_;
+    starting_.push_back(std::move(watch));
+    startRead(starting_.back());
+    if (!starting_.back().reading)
+        starting_.pop_back();
+}
 
-    laps::PreparedLapFile first;
-    first.path = path;
-    if (step.lines)
-        first = *step.lines;
-    watch.tail.advance(step);
-    first.bytes = watch.tail.taken();
-    if (!first.lines.isEmpty()) {
-        watch.lastLine = watch.lastDelivery;
-        watch.mark = laps::SplitLapLine(first.lines[first.lines.size() - 1]).mark.toString();
-    }
-    if (step.fault != laps::LapFileTail::Fault::None)
-        watch.state = State::Halted;
-    if (LapChanges *changes = form_.lapChanges())
-        changes->adding(first, dayOf(watch, true));
-    laps::RecordLapFile(form_.state(), first);
-    laps::SortAllLaps(form_.state());
-    watches_.push_back(std::move(watch));
-    if (notices_)
-        notices_->addPath(path);
-    form_.showChangedLaps();
-    updateTimer();
-    if (step.fault != laps::LapFileTail::Fault::None) {
-        const Warning warning = haltWarning(path, step);
-        form_.errorDisplay().showWarning(warning.message, warning.detail);
-    }
+void StationWatcher::begin(Watch watch, const laps::LapFileTail::Step &step)
+{
+    watch.reading = false;
+    RunHandler(form_.errorDisplay(), [&] {
+        const QString path = watch.tail.path();
+        if (step.fault == laps::LapFileTail::Fault::Unreadable)
+            throw platform::FileOpenError(step.message);
+        // Imported while its first read was under way.
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        for (const laps::ImportedLapFile &file : form_.state().ImportedFiles)
+            if (file.path == path || (!canonical.isEmpty() && QFileInfo(file.path).canonicalFilePath() == canonical))
+                throw platform::AppError(QStringLiteral("Die Datei %1 ist bereits eingelesen. Um sie zu beobachten, "
+                                                        "zuerst mit \"Datei entfernen\" herausnehmen")
+                                             .arg(QFileInfo(path).fileName()));
+        watch.lastDelivery = now_();
+        laps::PreparedLapFile first;
+        first.path = path;
+        if (step.lines)
+            first = *step.lines;
+        watch.tail.advance(step);
+        first.bytes = watch.tail.taken();
+        if (!first.lines.isEmpty()) {
+            watch.lastLine = watch.lastDelivery;
+            watch.mark = laps::SplitLapLine(first.lines[first.lines.size() - 1]).mark.toString();
+        }
+        if (step.fault != laps::LapFileTail::Fault::None)
+            watch.state = State::Halted;
+        if (LapChanges *changes = form_.lapChanges())
+            changes->adding(first, dayOf(watch, true));
+        laps::RecordLapFile(form_.state(), first);
+        laps::SortAllLaps(form_.state());
+        watches_.push_back(std::move(watch));
+        if (notices_)
+            notices_->addPath(path);
+        form_.showChangedLaps();
+        updateTimer();
+        if (step.fault != laps::LapFileTail::Fault::None) {
+            const Warning warning = haltWarning(path, step);
+            form_.errorDisplay().showWarning(warning.message, warning.detail);
+        }
+    });
 }
 
 LapFileDay StationWatcher::dayOf(const Watch &watch, bool watching) const
@@ -164,6 +298,7 @@ void StationWatcher::restore(std::size_t fileIndex, const QByteArray &taken, con
                 std::nullopt,
                 QString(),
                 false};
+    watch.id = ++lastId_;
     if (lastDataAt.isValid()) {
         watch.lastDelivery = lastDataAt.toLocalTime();
         watch.lastLine = watch.lastDelivery;
@@ -183,6 +318,7 @@ void StationWatcher::clear()
         for (const Watch &watch : watches_)
             notices_->removePath(watch.tail.path());
     watches_.clear();
+    starting_.clear();
     updateTimer();
     updateSilence();
 }
@@ -231,16 +367,18 @@ void StationWatcher::setClockOffset(std::size_t fileIndex, qint32 seconds)
         std::swap(watch->tail, tail);
         throw;
     }
+    // A read under way was made for the old offset; the next one reads anew.
+    ++watch->epoch;
+    watch->reading = false;
     laps::ReplaceLapFile(form_.state(), fileIndex, file);
     laps::SortAllLaps(form_.state());
 }
 
-bool StationWatcher::poll(Watch &watch, std::vector<Warning> &warnings)
+bool StationWatcher::take(Watch &watch, const laps::LapFileTail::Step &step, std::vector<Warning> &warnings)
 {
     const std::optional<std::size_t> index = indexOf(watch);
     if (!index)
         return false;
-    const laps::LapFileTail::Step step = watch.tail.poll();
     using Fault = laps::LapFileTail::Fault;
     if (step.fault == Fault::Unreadable) {
         watch.state = State::Unreadable;
@@ -305,33 +443,17 @@ bool StationWatcher::poll(Watch &watch, std::vector<Warning> &warnings)
 
 void StationWatcher::pollAll()
 {
-    // A warning box runs its own event loop, in which the timer fires again.
-    if (polling_)
-        return;
-    polling_ = true;
-    bool recorded = false;
-    bool halted = false;
-    std::vector<Warning> warnings;
     for (Watch &watch : watches_) {
-        if (watch.state == State::Stopped || watch.state == State::Halted)
+        if (watch.state != State::Running && watch.state != State::Unreadable)
             continue;
-        const State before = watch.state;
-        const bool took = poll(watch, warnings);
-        recorded = recorded || took;
-        halted = halted || watch.state != before;
-        if (notices_ && watch.state == State::Running && !notices_->files().contains(watch.tail.path()))
-            notices_->addPath(watch.tail.path()); // a file written anew loses its notices
+        // A notice of what the read under way may not have seen yet.
+        if (watch.reading)
+            watch.again = true;
+        else
+            startRead(watch);
     }
-    if (recorded)
-        form_.showChangedLaps();
-    else if (halted)
-        form_.showFileList();
     updateTimer();
     updateSilence();
-    // Shown last: a box runs an event loop of its own, and nothing above may change under it.
-    for (const Warning &warning : warnings)
-        form_.errorDisplay().showWarning(warning.message, warning.detail);
-    polling_ = false;
 }
 
 void StationWatcher::forgetRemoved()

@@ -59,8 +59,16 @@ QString StatusText::shownText() const
     return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
 }
 
+void StatusText::setKeptWhole(bool whole)
+{
+    keptWhole_ = whole;
+    updateGeometry();
+}
+
 QSize StatusText::minimumSizeHint() const
 {
+    if (keptWhole_ && !warning_)
+        return QLabel::minimumSizeHint();
     // Room for a few characters and the ellipsis; the rest is shortened away.
     const QSize full = QLabel::minimumSizeHint();
     return {std::min(full.width(), fontMetrics().horizontalAdvance(QStringLiteral("Bei 180 s…"))), full.height()};

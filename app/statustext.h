@@ -17,6 +17,9 @@ public:
     // Shows text as a warning; clickHint is added to the tool tip.
     void showWarning(const QString &text, const QString &clickHint);
     bool isWarning() const { return warning_; }
+    // Kept whole: a text that is no warning is never shortened; the other texts of the bar give
+    // way to it. A warning is still shortened, so that it never widens the window.
+    void setKeptWhole(bool whole);
     // The text as drawn in the room it has now.
     QString shownText() const;
 
@@ -34,6 +37,7 @@ private:
     void setWarning(bool warning);
 
     bool warning_ = false;
+    bool keptWhole_ = false;
 };
 
 } // namespace app

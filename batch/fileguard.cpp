@@ -1,14 +1,10 @@
 #include "batch/fileguard.h"
 
 #include "batch/batchrun.h"
-#include "output/textfile.h"
+#include "output/inputguard.h"
 #include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/system.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <optional>
 #include <vector>
@@ -19,34 +15,7 @@ namespace {
 
 const QString kStandardOutput = QStringLiteral("-");
 
-// What makes two names the same file: the identity of an existing file (device and inode, or
-// volume and file index); of a file yet to be made, its folder's identity and its own name, or,
-// without a folder, the cleaned absolute path.
-struct Identity {
-    platform::FileId id;
-    std::string name; // empty for an existing file
-    bool operator==(const Identity &) const = default;
-};
-
-// Nothing for a character device, or for a missing input (its reading reports it).
-std::optional<Identity> identityOf(const QString &path, bool mayBeNew)
-{
-    platform::FileStatus st;
-    if (platform::fileStatus(platform::nativeName(path), st) == 0) {
-        if (st.kind == platform::FileKind::CharacterDevice)
-            return std::nullopt;
-        return Identity{st.id, {}};
-    }
-    if (!mayBeNew)
-        return std::nullopt;
-    // Where the save would create it: a dangling link names its target.
-    const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(output::FollowedTarget(path)));
-    // path() keeps a root whole ("/", "C:/"), so a new file at the top of a drive is found too.
-    const QFileInfo info(target);
-    if (platform::fileStatus(platform::nativeName(info.path()), st) == 0)
-        return Identity{st.id, platform::nativeName(info.fileName())};
-    return Identity{{}, platform::nativeName(target)};
-}
+using Identity = output::FileIdentity;
 
 [[noreturn]] void refuseRepeated(const QString &second, qsizetype firstIndex)
 {
@@ -135,18 +104,17 @@ void CheckFilesBeforeRun(const Options &options)
     const QStringList outputs = OutputFiles(options);
     std::vector<std::optional<Identity>> inputIds;
     for (const QString &input : inputs)
-        inputIds.push_back(identityOf(input, false));
+        inputIds.push_back(output::IdentityOf(input, false));
     std::vector<std::optional<Identity>> outputIds;
-    for (const QString &output : outputs)
-        outputIds.push_back(identityOf(output, true));
+    for (const QString &name : outputs)
+        outputIds.push_back(output::IdentityOf(name, true));
 
     for (qsizetype o = 0; o < outputs.size(); ++o) {
         if (!outputIds[std::size_t(o)])
             continue;
         for (qsizetype i = 0; i < inputs.size(); ++i) {
             if (inputIds[std::size_t(i)] == outputIds[std::size_t(o)])
-                throw platform::AppError(QStringLiteral("Die Ausgabe \"%1\" würde die Eingabe \"%2\" überschreiben")
-                                             .arg(outputs[o], inputs[i]));
+                throw platform::AppError(output::OverwritesInputText(outputs[o], inputs[i]));
         }
     }
     for (qsizetype o = 1; o < outputs.size(); ++o) {

@@ -91,8 +91,15 @@ struct EventDayWindow {
         }
         window->eventDay().watcher().setNotifications(false);
         window->eventDay().watcher().watch(watched);
+        waitForReads();
         window->eventDay().showAudienceView();
         QCoreApplication::processEvents();
+    }
+
+    void waitForReads()
+    {
+        while (window->eventDay().watcher().isReading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
     // The next n lines as the station writes them.
@@ -115,7 +122,8 @@ void BM_WatchTakes100Lines(benchmark::State &st)
         st.PauseTiming();
         event.writeLines(100);
         st.ResumeTiming();
-        day.watcher().pollAll(); // takes the lines, shows the listing
+        day.watcher().pollAll(); // reads the file; the lines are taken when the read comes back
+        event.waitForReads();
         day.refreshNow();
         QCoreApplication::processEvents();
     }

@@ -1,8 +1,12 @@
 // Renders the pictures of the dialogs in docs/ from the large synthetic event (3000 runners,
-// 600,000 passages, some read twice) with lists of names and pledges, offscreen; the payments
-// from a small school run with a bank statement, as a treasurer sees them.
-// Usage: make_screenshots DOCS_FOLDER
+// 600,000 passages, some read twice) with lists of names and pledges, saved as an event file
+// whose title the texts accepted last give, offscreen; the payments from a small school run
+// with a bank statement, as a treasurer sees them. Settings go to a scratch folder.
+// Usage: make_screenshots DOCS_FOLDER [EVENT_FILE]; the large event stays in EVENT_FILE when
+// given, so that the real program can be photographed with it.
 #include "app/appwindow.h"
+#include "app/documenttextsdialog.h"
+#include "app/eventcontroller.h"
 #include "app/eventday.h"
 #include "app/minlaptimedialog.h"
 #include "app/translations.h"
@@ -16,12 +20,14 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -40,6 +46,12 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
+
+// Answers every file dialog with one name.
+struct FixedPrompt final : app::FilePrompt {
+    QString path;
+    std::optional<QString> ask(Mode, const QString &, const QString &, const QString &) override { return path; }
+};
 
 bool save(QWidget *widget, const QString &path)
 {
@@ -149,12 +161,20 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     app::InstallGermanQtTexts(application);
-    if (argc != 2) {
-        std::fprintf(stderr, "Aufruf: make_screenshots ORDNER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "Aufruf: make_screenshots ORDNER [VERANSTALTUNGSDATEI]\n");
         return 2;
     }
     const QDir docs(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir work;
+    QTemporaryDir settings;
+    QCoreApplication::setOrganizationName(QStringLiteral("sponsorenlauf-bilder"));
+    QCoreApplication::setApplicationName(QStringLiteral("sponsorenlauf-bilder"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    // The texts accepted last, which a new event file takes as its own.
+    QSettings().setValue(app::textkeys::Title, QStringLiteral("Sponsorenlauf der Lindenschule 2026"));
+    QSettings().setValue(app::textkeys::Date, QStringLiteral("12. Juni 2026"));
     if (!paymentsPicture(docs, QDir(work.path())))
         return 1;
     bench::EventOptions options;
@@ -182,11 +202,21 @@ int main(int argc, char **argv)
     if (!writeFile(participantPath, participants) || !writeFile(sponsorPath, sponsors))
         return 1;
 
-    app::AppWindow window;
+    FixedPrompt prompt;
+    app::WindowSeams seams;
+    seams.filePrompt = &prompt;
+    app::AppWindow window(seams);
     for (const QString &path : paths)
         window.form().importFile(path);
     window.loadParticipantListFrom(participantPath);
     window.loadSponsorListFrom(sponsorPath);
+    prompt.path = argc == 3 ? QDir().absoluteFilePath(QString::fromLocal8Bit(argv[2]))
+                            : work.filePath(QStringLiteral("lindenschule.sponsorenlauf"));
+    window.events().saveEventAs();
+    if (window.events().eventPath() != prompt.path) {
+        std::fprintf(stderr, "FAILED: the event could not be saved\n");
+        return 1;
+    }
     bool ok = save(&window, docs.filePath(QStringLiteral("fenster-mit-menue.png")));
 
     window.showResults();
@@ -207,7 +237,6 @@ int main(int argc, char **argv)
 
     window.eventDay().showAudienceView();
     if (app::AudienceView *view = window.eventDay().audienceView()) {
-        view->setTitle(QStringLiteral("Sponsorenlauf 2026"));
         view->showNormal();
         view->resize(1920, 1080);
         ok = save(view, docs.filePath(QStringLiteral("anzeige-zuschauer.png"))) && ok;

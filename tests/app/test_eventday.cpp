@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBarSet>
 #include <QChart>
+#include <QDir>
 #include <QFile>
 #include <QHorizontalBarSeries>
 #include <QLabel>
@@ -29,20 +30,55 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QWindow>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// Holds the reads of watched files until it is opened, as a share that has gone quiet would.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    std::atomic<int> reads{0};
+    std::atomic<int> finished{0};
+    void release()
+    {
+        const std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    // A reader of watched files that waits at the gate.
+    static app::StationWatcher::Reader reader(const std::shared_ptr<Gate> &gate)
+    {
+        return [gate](const laps::LapFileTail &tail) {
+            ++gate->reads;
+            {
+                std::unique_lock lock(gate->mutex);
+                gate->changed.wait(lock, [&gate] { return gate->open; });
+            }
+            laps::LapFileTail::Step step = tail.poll();
+            ++gate->finished;
+            return step;
+        };
+    }
+};
+
 struct FakePrompt final : app::FilePrompt {
     QString next;
-    std::optional<QString> ask(Mode, const QString &, const QString &, const QString &) override
+    QStringList titles; // of every dialog shown
+    std::optional<QString> ask(Mode, const QString &, const QString &, const QString &title) override
     {
+        titles.append(title);
         return next.isEmpty() ? std::nullopt : std::optional<QString>(next);
     }
 };
@@ -80,6 +116,18 @@ struct Window {
     app::TForm1 &form() { return window.form(); }
     app::EventDay &day() { return window.eventDay(); }
     app::StationWatcher &watcher() { return window.eventDay().watcher(); }
+    // Waits until every read of a watched file has come back and is taken.
+    void settle() { QTRY_VERIFY(!watcher().isReading()); }
+    void poll()
+    {
+        watcher().pollAll();
+        settle();
+    }
+    void watch(const QString &path)
+    {
+        watcher().watch(path);
+        settle();
+    }
     QStringList fileList() const
     {
         return window.findChild<QPlainTextEdit *>(u"LoadedFiles"_s)->toPlainText().split(u'\n');
@@ -190,10 +238,15 @@ class TestEventDay : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void menus();
+    void watchDialogHasItsTitle();
     void clockCorrection();
     void watchTakesEveryLineOnce_data();
     void watchTakesEveryLineOnce();
     void watchStopsAndResumes();
+    void watchOnlyRegularFiles_data();
+    void watchOnlyRegularFiles();
+    void stalledReadBlocksNothing();
+    void stalledReadOutlivesTheWindow();
     void watchEndsWithItsFile();
     void watchGoesOnAfterReopening_data();
     void watchGoesOnAfterReopening();
@@ -232,6 +285,14 @@ void TestEventDay::menus()
 
     QCOMPARE(w.day().displayMenu()->actions().first()->text().remove(u'&'), u"Anzeige für Zuschauer"_s);
     QCOMPARE(w.day().displayMenu()->actions().first()->shortcut(), QKeySequence(Qt::Key_F11));
+}
+
+void TestEventDay::watchDialogHasItsTitle()
+{
+    Window w;
+    w.day().watchStation(); // cancelled
+    QCOMPARE(w.prompt.titles, QStringList{u"Station beobachten"_s});
+    QVERIFY(w.errors.errors.isEmpty());
 }
 
 void TestEventDay::clockCorrection()
@@ -300,6 +361,7 @@ void TestEventDay::watchTakesEveryLineOnce()
     const QString path = writeFile(dir.filePath(u"station3.txt"_s), lapLines(5, 0, 'C'));
     w.prompt.next = path;
     w.day().watchStation();
+    w.settle();
     QCOMPARE(w.form().state().TotalLaps, 5);
     QCOMPARE(w.fileList(), QStringList{u"station3.txt – beobachtet, zuletzt 10:00:00"_s});
 
@@ -317,7 +379,7 @@ void TestEventDay::watchTakesEveryLineOnce()
     QCOMPARE(station.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(w.form().state().TotalLaps, 155, 10000);
     // One more poll takes nothing more: the half line waits for its break.
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(w.form().state().TotalLaps, 155);
     QCOMPARE(w.form().state().ImportedFiles.size(), std::size_t(1));
     QCOMPARE(w.form().listing(), listingOf(lapLines(5, 0, 'C') + lapLines(150, 5, 'C')));
@@ -331,13 +393,13 @@ void TestEventDay::watchStopsAndResumes()
     Window w;
     w.watcher().setNotifications(false);
     const QString path = writeFile(dir.filePath(u"station3.txt"_s), lapLines(2, 0, 'C'));
-    w.watcher().watch(path);
+    w.watch(path);
     QCOMPARE(w.fileMenuEntries(0), (QStringList{u"Uhrzeit korrigieren…"_s, u"Beobachten beenden"_s}));
 
     // A bad number stops before its line; the lines before it are taken.
     writeFile(path, "0003   10:00:05   C\r\n00x4   10:00:06   C\r\n0005   10:00:07   C\r\n", QIODevice::Append);
     w.now = w.now.addSecs(42);
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(w.form().state().TotalLaps, 3);
     QCOMPARE(
         w.errors.warnings,
@@ -346,13 +408,14 @@ void TestEventDay::watchStopsAndResumes()
                      "Kontextmenü der Dateiliste versucht es erneut."_s}));
     QCOMPARE(w.fileList(), QStringList{u"station3.txt – Beobachtung angehalten"_s});
     QCOMPARE(w.redEntries(), w.fileList());
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(w.errors.warnings.size(), 2);
 
     // The station wrote the line anew: resumed, the rest is taken.
     QByteArray bytes = lapLines(2, 0, 'C') + "0003   10:00:05   C\r\n0004   10:00:06   C\r\n0005   10:00:07   C\r\n";
     writeFile(path, bytes);
     QVERIFY(w.runFileMenuEntry(0, u"Beobachten fortsetzen"_s));
+    w.settle();
     QCOMPARE(w.form().state().TotalLaps, 5);
     QCOMPARE(w.fileList(), QStringList{u"station3.txt – beobachtet, zuletzt 10:00:42"_s});
     QVERIFY(w.redEntries().isEmpty());
@@ -362,12 +425,12 @@ void TestEventDay::watchStopsAndResumes()
     w.day().setClockOffset(0, 3600);
     QCOMPARE(w.form().listing().first(), u"0001 11:00:00_C"_s);
     QCOMPARE(w.form().state().TotalLaps, 5);
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(w.fileList().first(), u"station3.txt (+3600 s) – beobachtet, nicht lesbar"_s);
 
     // Shorter than taken: the watch ends, nothing taken goes.
     writeFile(path, lapLines(1, 0, 'C'));
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(w.errors.warnings.value(2),
              u"Die Beobachtung von station3.txt ist beendet: Die Datei %1 ist kürzer geworden, als sie schon gelesen "
              "war."_s.arg(path));
@@ -377,12 +440,101 @@ void TestEventDay::watchStopsAndResumes()
     bytes += "0006   10:00:08   C\r\n";
     writeFile(path, bytes);
     QVERIFY(w.runFileMenuEntry(0, u"Beobachten fortsetzen"_s));
+    w.settle();
     QCOMPARE(w.form().state().TotalLaps, 6);
     QVERIFY(w.runFileMenuEntry(0, u"Beobachten beenden"_s));
     QCOMPARE(w.fileList(), QStringList{u"station3.txt (+3600 s) – Beobachtung beendet"_s});
     writeFile(path, "0007   10:00:09   C\r\n", QIODevice::Append);
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(w.form().state().TotalLaps, 6);
+}
+
+void TestEventDay::watchOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << u"folder"_s;
+    QTest::newRow("FIFO") << u"fifo"_s;
+}
+
+// A pipe has no end and would never deliver one; a folder has no lines.
+void TestEventDay::watchOnlyRegularFiles()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"station"_s);
+    if (kind == u"folder"_s) {
+        QVERIFY(QDir(dir.path()).mkdir(u"station"_s));
+    } else {
+        QProcess mkfifo;
+        mkfifo.start(u"mkfifo"_s, {path});
+        if (!mkfifo.waitForFinished() || mkfifo.exitCode() != 0)
+            QSKIP("no mkfifo here");
+    }
+    Window w;
+    w.prompt.next = path;
+    w.day().watchStation();
+    w.settle();
+    QCOMPARE(w.errors.errors.value(0),
+             u"Die Datei \"%1\" ist keine gewöhnliche Datei und kann nicht beobachtet werden."_s.arg(path));
+    QVERIFY(w.form().state().ImportedFiles.empty());
+    QVERIFY(!w.watcher().isReading());
+}
+
+// The window goes on while a watched file's read hangs; the lines come when the read does.
+void TestEventDay::stalledReadBlocksNothing()
+{
+    QTemporaryDir dir;
+    Window w;
+    w.watcher().setNotifications(false);
+    const QString path = writeFile(dir.filePath(u"station3.txt"_s), lapLines(2, 0, 'C'));
+    w.watch(path);
+    QCOMPARE(w.form().state().TotalLaps, 2);
+
+    auto gate = std::make_shared<Gate>();
+    w.watcher().setReader(Gate::reader(gate));
+    writeFile(path, lapLines(3, 2, 'C'), QIODevice::Append);
+    w.watcher().pollAll();
+    QTRY_COMPARE(gate->reads.load(), 1);
+    // The event loop turns, and the window takes other work meanwhile.
+    bool turned = false;
+    QTimer::singleShot(0, &w.window, [&turned] { turned = true; });
+    QTRY_VERIFY(turned);
+    w.form().importFile(writeFile(dir.filePath(u"station1.txt"_s), "0009   09:00:00   A\r\n"));
+    QCOMPARE(w.form().state().TotalLaps, 3);
+    QVERIFY(w.watcher().isReading());
+    // Polled again while its read hangs: no second read of the same file.
+    w.watcher().pollAll();
+    QCoreApplication::processEvents();
+    QCOMPARE(gate->reads.load(), 1);
+
+    gate->release();
+    w.settle();
+    QCOMPARE(w.form().state().TotalLaps, 6);
+    QCOMPARE(*w.watcher().takenBytes(0), lapLines(2, 0, 'C') + lapLines(3, 2, 'C'));
+    QCOMPARE(w.fileList(), (QStringList{u"station3.txt – beobachtet, zuletzt 10:00:00"_s, u"station1.txt"_s}));
+    w.poll();
+    QCOMPARE(w.form().state().TotalLaps, 6);
+    QVERIFY(w.errors.warnings.isEmpty());
+    QVERIFY(w.errors.errors.isEmpty());
+}
+
+// A read that comes back after its window has closed is dropped.
+void TestEventDay::stalledReadOutlivesTheWindow()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.filePath(u"station3.txt"_s), lapLines(2, 0, 'C'));
+    auto gate = std::make_shared<Gate>();
+    {
+        Window w;
+        w.watcher().setReader(Gate::reader(gate));
+        w.watcher().watch(path);
+        QTRY_COMPARE(gate->reads.load(), 1);
+        QVERIFY(w.form().state().ImportedFiles.empty());
+    }
+    gate->release();
+    QTRY_COMPARE(gate->finished.load(), 1);
+    QCoreApplication::processEvents();
 }
 
 void TestEventDay::watchEndsWithItsFile()
@@ -393,9 +545,9 @@ void TestEventDay::watchEndsWithItsFile()
     const QString other = writeFile(dir.filePath(u"a.txt"_s), "0001   09:00:00   A\r\n");
     const QString path = writeFile(dir.filePath(u"station3.txt"_s), lapLines(3, 0, 'C'));
     w.form().importFile(other);
-    w.watcher().watch(path);
+    w.watch(path);
     writeFile(path, lapLines(4, 3, 'C'), QIODevice::Append);
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(w.form().state().TotalLaps, 8);
 
     // A file in the list already is not watched twice.
@@ -403,6 +555,7 @@ void TestEventDay::watchEndsWithItsFile()
     QVERIFY(w.errors.errors.isEmpty());
     w.prompt.next = other;
     w.day().watchStation();
+    w.settle();
     QCOMPARE(w.errors.errors.value(0),
              u"Die Datei a.txt ist bereits eingelesen. Um sie zu beobachten, zuerst mit "
              "\"Datei entfernen\" herausnehmen"_s);
@@ -413,7 +566,7 @@ void TestEventDay::watchEndsWithItsFile()
     QVERIFY(!w.watcher().isWatched(0));
     QCOMPARE(w.form().listing(), QStringList{u"0001 09:00:00_A"_s});
     writeFile(path, lapLines(1, 7, 'C'), QIODevice::Append);
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(w.form().state().TotalLaps, 1);
 }
 
@@ -442,6 +595,7 @@ void TestEventDay::watchGoesOnAfterReopening()
     QCOMPARE(first->window.events().eventPath(), eventPath);
     first->prompt.next = path;
     first->day().watchStation();
+    QTRY_VERIFY(!first->watcher().isReading());
     QCOMPARE(first->form().state().TotalLaps, 5);
 
     QProcess station;
@@ -463,7 +617,7 @@ void TestEventDay::watchGoesOnAfterReopening()
     QTRY_VERIFY_WITH_TIMEOUT(station.state() == QProcess::NotRunning, 60000);
     QCOMPARE(station.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(second.form().state().TotalLaps, 305, 10000);
-    second.watcher().pollAll();
+    second.poll();
     QCOMPARE(second.form().state().TotalLaps, 305);
     QCOMPARE(second.form().listing(), listingOf(complete));
     QCOMPARE(*second.watcher().takenBytes(0), complete);
@@ -484,10 +638,10 @@ void TestEventDay::watchKeptInEvent()
     {
         Window w;
         w.watcher().setNotifications(false);
-        w.watcher().watch(a);
-        w.watcher().watch(b);
+        w.watch(a);
+        w.watch(b);
         writeFile(a, lapLines(1, 2, 'A'), QIODevice::Append);
-        w.watcher().pollAll();
+        w.poll();
         QCOMPARE(w.form().state().TotalLaps, 6);
         w.prompt.next = eventPath;
         w.window.events().saveEventAs();
@@ -517,39 +671,39 @@ void TestEventDay::silentStation()
     w.watcher().setNotifications(false);
     const QString a = writeFile(dir.filePath(u"a.txt"_s), lapLines(1, 0, 'A'));
     const QString b = writeFile(dir.filePath(u"b.txt"_s), lapLines(1, 10, 'B'));
-    w.watcher().watch(a);
-    w.watcher().watch(b);
+    w.watch(a);
+    w.watch(b);
     QLabel *status = w.window.statusBar()->findChildren<QLabel *>().last();
 
     w.now = w.now.addSecs(4 * 60);
     writeFile(a, lapLines(1, 1, 'A'), QIODevice::Append);
-    w.watcher().pollAll();
+    w.poll();
     w.now = w.now.addSecs(59);
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(status->text(), QString()); // 4 min 59 s: not yet
     w.now = w.now.addSecs(1);
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(status->text(), u"Station B liefert seit 5 Minuten keine Daten."_s);
     w.now = w.now.addSecs(60);
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(status->text(), u"Station B liefert seit 6 Minuten keine Daten."_s);
     QCOMPARE(w.redEntries(), QStringList{u"b.txt – beobachtet, zuletzt 10:00:00"_s});
     QCOMPARE(w.fileList().first(), u"a.txt – beobachtet, zuletzt 10:04:00"_s);
 
     // Both silent: neither is reported, since no station delivers.
     w.now = w.now.addSecs(10 * 60);
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(status->text(), QString());
 
     // A longer setting, then the next line clears it.
     w.watcher().setSilentMinutes(30);
     writeFile(a, lapLines(1, 2, 'A'), QIODevice::Append);
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(status->text(), QString());
     w.watcher().setSilentMinutes(1);
     QCOMPARE(status->text(), u"Station B liefert seit 16 Minuten keine Daten."_s);
     writeFile(b, lapLines(1, 11, 'B'), QIODevice::Append);
-    w.watcher().pollAll();
+    w.poll();
     QCOMPARE(status->text(), QString());
     QVERIFY(w.redEntries().isEmpty());
 }

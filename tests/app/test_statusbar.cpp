@@ -62,6 +62,7 @@ private Q_SLOTS:
     void numbersTheListsDoNotKnow();
     void everySaveSaysSo();
     void longTextsNeverWidenTheWindow();
+    void figuresWholeWithBothLists();
 };
 
 void TestStatusBar::figuresFollowTheWindow()
@@ -254,7 +255,9 @@ void TestStatusBar::everySaveSaysSo()
     QCOMPARE(saveThrough(u"Zusammenfassung speichern…"_s, dir.filePath(u"summe.TXT"_s)), u"Gespeichert: summe.TXT"_s);
     QCOMPARE(saveThrough(u"Abrechnung speichern…"_s, dir.filePath(u"abrechnung"_s), 0),
              u"Gespeichert: abrechnung.xlsx"_s);
-    QCOMPARE(saveThrough(u"Abrechnung speichern…"_s, dir.path(), 1),
+    // A folder of its own: the Sponsorenliste read above is sponsoren.csv too.
+    QVERIFY(QDir(dir.path()).mkdir(u"abrechnung"_s));
+    QCOMPARE(saveThrough(u"Abrechnung speichern…"_s, dir.filePath(u"abrechnung"_s), 1),
              u"Gespeichert: teilnehmer.csv, sponsoren.csv, klassen.csv"_s);
     QCOMPARE(saveThrough(u"Urkunden als PDF speichern…"_s, dir.filePath(u"urkunden"_s)),
              u"Gespeichert: urkunden.pdf"_s);
@@ -304,6 +307,46 @@ void TestStatusBar::longTextsNeverWidenTheWindow()
     QVERIFY(figures->shownText().endsWith(u"…"_s));
     QVERIFY(figures->shownText().size() < figures->text().size());
     QVERIFY(figures->toolTip().startsWith(figures->text()));
+}
+
+void TestStatusBar::figuresWholeWithBothLists()
+{
+    // A school's day: 950 runners with three passages each, a Teilnehmerliste of 412 and a
+    // Sponsorenliste of 980 pledges, so that every field of the bar has something to say.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray laps;
+    for (int n = 1; n <= 950; ++n)
+        for (const char *time : {"10:00:00", "10:05:00", "10:10:00"})
+            laps += QByteArray::number(n).rightJustified(4, '0') + "   " + time + "   A\r\n";
+    QByteArray participants = "Nr;Name;Vorname;Klasse\r\n";
+    for (int n = 1; n <= 412; ++n)
+        participants += QByteArray::number(n) + ";Name" + QByteArray::number(n) + ";Vorname;4a\r\n";
+    QByteArray sponsors = "Nr;Sponsor;Betrag je Runde\r\n";
+    for (int n = 1; n <= 980; ++n)
+        sponsors += QByteArray::number(n) + ";Sponsor " + QByteArray::number(n) + ";1\r\n";
+    FullWindow w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.trigger(u"Datei hinzufügen…"_s, writeFile(dir, u"station1.txt"_s, laps));
+    w.trigger(u"Teilnehmerliste laden…"_s, writeFile(dir, u"teilnehmer.csv"_s, participants));
+    w.trigger(u"Sponsorenliste laden…"_s, writeFile(dir, u"sponsoren.csv"_s, sponsors));
+    QApplication::processEvents();
+    // At the width the window starts with.
+    QCOMPARE(w.window.width(), app::TForm1::DesignedClientWidth);
+    QCOMPARE(w.window.statusLabel()->text(), u"412 Teilnehmer, 980 Zusagen"_s);
+    app::StatusText *figures = w.window.figuresLabel();
+    QVERIFY(!figures->isWarning());
+    QVERIFY(figures->text().contains(u"von"_s));
+    QCOMPARE(figures->shownText(), figures->text());
+    QVERIFY(figures->fontMetrics().horizontalAdvance(figures->text()) <= figures->contentsRect().width());
+    // The findings give way, whole in their tool tip.
+    app::StatusText *findings = w.window.findingsLabel();
+    QVERIFY(findings->isVisible());
+    QVERIFY(findings->text().startsWith(u"538 Startnummern mit Runden fehlen in der Teilnehmerliste"_s));
+    QCOMPARE(findings->toolTip(), findings->text());
+    QVERIFY(w.window.statusBar()->minimumSizeHint().width() <= app::TForm1::DesignedClientWidth);
+    QCOMPARE(w.window.width(), app::TForm1::DesignedClientWidth);
 }
 
 QTEST_MAIN(TestStatusBar)

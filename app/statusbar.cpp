@@ -1,0 +1,62 @@
+// The status bar: what is loaded, the figures of the evaluation or its warning, the list
+// findings, and short confirmations.
+#include "app/appwindow.h"
+
+#include "evaluation/laprule.h"
+#include "sponsoring/listchecks.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace app {
+
+void AppWindow::buildStatusBar()
+{
+    status_ = new QLabel(this);
+    status_->setTextFormat(Qt::PlainText);
+    figures_ = new StatusText(this);
+    figures_->setObjectName(QStringLiteral("figures"));
+    // The figures are what the bar is for; the list findings give way to them (whole in their
+    // tool tip).
+    figures_->setKeptWhole(true);
+    findings_ = new StatusText(this);
+    findings_->setObjectName(QStringLiteral("findings"));
+    statusBar()->addWidget(status_);
+    statusBar()->addWidget(figures_, 1);
+    statusBar()->addWidget(findings_, 1);
+    statusBar()->setSizeGripEnabled(true);
+    connect(figures_, &StatusText::clicked, this, &AppWindow::chooseMinLapTime);
+    updateStatus();
+}
+
+void AppWindow::reportSaved(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names.append(QFileInfo(path).fileName());
+    statusBar()->showMessage(QStringLiteral("Gespeichert: ") + names.join(QStringLiteral(", ")), SavedMessageMs);
+}
+
+void AppWindow::updateStatus()
+{
+    statusPending_ = false;
+    status_->setText(sponsoring::LoadedListsText(participants_, sponsors_));
+    const std::optional<evaluation::LapFigures> figures = currentFigures();
+    if (figures && evaluation::WarnsAboutMinimum(*figures))
+        figures_->showWarning(evaluation::MinimumWarningText(*figures),
+                              QStringLiteral("Klicken öffnet \"Mindestrundenzeit wählen\"."));
+    else if (figures)
+        figures_->showText(evaluation::LapFiguresText(*figures));
+    else
+        figures_->showText(form_->state().TotalLaps > 0 ? figuresError_ : QString());
+    const sponsoring::ListFindings findings = currentFindings();
+    QStringList texts;
+    for (const QString &text :
+         {sponsoring::UnlistedNumbersText(findings), sponsoring::PledgesWithoutLapsText(findings)})
+        if (!text.isEmpty())
+            texts.append(text);
+    findings_->showText(texts.join(QStringLiteral("; ")));
+}
+
+} // namespace app
