@@ -326,7 +326,8 @@ void RemoveLeftoverTempFiles(const QString &folder)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-f]{8}\\.tmp$"));
     const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const QStringList names = dir.entryList({QStringLiteral(".*.tmp"), QStringLiteral(".*.tmp-journal")},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString &name : names) {
         const bool journal = name.endsWith(u"-journal");
         const QString main = journal ? name.chopped(8) : name;
