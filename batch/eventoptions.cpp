@@ -15,7 +15,6 @@
 
 namespace batch {
 
-
 bool IsEventOption(const QString &name)
 {
     return name == QStringLiteral("--event") || name == QStringLiteral("--new-event")
@@ -88,7 +87,7 @@ EventRun::EventRun(const Options &options) : options_(options)
     }
     // The command line's settings win over the event's, the event's over the defaults.
     session_.setMinLapSeconds(!options.minLapSecondsGiven && read_ && read_->minLapSeconds() ? *read_->minLapSeconds()
-                                                                                           : options.minLapSeconds);
+                                                                                             : options.minLapSeconds);
     session_.setColumns(!options.columnsGiven && read_ && read_->columns() ? *read_->columns() : options.columns);
     if (read_)
         session_.setCode(read_->code);

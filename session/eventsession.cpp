@@ -23,6 +23,27 @@ std::vector<event::SponsorKey> sponsorsOf(const sponsoring::SponsorList &list)
 
 EventSession::EventSession() = default;
 
+void EventSession::clear()
+{
+    const bool numbers = numbersSponsors_;
+    *this = EventSession();
+    numbersSponsors_ = numbers;
+}
+
+void EventSession::restoreSettings(int minLapSeconds, int columns)
+{
+    minLapSeconds_ = minLapSeconds;
+    columns_ = columns;
+}
+
+void EventSession::forgetListBytes()
+{
+    for (std::optional<event::StoredFile> *stored : {&storedParticipants_, &storedSponsors_}) {
+        if (*stored)
+            (*stored)->bytes = QByteArray();
+    }
+}
+
 void EventSession::setMinLapSeconds(int seconds)
 {
     if (file_)
@@ -169,8 +190,7 @@ Notices EventSession::notices() const
     if (notices.figures && evaluation::WarnsAboutMinimum(*notices.figures))
         notices.minimumWarning = evaluation::MinimumWarningText(*notices.figures);
     const sponsoring::ListFindings found = findings();
-    for (const QString &text :
-         {sponsoring::UnlistedNumbersText(found), sponsoring::PledgesWithoutLapsText(found)}) {
+    for (const QString &text : {sponsoring::UnlistedNumbersText(found), sponsoring::PledgesWithoutLapsText(found)}) {
         if (!text.isEmpty())
             notices.findings.append(text);
     }

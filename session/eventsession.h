@@ -1,7 +1,7 @@
 #pragma once
 
-#include "event/eventdata.h"
 #include "evaluation/evaluationfigures.h"
+#include "event/eventdata.h"
 #include "laps/laptable.h"
 #include "payments/eventledger.h"
 #include "payments/matching.h"
@@ -34,10 +34,17 @@ public:
     void attach(event::EventFile *file) { file_ = file; }
     event::EventFile *file() const { return file_; }
 
+    // Everything back to a session without inputs and no file attached; whether it numbers
+    // its sponsors stays.
+    void clear();
+
     int minLapSeconds() const { return minLapSeconds_; }
     int columns() const { return columns_; }
     void setMinLapSeconds(int seconds);
     void setColumns(int columns);
+    // The settings as they are in effect already (read from the file, or the window's own),
+    // without writing them.
+    void restoreSettings(int minLapSeconds, int columns);
 
     // A list read from stored (its bytes as read); a Sponsorenliste continues the event's
     // sponsor numbers when the session numbers its sponsors.
@@ -45,12 +52,14 @@ public:
     void setSponsorList(sponsoring::SponsorList list, event::StoredFile stored);
     // Both lists as an event file holds them, without writing them back.
     void restoreLists(std::optional<sponsoring::ParticipantList> participants,
-                      std::optional<event::StoredFile> storedParticipants, std::optional<sponsoring::SponsorList> sponsors,
-                      std::optional<event::StoredFile> storedSponsors);
+                      std::optional<event::StoredFile> storedParticipants,
+                      std::optional<sponsoring::SponsorList> sponsors, std::optional<event::StoredFile> storedSponsors);
     const std::optional<sponsoring::ParticipantList> &participantList() const { return participants_; }
     const std::optional<sponsoring::SponsorList> &sponsorList() const { return sponsors_; }
     const std::optional<event::StoredFile> &storedParticipants() const { return storedParticipants_; }
     const std::optional<event::StoredFile> &storedSponsors() const { return storedSponsors_; }
+    // Once an event file holds the lists' bytes, the session need not.
+    void forgetListBytes();
 
     // Only an event numbers its sponsors: the numbers, and so the references, stay within it.
     void setNumbersSponsors(bool numbers) { numbersSponsors_ = numbers; }

@@ -213,9 +213,9 @@ void TestEventOptions::givenOptionsWin()
                                             "Nr;Sponsor;Betrag je Runde\r\n"
                                             "2;Neu;1\r\n"
                                             "1;Oma Berg;1\r\n");
-    const RunResult made = run({u"--new-event"_s, event, u"--min-lap-seconds"_s, u"150"_s, u"--columns"_s, u"4"_s,
-                                u"--participants"_s, f.participants, u"--sponsors"_s, f.sponsors, u"--title"_s,
-                                u"Alt"_s, f.laps});
+    const RunResult made =
+        run({u"--new-event"_s, event, u"--min-lap-seconds"_s, u"150"_s, u"--columns"_s, u"4"_s, u"--participants"_s,
+             f.participants, u"--sponsors"_s, f.sponsors, u"--title"_s, u"Alt"_s, f.laps});
     QCOMPARE(made.status, 0);
     const QString unlisted = u"Warnung: 1 Startnummer mit Runden fehlt in der Teilnehmerliste: 6\n"_s;
     QCOMPARE(made.err, unlisted + u"Warnung: 2 Zusagen für Startnummern ohne Runden: 5, 9\n"_s);
