@@ -2,8 +2,8 @@
 
 #include "session/storedinput.h"
 
-#include "app/appwindow.h"
 #include "app/errordisplay.h"
+#include "app/eventwindow.h"
 #include "app/mainwindow.h"
 #include "app/savecommands.h"
 #include "event/eventfile.h"
@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenu>
 #include <QSettings>
 
@@ -78,8 +79,8 @@ QString EventController::unsavedQuestion()
     return QStringLiteral("Die Auswertung ist nicht als Veranstaltung gespeichert. Speichern?");
 }
 
-EventController::EventController(AppWindow &window, QMenu *fileMenu)
-    : QObject(&window),
+EventController::EventController(EventWindow &window, QMenu *fileMenu)
+    : QObject(&window.mainWindow()),
       window_(window),
       openDialog_(FilePrompt::Mode::Open, window.form().filePrompt()),
       saveDialog_(FilePrompt::Mode::Save, window.form().filePrompt()),
@@ -587,13 +588,13 @@ void EventController::storeTexts(const documents::DocumentTexts &texts)
 void EventController::updateTitle()
 {
     if (path_.isEmpty()) {
-        window_.setWindowTitle(QStringLiteral("Auswertung Sponsorenlauf"));
+        window_.mainWindow().setWindowTitle(QStringLiteral("Auswertung Sponsorenlauf"));
         return;
     }
     QString name = QFileInfo(path_).fileName();
     if (name.endsWith(event::EventFileSuffix, Qt::CaseInsensitive) && name.size() > event::EventFileSuffix.size())
         name.chop(event::EventFileSuffix.size());
-    window_.setWindowTitle(QStringLiteral("%1 – Auswertung Sponsorenlauf").arg(name));
+    window_.mainWindow().setWindowTitle(QStringLiteral("%1 – Auswertung Sponsorenlauf").arg(name));
 }
 
 QStringList EventController::recentFiles()

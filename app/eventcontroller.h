@@ -29,7 +29,7 @@ class EventLock;
 
 namespace app {
 
-class AppWindow;
+class EventWindow;
 
 // The window's event: the menu entries "Neue Veranstaltung", "Veranstaltung öffnen…",
 // "Veranstaltung speichern unter…" and "Zuletzt geöffnet". Without an event file it keeps what
@@ -43,7 +43,7 @@ public:
     static QString unsavedQuestion();
 
     // Adds its entries at the top of fileMenu.
-    EventController(AppWindow &window, QMenu *fileMenu);
+    EventController(EventWindow &window, QMenu *fileMenu);
     ~EventController() override;
 
     void newEvent();
@@ -125,7 +125,7 @@ private:
     void rememberRecent(const QString &path);
     void fillRecentMenu();
 
-    AppWindow &window_;
+    EventWindow &window_;
     FileDialog openDialog_;
     FileDialog saveDialog_;
     QMenu *recentMenu_;
