@@ -112,6 +112,8 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     buildStatusBar();
 
     events_ = std::make_unique<EventController>(*this, fileMenu_);
+    // The figures and findings come from the event's session.
+    updateStatus();
     documentTexts_ = events_->documentTexts(documentTexts_);
     eventDay_ = new EventDay(*this);
     titleFollowing_ = std::make_unique<AcceptedTextsPrompt>(documentTexts_, [this] { showEventTitle(); });
@@ -410,34 +412,42 @@ std::optional<evaluation::LapFigures> AppWindow::currentFigures()
         return figuresNow_;
     figuresStale_ = false;
     figuresMinimum_ = minimum;
-    figuresNow_.reset();
     figuresError_.clear();
+    session::EventSession &session = events_->session();
+    // The spin boxes hold the settings in effect; the event controller has written them.
+    session.restoreSettings(minimum, state.ColumnsPerLine);
+    laps::ByParticipant<qint32> recorded;
+    for (int n = 1; n <= laps::MaxParticipants; ++n)
+        recorded[n] = state.ParticipantTable[n].LapCount;
+    session.setRecordedLaps(recorded);
     try {
         // The summary's evaluation, without writing the state's CountedLaps.
-        laps::ByParticipant<qint32> recorded;
-        for (int n = 1; n <= laps::MaxParticipants; ++n)
-            recorded[n] = state.ParticipantTable[n].LapCount;
-        figuresNow_ = evaluation::FiguresOfCounts(
-            minimum, recorded, evaluation::CountLaps(state, minimum, platform::RegionalSettings::fromSystem()));
+        session.setCountedLaps(minimum,
+                               evaluation::CountLaps(state, minimum, platform::RegionalSettings::fromSystem()));
     } catch (platform::TimeTextError &error) {
         AddTimeTextPosition(state, error);
         figuresError_ = UnavailableText(error);
     } catch (const platform::AppError &error) {
         figuresError_ = UnavailableText(error);
     }
+    if (!figuresError_.isEmpty())
+        session.setEvaluationFailed(figuresError_);
+    figuresNow_ = session.figures();
     return figuresNow_;
 }
 
 sponsoring::ListFindings AppWindow::currentFindings() const
 {
     const laps::LapState &state = form_->state();
-    laps::ByParticipant<qint32> recorded;
-    for (int n = 1; n <= laps::MaxParticipants; ++n)
-        recorded[n] = state.ParticipantTable[n].LapCount;
-    // Before any laps every pledge would lack them; that says nothing yet.
-    const bool laps = state.TotalLaps > 0;
-    return sponsoring::CheckLists(participants_ ? &*participants_ : nullptr, sponsors_ && laps ? &*sponsors_ : nullptr,
-                                  recorded);
+    session::EventSession &session = events_->session();
+    // Only the laps recorded: the counts of the last evaluation stay while the laps do.
+    if (session.recordedTotal() != state.TotalLaps || figuresStale_) {
+        laps::ByParticipant<qint32> recorded;
+        for (int n = 1; n <= laps::MaxParticipants; ++n)
+            recorded[n] = state.ParticipantTable[n].LapCount;
+        session.setRecordedLaps(recorded);
+    }
+    return session.findings();
 }
 
 laps::ByParticipant<QString> AppWindow::participantNames() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/eventcontroller.h"
+#include "app/eventwindow.h"
 #include "app/filedialogs.h"
 #include "app/handbookdialog.h"
 #include "app/lapprotocoldialog.h"
@@ -34,24 +35,25 @@ class EventDay;
 // the lists and the minimum lap time while they are open, and so does the status bar: what is
 // loaded, how many passages count (or a warning when too many do not) and the start numbers
 // the lists do not know. None of this touches the described controls or the lap state.
-class AppWindow : public QMainWindow {
+class AppWindow : public QMainWindow, public EventWindow {
     Q_OBJECT
 public:
     explicit AppWindow(WindowSeams seams = {}, QWidget *parent = nullptr);
     ~AppWindow() override;
 
-    TForm1 &form() { return *form_; }
-    QMenu *fileMenu() const { return fileMenu_; }
+    QMainWindow &mainWindow() override { return *this; }
+    TForm1 &form() override { return *form_; }
+    QMenu *fileMenu() const override { return fileMenu_; }
     QMenu *evaluationMenu() const { return evaluationMenu_; }
     QMenu *paymentsMenu() const { return paymentsMenu_; }
-    QMenu *helpMenu() const { return helpMenu_; }
+    QMenu *helpMenu() const override { return helpMenu_; }
     // The entry of a menu by its text, without the "&" marks; nullptr when there is none.
     QAction *action(const QString &text) const;
     QLabel *statusLabel() const { return status_; }
     StatusText *figuresLabel() const { return figures_; }
     StatusText *findingsLabel() const { return findings_; }
 
-    const std::optional<sponsoring::ParticipantList> &participantList() const { return participants_; }
+    const std::optional<sponsoring::ParticipantList> &participantList() const override { return participants_; }
     const std::optional<sponsoring::SponsorList> &sponsorList() const { return sponsors_; }
     ResultsDialog *resultsDialog() const { return results_; }
     LapProtocolDialog *protocolDialog() const { return protocol_; }
@@ -69,8 +71,8 @@ public:
     void printOutput();
     // Both lists at once, as an event holds them; nullopt: not loaded.
     void setLists(std::optional<sponsoring::ParticipantList> participants,
-                  std::optional<sponsoring::SponsorList> sponsors);
-    EventController &events() { return *events_; }
+                  std::optional<sponsoring::SponsorList> sponsors) override;
+    EventController &events() override { return *events_; }
     void showResults();
     void showProtocol(int number = 0);
     void chooseMinLapTime();

@@ -1,7 +1,9 @@
 #include "app/eventcontroller.h"
 
-#include "app/appwindow.h"
+#include "session/storedinput.h"
+
 #include "app/errordisplay.h"
+#include "app/eventwindow.h"
 #include "app/mainwindow.h"
 #include "app/savecommands.h"
 #include "event/eventfile.h"
@@ -9,9 +11,11 @@
 #include "laps/textlines.h"
 #include "output/inputguard.h"
 #include "payments/statementfile.h"
+#include "session/storedinput.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenu>
 #include <QSettings>
 
@@ -36,16 +40,6 @@ const std::pair<QStringView, QString> kTextKeys[] = {
     {event::keys::PayeeIban, textkeys::PayeeIban},
     {event::keys::PayeeBic, textkeys::PayeeBic},
 };
-
-event::StoredFile storedFile(const QString &path, const QByteArray &bytes)
-{
-    event::StoredFile file;
-    file.name = event::StoredName(path);
-    file.path = QFileInfo(path).absoluteFilePath();
-    file.bytes = bytes;
-    file.storedAt = QDateTime::currentDateTimeUtc();
-    return file;
-}
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -86,8 +80,8 @@ QString EventController::unsavedQuestion()
     return QStringLiteral("Die Auswertung ist nicht als Veranstaltung gespeichert. Speichern?");
 }
 
-EventController::EventController(AppWindow &window, QMenu *fileMenu)
-    : QObject(&window),
+EventController::EventController(EventWindow &window, QMenu *fileMenu)
+    : QObject(&window.mainWindow()),
       window_(window),
       openDialog_(FilePrompt::Mode::Open, window.form().filePrompt()),
       saveDialog_(FilePrompt::Mode::Save, window.form().filePrompt()),
@@ -95,6 +89,8 @@ EventController::EventController(AppWindow &window, QMenu *fileMenu)
       startMinLapSeconds_(window.form().Mindestzeit->value()),
       startColumns_(window.form().Spaltenzahl->value())
 {
+    // The window numbers its sponsors before it is saved as an event, so the event keeps them.
+    session_.setNumbersSponsors(true);
     QAction *first = fileMenu->actions().value(0);
     const auto insert = [&](const QString &text, void (EventController::*command)(), const QKeySequence &shortcut) {
         auto *action = new QAction(text, fileMenu);
@@ -126,7 +122,7 @@ EventController::~EventController()
 
 bool EventController::hasUnsavedWork() const
 {
-    return !file_ && (!lapFiles_.empty() || participants_ || sponsors_);
+    return !file_ && (!lapFiles_.empty() || session_.storedParticipants() || session_.storedSponsors());
 }
 
 bool EventController::confirmDiscard()
@@ -159,6 +155,7 @@ void EventController::newEvent()
         TForm1 &form = window_.form();
         applying_ = true;
         form.replaceLaps([](laps::LapState &) {});
+        session_.clear();
         window_.setLists(std::nullopt, std::nullopt);
         form.Mindestzeit->setValue(startMinLapSeconds_);
         form.Spaltenzahl->setValue(startColumns_);
@@ -166,15 +163,9 @@ void EventController::newEvent()
         file_.reset();
         lock_.reset();
         path_.clear();
-        code_.clear();
         lapFiles_.clear();
-        participants_.reset();
-        sponsors_.reset();
-        numbers_.clear();
         daySettings_.clear();
         statementFiles_.clear();
-        statements_.clear();
-        assignments_.clear();
         updateTitle();
         Q_EMIT eventChanged();
     });
@@ -257,13 +248,13 @@ void EventController::apply(event::EventContents &contents)
 
     std::optional<sponsoring::ParticipantList> participants;
     std::optional<sponsoring::SponsorList> sponsors;
-    participants_.reset();
-    sponsors_.reset();
+    std::optional<event::StoredFile> storedParticipants;
+    std::optional<event::StoredFile> storedSponsors;
     if (contents.participants) {
         try {
             participants = sponsoring::ReadParticipantList(contents.participants->bytes, contents.participants->path);
-            participants_ = contents.participants;
-            participants_->bytes = QByteArray();
+            storedParticipants = contents.participants;
+            storedParticipants->bytes = QByteArray();
         } catch (const platform::AppError &error) {
             problem(contents.participants->name, error);
         }
@@ -271,19 +262,19 @@ void EventController::apply(event::EventContents &contents)
     if (contents.sponsors) {
         try {
             sponsors = sponsoring::ReadSponsorList(contents.sponsors->bytes, contents.sponsors->path);
-            sponsors_ = contents.sponsors;
-            sponsors_->bytes = QByteArray();
+            storedSponsors = contents.sponsors;
+            storedSponsors->bytes = QByteArray();
         } catch (const platform::AppError &error) {
             problem(contents.sponsors->name, error);
         }
     }
     statementFiles_.clear();
-    statements_.clear();
+    std::vector<payments::Statement> statements;
     for (event::StoredFile &file : contents.statements) {
         try {
             std::vector<payments::Statement> read = payments::ReadStatementFile(file.bytes, file.name);
-            statements_.insert(statements_.end(), std::make_move_iterator(read.begin()),
-                               std::make_move_iterator(read.end()));
+            statements.insert(statements.end(), std::make_move_iterator(read.begin()),
+                              std::make_move_iterator(read.end()));
         } catch (const platform::AppError &error) {
             problem(file.name, error);
             continue;
@@ -291,8 +282,11 @@ void EventController::apply(event::EventContents &contents)
         file.bytes = QByteArray();
         statementFiles_.push_back(file);
     }
-    assignments_ = contents.assignments;
-    numbers_ = contents.sponsorNumbers;
+    session_.setStatements(std::move(statements));
+    session_.setAssignments(contents.assignments);
+    session_.setSponsorNumbers(contents.sponsorNumbers);
+    // The window's copy of the lists follows the session's.
+    session_.restoreLists(participants, std::move(storedParticipants), sponsors, std::move(storedSponsors));
     window_.setLists(std::move(participants), std::move(sponsors));
     daySettings_.clear();
     for (const QStringView key : {event::keys::SilentMinutes, event::keys::AudienceNumbersOnly})
@@ -333,7 +327,8 @@ void EventController::take(std::unique_ptr<event::EventLock> lock, std::unique_p
     file_ = std::move(file);
     lock_ = std::move(lock);
     path_ = path;
-    code_ = code;
+    session_.attach(file_.get());
+    session_.setCode(code);
     writtenMinLapSeconds_ = window_.form().Mindestzeit->value();
     writtenColumns_ = window_.form().Spaltenzahl->value();
     updateTitle();
@@ -376,10 +371,7 @@ bool EventController::saveAs()
             lapFiles_[i].id = stored.lapFiles[i].id;
             lapFiles_[i].bytes = QByteArray();
         }
-        if (participants_)
-            participants_->bytes = QByteArray();
-        if (sponsors_)
-            sponsors_->bytes = QByteArray();
+        session_.forgetListBytes();
         for (std::size_t i = 0; i < statementFiles_.size() && i < stored.statements.size(); ++i)
             statementFiles_[i].id = stored.statements[i].id;
         take(std::move(lock), std::move(file), target, contents.code);
@@ -392,11 +384,11 @@ bool EventController::saveAs()
 event::EventContents EventController::contents() const
 {
     event::EventContents contents;
-    contents.code = code_.isEmpty() ? event::NewEventCode() : code_;
+    contents.code = session_.code().isEmpty() ? event::NewEventCode() : session_.code();
     contents.lapFiles = lapFiles_;
-    contents.participants = participants_;
-    contents.sponsors = sponsors_;
-    contents.sponsorNumbers = numbers_;
+    contents.participants = session_.storedParticipants();
+    contents.sponsors = session_.storedSponsors();
+    contents.sponsorNumbers = session_.sponsorNumbers();
     contents.settings = daySettings_;
     // Statements and assignments exist only in an open event file, which saves from itself.
     contents.settings.insert(event::keys::MinLapSeconds.toString(),
@@ -412,7 +404,7 @@ event::EventContents EventController::contents() const
 
 void EventController::adding(const laps::PreparedLapFile &file, const LapFileDay &day)
 {
-    event::StoredFile stored = storedFile(file.path, file.bytes);
+    event::StoredFile stored = session::StoredInput(file.path, file.bytes);
     // The file of laps typed by hand has no place on the disk; it is known by its name.
     if (day.byHand)
         stored.path = file.path;
@@ -499,12 +491,7 @@ sponsoring::ParticipantList EventController::readParticipantList(const QString &
 {
     const QByteArray bytes = laps::ReadFileBytes(path);
     sponsoring::ParticipantList list = sponsoring::ReadParticipantList(bytes, path);
-    event::StoredFile stored = storedFile(path, bytes);
-    if (file_) {
-        file_->setList(event::ListKind::Participants, stored);
-        stored.bytes = QByteArray();
-    }
-    participants_ = std::move(stored);
+    session_.setParticipantList(list, session::StoredInput(path, bytes));
     return list;
 }
 
@@ -512,20 +499,7 @@ sponsoring::SponsorList EventController::readSponsorList(const QString &path)
 {
     const QByteArray bytes = laps::ReadFileBytes(path);
     sponsoring::SponsorList list = sponsoring::ReadSponsorList(bytes, path);
-    std::vector<event::SponsorKey> sponsors;
-    sponsors.reserve(list.pledges.size());
-    for (const sponsoring::Pledge &pledge : list.pledges)
-        sponsors.push_back({pledge.sponsor, pledge.address});
-    event::StoredFile stored = storedFile(path, bytes);
-    std::vector<event::NumberedSponsor> numbers;
-    if (file_) {
-        numbers = file_->setList(event::ListKind::Sponsors, stored, sponsors);
-        stored.bytes = QByteArray();
-    } else {
-        numbers = event::NumberSponsors(numbers_, sponsors);
-    }
-    numbers_ = std::move(numbers);
-    sponsors_ = std::move(stored);
+    session_.setSponsorList(list, session::StoredInput(path, bytes));
     return list;
 }
 
@@ -549,9 +523,9 @@ EventController::StatementsRead EventController::readStatements(const QStringLis
         const QByteArray bytes = laps::ReadFileBytes(path);
         std::vector<payments::Statement> read = payments::ReadStatementFile(bytes, path);
         added.insert(added.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
-        files.push_back(storedFile(path, bytes));
+        files.push_back(session::StoredInput(path, bytes));
     }
-    const qsizetype fresh = payments::NewBookingCount(statements_, added);
+    const qsizetype fresh = payments::NewBookingCount(session_.statements(), added);
     event::EventFile::Change change(*file_);
     for (event::StoredFile &file : files)
         file_->addStatement(file);
@@ -561,50 +535,20 @@ EventController::StatementsRead EventController::readStatements(const QStringLis
         statementFiles_.push_back(std::move(file));
     }
     const StatementsRead read{qsizetype(added.size()), fresh};
-    statements_.insert(statements_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    session_.addStatements(std::move(added));
     return read;
 }
 
 payments::Ledger EventController::ledger(const sponsoring::Settlement &settlement) const
 {
     requireEventForPayments();
-    std::vector<payments::NumberedName> names;
-    names.reserve(numbers_.size());
-    for (const event::NumberedSponsor &numbered : numbers_)
-        names.push_back({numbered.number, numbered.sponsor.name, numbered.sponsor.address});
-    std::vector<payments::ManualAssignment> manual;
-    manual.reserve(assignments_.size());
-    for (const event::StoredAssignment &stored : assignments_) {
-        payments::ManualAssignment assignment{stored.key, stored.occurrence, {}};
-        for (const event::StoredShare &share : stored.shares)
-            assignment.shares.push_back({share.sponsor, share.cents});
-        manual.push_back(std::move(assignment));
-    }
-    return payments::EventLedger(code_, settlement, names, statements_, std::move(manual));
+    return session_.ledger(settlement);
 }
 
 void EventController::setAssignment(const QString &key, int occurrence, const std::vector<payments::Share> &shares)
 {
     requireEventForPayments();
-    std::vector<event::StoredShare> stored;
-    stored.reserve(shares.size());
-    for (const payments::Share &share : shares)
-        stored.push_back({share.sponsor, share.amount});
-    file_->setAssignment(key, occurrence, stored);
-    // Kept as the file reads them back: by key, then occurrence.
-    const auto at = std::lower_bound(assignments_.begin(), assignments_.end(), std::pair{key, occurrence},
-                                     [](const event::StoredAssignment &a, const std::pair<QString, int> &b) {
-                                         return std::pair{a.key, a.occurrence} < b;
-                                     });
-    const bool present = at != assignments_.end() && at->key == key && at->occurrence == occurrence;
-    if (stored.empty()) {
-        if (present)
-            assignments_.erase(at);
-    } else if (present) {
-        at->shares = std::move(stored);
-    } else {
-        assignments_.insert(at, {key, occurrence, std::move(stored)});
-    }
+    session_.setAssignment(key, occurrence, shares);
 }
 
 void EventController::settingChanged(QStringView key, int value)
@@ -670,13 +614,13 @@ void EventController::storeTexts(const documents::DocumentTexts &texts)
 void EventController::updateTitle()
 {
     if (path_.isEmpty()) {
-        window_.setWindowTitle(QStringLiteral("Auswertung Sponsorenlauf"));
+        window_.mainWindow().setWindowTitle(QStringLiteral("Auswertung Sponsorenlauf"));
         return;
     }
     QString name = QFileInfo(path_).fileName();
     if (name.endsWith(event::EventFileSuffix, Qt::CaseInsensitive) && name.size() > event::EventFileSuffix.size())
         name.chop(event::EventFileSuffix.size());
-    window_.setWindowTitle(QStringLiteral("%1 – Auswertung Sponsorenlauf").arg(name));
+    window_.mainWindow().setWindowTitle(QStringLiteral("%1 – Auswertung Sponsorenlauf").arg(name));
 }
 
 QStringList EventController::recentFiles()

@@ -7,6 +7,7 @@
 #include "payments/bookings.h"
 #include "payments/eventledger.h"
 #include "payments/matching.h"
+#include "session/eventsession.h"
 #include "sponsoring/lists.h"
 #include "sponsoring/settlement.h"
 
@@ -28,7 +29,7 @@ class EventLock;
 
 namespace app {
 
-class AppWindow;
+class EventWindow;
 
 // The window's event: the menu entries "Neue Veranstaltung", "Veranstaltung öffnen…",
 // "Veranstaltung speichern unter…" and "Zuletzt geöffnet". Without an event file it keeps what
@@ -42,7 +43,7 @@ public:
     static QString unsavedQuestion();
 
     // Adds its entries at the top of fileMenu.
-    EventController(AppWindow &window, QMenu *fileMenu);
+    EventController(EventWindow &window, QMenu *fileMenu);
     ~EventController() override;
 
     void newEvent();
@@ -55,7 +56,10 @@ public:
 
     // The open event file's path, empty when none is open.
     const QString &eventPath() const { return path_; }
-    const std::vector<event::NumberedSponsor> &sponsorNumbers() const { return numbers_; }
+    const std::vector<event::NumberedSponsor> &sponsorNumbers() const { return session_.sponsorNumbers(); }
+    // The event's inputs beside the laps, and what the window derives from them.
+    session::EventSession &session() { return session_; }
+    const session::EventSession &session() const { return session_; }
     // The files offered under "Zuletzt geöffnet", newest first.
     static QStringList recentFiles();
 
@@ -124,7 +128,7 @@ private:
     void rememberRecent(const QString &path);
     void fillRecentMenu();
 
-    AppWindow &window_;
+    EventWindow &window_;
     FileDialog openDialog_;
     FileDialog saveDialog_;
     QMenu *recentMenu_;
@@ -132,17 +136,13 @@ private:
     std::unique_ptr<event::EventLock> lock_;
     std::unique_ptr<event::EventFile> file_;
     QString path_;
-    QString code_;
     // One per imported lap file, in the window's order; the bytes only while no file is open.
     std::vector<event::StoredFile> lapFiles_;
-    std::optional<event::StoredFile> participants_;
-    std::optional<event::StoredFile> sponsors_;
-    std::vector<event::NumberedSponsor> numbers_;
-    // The event's bank statements (the files without their bytes, and what they hold) and the
-    // bookings assigned by hand, as the open event file holds them.
+    // The lists, sponsor numbers, code, what the statements hold and the bookings assigned by
+    // hand; written through to the open event file.
+    session::EventSession session_;
+    // The event's bank statements, the files without their bytes.
     std::vector<event::StoredFile> statementFiles_;
-    std::vector<payments::Statement> statements_;
-    std::vector<event::StoredAssignment> assignments_;
     int startMinLapSeconds_;
     int startColumns_;
     // The settings as the open event file holds them, to go back to after a failed write.

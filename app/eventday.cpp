@@ -1,7 +1,8 @@
 #include "app/eventday.h"
 
-#include "app/appwindow.h"
 #include "app/eventcontroller.h"
+#include "app/eventwindow.h"
+#include "app/mainwindow.h"
 #include "app/savecommands.h"
 #include "event/eventdata.h"
 #include "laps/clockoffset.h"
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -24,8 +26,8 @@
 
 namespace app {
 
-EventDay::EventDay(AppWindow &window)
-    : QObject(&window),
+EventDay::EventDay(EventWindow &window)
+    : QObject(&window.mainWindow()),
       window_(window),
       form_(window.form()),
       watcher_(new StationWatcher(window.form(), this)),
@@ -35,7 +37,7 @@ EventDay::EventDay(AppWindow &window)
 {
     askNumber_ = [this](const QString &title, const QString &label, int value, int low, int high) {
         bool ok = false;
-        const int chosen = QInputDialog::getInt(&window_, title, label, value, low, high, 1, &ok);
+        const int chosen = QInputDialog::getInt(&window_.mainWindow(), title, label, value, low, high, 1, &ok);
         return ok ? std::optional<int>(chosen) : std::nullopt;
     };
 
@@ -55,8 +57,8 @@ EventDay::EventDay(AppWindow &window)
     file->insertAction(separator, watch);
     file->insertAction(separator, byHand);
 
-    displayMenu_ = new QMenu(QStringLiteral("A&nzeige"), &window);
-    window.menuBar()->insertMenu(window.helpMenu()->menuAction(), displayMenu_);
+    displayMenu_ = new QMenu(QStringLiteral("A&nzeige"), &window.mainWindow());
+    window.mainWindow().menuBar()->insertMenu(window.helpMenu()->menuAction(), displayMenu_);
     QAction *view = displayMenu_->addAction(QStringLiteral("Anzeige für &Zuschauer"));
     view->setShortcut(QKeySequence(Qt::Key_F11));
     connect(view, &QAction::triggered, this, &EventDay::showAudienceView);
@@ -67,10 +69,10 @@ EventDay::EventDay(AppWindow &window)
     QAction *silent = displayMenu_->addAction(QStringLiteral("Stille Station melden nach…"));
     connect(silent, &QAction::triggered, this, &EventDay::chooseSilentMinutes);
 
-    silence_ = new QLabel(&window);
+    silence_ = new QLabel(&window.mainWindow());
     silence_->setTextFormat(Qt::PlainText);
     silence_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    window.statusBar()->addPermanentWidget(silence_);
+    window.mainWindow().statusBar()->addPermanentWidget(silence_);
     connect(watcher_, &StationWatcher::silenceChanged, silence_, &QLabel::setText);
 
     form_.fileEntryNote = [this](std::size_t index) { return fileEntryNote(index); };
@@ -218,7 +220,7 @@ void EventDay::enterLapsByHand()
     HandEntryDialog *dialog = hand_.data();
     if (!dialog) {
         dialog = new HandEntryDialog(
-            handFile_, [this](int number) { return participantName(number); }, &window_);
+            handFile_, [this](int number) { return participantName(number); }, &window_.mainWindow());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setClock([this] { return now_().time(); });
         hand_ = dialog;
@@ -233,7 +235,7 @@ void EventDay::showAudienceView()
 {
     handle([this] {
         if (!audience_) {
-            audience_ = new AudienceView(&window_);
+            audience_ = new AudienceView(&window_.mainWindow());
             audience_->setAttribute(Qt::WA_DeleteOnClose);
             audience_->setNumbersOnly(numbersOnly_->isChecked());
             if (!title_.isEmpty())
@@ -241,7 +243,7 @@ void EventDay::showAudienceView()
         }
         // A second screen or a projector where there is one; else the window's own.
         const QList<QScreen *> screens = QGuiApplication::screens();
-        QScreen *screen = window_.screen();
+        QScreen *screen = window_.mainWindow().screen();
         if (screens.size() > 1) {
             QStringList names;
             for (QScreen *s : screens)

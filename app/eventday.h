@@ -20,7 +20,7 @@ class QTimer;
 
 namespace app {
 
-class AppWindow;
+class EventWindow;
 
 // The commands for the day of the run: stations watched while they write, a clock correction per
 // file, laps typed by hand and the view for the audience. It adds its entries to the window's
@@ -32,7 +32,7 @@ public:
     static constexpr int RefreshMilliseconds = 1000;
     static constexpr int DefaultSilentMinutes = 5;
 
-    explicit EventDay(AppWindow &window);
+    explicit EventDay(EventWindow &window);
     ~EventDay() override;
 
     // Seams for tests: the clock, a number asked of the user (nothing when cancelled), and the
@@ -77,7 +77,7 @@ private:
     template <typename Body>
     void handle(Body &&body);
 
-    AppWindow &window_;
+    EventWindow &window_;
     TForm1 &form_;
     StationWatcher *watcher_;
     HandEntryFile handFile_;

@@ -27,7 +27,6 @@ void AppWindow::buildStatusBar()
     statusBar()->addWidget(findings_, 1);
     statusBar()->setSizeGripEnabled(true);
     connect(figures_, &StatusText::clicked, this, &AppWindow::chooseMinLapTime);
-    updateStatus();
 }
 
 void AppWindow::reportSaved(const QStringList &paths)

@@ -352,23 +352,25 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         wanted.summary = !options.summary.isEmpty();
         wanted.protocol = !options.protocol.isEmpty();
         wanted.counts = options.settlement.anyOutput() || options.documents.anyOutput() || options.payments.anyOutput();
-        SettlementLists lists;
         documents::DocumentTexts texts;
-        std::vector<payments::Statement> statements;
         EventRun eventRun(options);
         for (const QString &line : eventRun.warnings())
             printText(err, line + u'\n');
+        session::EventSession &session = eventRun.session();
         fileCount = qsizetype(eventRun.lapSources().size());
         const Results results = EvaluateLapSources(
             eventRun.lapSources(), eventRun.minLapSeconds(), eventRun.columns(), progress, wanted,
             [&] {
-                lists = eventRun.readLists();
+                eventRun.readLists();
                 texts = eventRun.readTexts();
-                statements = payments::ReadStatements(eventRun.readStatements());
+                eventRun.readStatements();
             },
             eventRun.recorder());
         endProgress();
-        for (const QString &line : RunWarnings(options, results, lists))
+        session.setRecordedLaps(results.counts.recorded);
+        if (wanted.summary || wanted.counts)
+            session.setCountedLaps(eventRun.minLapSeconds(), results.counts.counted);
+        for (const QString &line : RunWarnings(options, session))
             printText(err, line + u'\n');
 
         // Every file is staged before any replaces its target, so a failure leaves no output.
@@ -380,13 +382,12 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         // Settled once for the settlement files and the documents alike.
         sponsoring::Settlement settlement;
         if (wanted.counts)
-            settlement = sponsoring::Settle(lists.participants, lists.sponsors, results.counts);
+            settlement = session.settle();
         const auto settlementFiles = StageSettlementOutputs(options.settlement, settlement);
         // An event's sponsors keep their numbers, so their letters can name a reference.
         std::optional<payments::Ledger> ledger;
         if (wanted.counts && eventRun.hasEvent())
-            ledger.emplace(payments::EventLedger(eventRun.code(), settlement, eventRun.numberedNames(), statements,
-                                                 eventRun.assignments()));
+            ledger.emplace(session.ledger(settlement));
         const auto paymentFiles = ledger ? StagePaymentOutputs(options.payments, *ledger)
                                          : std::vector<std::unique_ptr<output::StagedFile>>();
         const auto documentFiles = StageDocumentOutputs(options.documents, texts, settlement,

@@ -1,6 +1,8 @@
 #include "batch/eventoptions.h"
 
 #include "output/tempfiles.h"
+#include "payments/eventledger.h"
+#include "session/storedinput.h"
 
 #include "batch/batchrun.h"
 #include "event/eventfile.h"
@@ -12,30 +14,6 @@
 #include <QFileInfo>
 
 namespace batch {
-
-namespace {
-
-std::vector<event::SponsorKey> sponsorsOf(const sponsoring::SponsorList &list)
-{
-    std::vector<event::SponsorKey> keys;
-    keys.reserve(list.pledges.size());
-    for (const sponsoring::Pledge &pledge : list.pledges)
-        keys.push_back({pledge.sponsor, pledge.address});
-    return keys;
-}
-
-// A list file given on the command line, as the event keeps it.
-event::StoredFile storedList(const QString &path, const QByteArray &bytes)
-{
-    event::StoredFile file;
-    file.name = event::StoredName(path);
-    file.path = QFileInfo(path).absoluteFilePath();
-    file.bytes = bytes;
-    file.storedAt = QDateTime::currentDateTimeUtc();
-    return file;
-}
-
-} // namespace
 
 bool IsEventOption(const QString &name)
 {
@@ -86,7 +64,8 @@ EventRun::EventRun(const Options &options) : options_(options)
     if (!given.event.isEmpty()) {
         event::EventFile file(given.event, event::EventFile::Access::ReadOnly);
         read_ = file.read(true);
-        numbers_ = read_->sponsorNumbers;
+        session_.setSponsorNumbers(read_->sponsorNumbers);
+        session_.setAssignments(read_->assignments);
         QStringList names = options.lapFiles;
         for (const event::StoredFile &stored : read_->lapFiles)
             names.append(stored.name);
@@ -106,14 +85,22 @@ EventRun::EventRun(const Options &options) : options_(options)
         stored.clockOffsetSeconds = options.clock.offsetFor(path);
         storedFrom_.push_back(std::move(stored));
     }
+    // The command line's settings win over the event's, the event's over the defaults.
+    session_.setMinLapSeconds(!options.minLapSecondsGiven && read_ && read_->minLapSeconds() ? *read_->minLapSeconds()
+                                                                                             : options.minLapSeconds);
+    session_.setColumns(!options.columnsGiven && read_ && read_->columns() ? *read_->columns() : options.columns);
+    if (read_)
+        session_.setCode(read_->code);
     if (!given.newEvent.isEmpty()) {
-        code_ = !given.code.isEmpty() ? given.code : read_ ? read_->code : event::NewEventCode();
-        new_ = std::make_unique<event::NewEventFile>(given.newEvent, code_);
+        session_.setCode(!given.code.isEmpty() ? given.code : read_ ? read_->code : event::NewEventCode());
+        new_ = std::make_unique<event::NewEventFile>(given.newEvent, session_.code());
         // An interruption removes the half-written event with the other temporary files.
         tempNoted_ = new_->tempPath();
         output::NoteTempFile(tempNoted_);
         output::NoteTempFile(tempNoted_ + "-journal");
     }
+    // Only an event numbers its sponsors; a list of its own continues the event's numbers.
+    session_.setNumbersSponsors(hasEvent());
 }
 
 EventRun::~EventRun() = default;
@@ -129,20 +116,6 @@ QStringList EventRun::warnings() const
     return lines;
 }
 
-int EventRun::minLapSeconds() const
-{
-    if (!options_.minLapSecondsGiven && read_ && read_->minLapSeconds())
-        return *read_->minLapSeconds();
-    return options_.minLapSeconds;
-}
-
-int EventRun::columns() const
-{
-    if (!options_.columnsGiven && read_ && read_->columns())
-        return *read_->columns();
-    return options_.columns;
-}
-
 std::function<void(const laps::PreparedLapFile &)> EventRun::recorder()
 {
     if (!new_)
@@ -156,30 +129,26 @@ std::function<void(const laps::PreparedLapFile &)> EventRun::recorder()
     };
 }
 
-SettlementLists EventRun::readLists()
+void EventRun::readLists()
 {
     const SettlementOptions &given = options_.settlement;
-    SettlementLists lists;
     if (!given.participants.isEmpty()) {
         const QByteArray bytes = laps::ReadFileBytes(given.participants);
-        lists.participants = sponsoring::ReadParticipantList(bytes, given.participants);
-        participants_ = storedList(given.participants, bytes);
+        session_.setParticipantList(sponsoring::ReadParticipantList(bytes, given.participants),
+                                    session::StoredInput(given.participants, bytes));
     } else if (read_ && read_->participants) {
-        lists.participants = sponsoring::ReadParticipantList(read_->participants->bytes, read_->participants->name);
-        participants_ = read_->participants;
+        session_.setParticipantList(
+            sponsoring::ReadParticipantList(read_->participants->bytes, read_->participants->name),
+            *read_->participants);
     }
     if (!given.sponsors.isEmpty()) {
         const QByteArray bytes = laps::ReadFileBytes(given.sponsors);
-        lists.sponsors = sponsoring::ReadSponsorList(bytes, given.sponsors);
-        sponsors_ = storedList(given.sponsors, bytes);
+        session_.setSponsorList(sponsoring::ReadSponsorList(bytes, given.sponsors),
+                                session::StoredInput(given.sponsors, bytes));
     } else if (read_ && read_->sponsors) {
-        lists.sponsors = sponsoring::ReadSponsorList(read_->sponsors->bytes, read_->sponsors->name);
-        sponsors_ = read_->sponsors;
+        session_.setSponsorList(sponsoring::ReadSponsorList(read_->sponsors->bytes, read_->sponsors->name),
+                                *read_->sponsors);
     }
-    // Only an event numbers its sponsors; a list of its own continues the event's numbers.
-    if (read_ || new_)
-        numbers_ = event::NumberSponsors(numbers_, sponsorsOf(lists.sponsors));
-    return lists;
 }
 
 documents::DocumentTexts EventRun::readTexts()
@@ -222,7 +191,7 @@ std::optional<payments::PayeeAccount> EventRun::payee() const
     }
 }
 
-std::vector<payments::StatementBytes> EventRun::readStatements()
+void EventRun::readStatements()
 {
     std::vector<payments::StatementBytes> files;
     if (read_) {
@@ -231,39 +200,10 @@ std::vector<payments::StatementBytes> EventRun::readStatements()
     }
     givenStatements_.clear();
     for (payments::StatementBytes &given : ReadGivenStatements(options_.payments)) {
-        event::StoredFile stored = storedList(given.name, given.bytes);
-        givenStatements_.push_back(std::move(stored));
+        givenStatements_.push_back(session::StoredInput(given.name, given.bytes));
         files.push_back(std::move(given));
     }
-    return files;
-}
-
-std::vector<payments::ManualAssignment> EventRun::assignments() const
-{
-    std::vector<payments::ManualAssignment> manual;
-    if (!read_)
-        return manual;
-    for (const event::StoredAssignment &stored : read_->assignments) {
-        payments::ManualAssignment assignment{stored.key, stored.occurrence, {}};
-        for (const event::StoredShare &share : stored.shares)
-            assignment.shares.push_back({share.sponsor, share.cents});
-        manual.push_back(std::move(assignment));
-    }
-    return manual;
-}
-
-QString EventRun::code() const
-{
-    return new_ ? code_ : read_ ? read_->code : QString();
-}
-
-std::vector<payments::NumberedName> EventRun::numberedNames() const
-{
-    std::vector<payments::NumberedName> names;
-    names.reserve(numbers_.size());
-    for (const event::NumberedSponsor &numbered : numbers_)
-        names.push_back({numbered.number, numbered.sponsor.name, numbered.sponsor.address});
-    return names;
+    session_.setStatements(payments::ReadStatements(files));
 }
 
 void EventRun::stage(const documents::DocumentTexts &texts)
@@ -271,17 +211,17 @@ void EventRun::stage(const documents::DocumentTexts &texts)
     if (!new_)
         return;
     event::EventFile &file = new_->file();
-    if (participants_)
-        file.setList(event::ListKind::Participants, *participants_);
-    if (sponsors_)
-        file.setList(event::ListKind::Sponsors, *sponsors_);
+    if (std::optional<event::StoredFile> participants = session_.storedParticipants())
+        file.setList(event::ListKind::Participants, *participants);
+    if (std::optional<event::StoredFile> sponsors = session_.storedSponsors())
+        file.setList(event::ListKind::Sponsors, *sponsors);
     // The read event's settings first, so that texts this run does not know are kept.
     if (read_) {
         for (auto it = read_->settings.constBegin(); it != read_->settings.constEnd(); ++it)
             file.setSetting(it.key(), it.value());
     }
-    file.setSetting(event::keys::MinLapSeconds, QString::number(minLapSeconds()));
-    file.setSetting(event::keys::Columns, QString::number(columns()));
+    file.setSetting(event::keys::MinLapSeconds, QString::number(session_.minLapSeconds()));
+    file.setSetting(event::keys::Columns, QString::number(session_.columns()));
     file.setSetting(event::keys::Title, texts.title);
     file.setSetting(event::keys::Date, texts.date);
     file.setSetting(event::keys::LetterText, texts.letterText);
@@ -292,7 +232,7 @@ void EventRun::stage(const documents::DocumentTexts &texts)
         file.setSetting(event::keys::PayeeIban, texts.payee->iban);
         file.setSetting(event::keys::PayeeBic, texts.payee->bic);
     }
-    file.addSponsorNumbers(numbers_);
+    file.addSponsorNumbers(session_.sponsorNumbers());
     if (read_) {
         for (event::StoredFile stored : read_->statements)
             file.addStatement(stored);

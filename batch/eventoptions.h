@@ -6,6 +6,7 @@
 #include "laps/lapimport.h"
 #include "payments/eventledger.h"
 #include "payments/matching.h"
+#include "session/eventsession.h"
 
 #include <QString>
 
@@ -56,32 +57,30 @@ public:
     EventRun &operator=(const EventRun &) = delete;
 
     const std::vector<laps::LapSource> &lapSources() const { return sources_; }
-    int minLapSeconds() const;
-    int columns() const;
+    // The event as this run sees it: the read event's inputs with the command line's in their
+    // place. Its derivations (warnings, settlement, ledger) are the window's.
+    session::EventSession &session() { return session_; }
+    const session::EventSession &session() const { return session_; }
+    int minLapSeconds() const { return session_.minLapSeconds(); }
+    int columns() const { return session_.columns(); }
     // Called with every recorded lap file in order; empty without --new-event.
     std::function<void(const laps::PreparedLapFile &)> recorder();
-    // The lists as ReadSettlementLists reads them, with the event's own lists standing in for
-    // those not given. With an event, the sponsors are numbered, which can refuse the run.
-    SettlementLists readLists();
+    // Reads the lists given, with the event's own lists standing in for those not given; the
+    // session holds them from then on. With an event, the sponsors are numbered, which can
+    // refuse the run.
+    void readLists();
     // The texts as ReadDocumentTexts reads them, with the event's texts standing in for those
     // not given.
     documents::DocumentTexts readTexts();
     // The bank statements: the event's stored ones, then those of the command line (read here).
-    std::vector<payments::StatementBytes> readStatements();
-    // The read event's bookings assigned by hand.
-    std::vector<payments::ManualAssignment> assignments() const;
+    // The session holds what they say from then on.
+    void readStatements();
     // "Warnung: …" lines for the stored files of the read event left out as damaged.
     QStringList warnings() const;
     // Whether the run has an event, read or new, whose code and numbers stay.
     bool hasEvent() const { return read_ || new_; }
-    // The code of the new event, else of the read one.
-    QString code() const;
-    // The sponsor numbers in effect, for the ledger.
-    std::vector<payments::NumberedName> numberedNames() const;
     // Whether a Sponsorenliste is in effect, given or the event's, once readLists has run.
-    bool sponsorListLoaded() const { return sponsors_.has_value(); }
-    // The sponsor numbers in effect, once readLists has run.
-    const std::vector<event::NumberedSponsor> &sponsorNumbers() const { return numbers_; }
+    bool sponsorListLoaded() const { return session_.sponsorList().has_value(); }
 
     // Writes the rest of the new event; only moving it into place is left to commit().
     void stage(const documents::DocumentTexts &texts);
@@ -98,11 +97,8 @@ private:
     std::vector<event::StoredFile> storedFrom_; // per source: what the new event keeps of it
     std::size_t recorded_ = 0;
     std::unique_ptr<event::NewEventFile> new_;
-    std::optional<event::StoredFile> participants_;
-    std::optional<event::StoredFile> sponsors_;
-    std::vector<event::NumberedSponsor> numbers_;
+    session::EventSession session_;
     std::vector<event::StoredFile> givenStatements_;
-    QString code_;
     std::string tempNoted_;
     bool committed_ = false;
 };

@@ -36,16 +36,6 @@ QString SettlementUsageText()
                           "  --settlement DATEI   Abrechnung als Arbeitsmappe (.xlsx) in DATEI schreiben\n");
 }
 
-SettlementLists ReadSettlementLists(const SettlementOptions &options)
-{
-    SettlementLists lists;
-    if (!options.participants.isEmpty())
-        lists.participants = sponsoring::LoadParticipantList(options.participants);
-    if (!options.sponsors.isEmpty())
-        lists.sponsors = sponsoring::LoadSponsorList(options.sponsors);
-    return lists;
-}
-
 std::vector<std::unique_ptr<output::StagedFile>> StageSettlementOutputs(const SettlementOptions &options,
                                                                         const sponsoring::Settlement &settlement)
 {

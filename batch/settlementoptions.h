@@ -31,15 +31,6 @@ void TakeSettlementOption(const QString &name, const QString &value, SettlementO
 // The lines of --help for these options.
 QString SettlementUsageText();
 
-struct SettlementLists {
-    sponsoring::ParticipantList participants;
-    sponsoring::SponsorList sponsors;
-};
-
-// Reads the Teilnehmerliste, then the Sponsorenliste, whichever is given, whatever outputs are
-// asked for; a list not given is empty. Errors carry the path as given.
-SettlementLists ReadSettlementLists(const SettlementOptions &options);
-
 // Stages every settlement output asked for; nothing when none is asked for.
 std::vector<std::unique_ptr<output::StagedFile>> StageSettlementOutputs(const SettlementOptions &options,
                                                                         const sponsoring::Settlement &settlement);

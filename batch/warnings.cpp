@@ -1,31 +1,16 @@
 #include "batch/warnings.h"
 
-#include "evaluation/evaluationfigures.h"
-#include "sponsoring/listchecks.h"
-
 namespace batch {
 
-QStringList RunWarnings(const Options &options, const Results &results, const SettlementLists &lists)
+QStringList RunWarnings(const Options &options, const session::EventSession &session)
 {
-    QStringList lines;
+    session::Notices notices = session.notices();
+    // Outputs that do not read the counts are no reason to question the minimum.
     const bool evaluated =
         !options.summary.isEmpty() || options.settlement.anyOutput() || options.documents.anyOutput();
-    if (evaluated) {
-        const evaluation::LapFigures figures =
-            evaluation::FiguresOfCounts(options.minLapSeconds, results.counts.recorded, results.counts.counted);
-        if (evaluation::WarnsAboutMinimum(figures))
-            lines.append(evaluation::MinimumWarningText(figures));
-    }
-    const bool participants = !options.settlement.participants.isEmpty();
-    const bool sponsors = !options.settlement.sponsors.isEmpty();
-    const sponsoring::ListFindings findings = sponsoring::CheckLists(
-        participants ? &lists.participants : nullptr, sponsors ? &lists.sponsors : nullptr, results.counts.recorded);
-    for (const QString &text :
-         {sponsoring::UnlistedNumbersText(findings), sponsoring::PledgesWithoutLapsText(findings)}) {
-        if (!text.isEmpty())
-            lines.append(QStringLiteral("Warnung: ") + text);
-    }
-    return lines;
+    if (!evaluated)
+        notices.minimumWarning.clear();
+    return notices.warningLines();
 }
 
 } // namespace batch

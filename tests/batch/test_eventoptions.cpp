@@ -214,10 +214,12 @@ void TestEventOptions::givenOptionsWin()
                                             "Nr;Sponsor;Betrag je Runde\r\n"
                                             "2;Neu;1\r\n"
                                             "1;Oma Berg;1\r\n");
-    QCOMPARE(run({u"--new-event"_s, event, u"--min-lap-seconds"_s, u"150"_s, u"--columns"_s, u"4"_s,
-                  u"--participants"_s, f.participants, u"--sponsors"_s, f.sponsors, u"--title"_s, u"Alt"_s, f.laps})
-                 .status,
-             0);
+    const RunResult made =
+        run({u"--new-event"_s, event, u"--min-lap-seconds"_s, u"150"_s, u"--columns"_s, u"4"_s, u"--participants"_s,
+             f.participants, u"--sponsors"_s, f.sponsors, u"--title"_s, u"Alt"_s, f.laps});
+    QCOMPARE(made.status, 0);
+    const QString unlisted = u"Warnung: 1 Startnummer mit Runden fehlt in der Teilnehmerliste: 6\n"_s;
+    QCOMPARE(made.err, unlisted + u"Warnung: 2 Zusagen für Startnummern ohne Runden: 5, 9\n"_s);
     const auto summaryOf = [](const QStringList &arguments) {
         const RunResult result = run(QStringList{u"--summary"_s, u"-"_s} + arguments);
         return result.status == 0 ? result.out : result.err.toUtf8();
@@ -231,10 +233,11 @@ void TestEventOptions::givenOptionsWin()
              summaryOf({u"--min-lap-seconds"_s, u"150"_s, f.laps}));
 
     const QString second = f.path(u"zweite.sponsorenlauf"_s);
+    // The event's Teilnehmerliste stands in for the one not given, and so do its findings.
     QCOMPARE(
         run({u"--event"_s, event, u"--new-event"_s, second, u"--sponsors"_s, otherSponsors, u"--title"_s, u"Neu"_s})
             .err,
-        QString());
+        unlisted);
     const event::EventContents contents = event::EventFile(second, event::EventFile::Access::ReadOnly).read();
     QCOMPARE(contents.sponsors->bytes, readAll(otherSponsors));
     QCOMPARE(contents.participants->bytes, readAll(f.participants));

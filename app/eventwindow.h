@@ -1,0 +1,38 @@
+#pragma once
+
+#include "sponsoring/lists.h"
+
+#include <optional>
+
+class QMainWindow;
+class QMenu;
+
+namespace app {
+
+class EventController;
+class TForm1;
+
+// What the event controller and the event day need of the window, so that neither depends on
+// the whole of it.
+class EventWindow {
+public:
+    virtual ~EventWindow() = default;
+
+    // Parent of their dialogs and menus, and the window whose title names the event.
+    virtual QMainWindow &mainWindow() = 0;
+    virtual TForm1 &form() = 0;
+    virtual QMenu *fileMenu() const = 0;
+    virtual QMenu *helpMenu() const = 0;
+    virtual EventController &events() = 0;
+    virtual const std::optional<sponsoring::ParticipantList> &participantList() const = 0;
+    // Both lists at once, as an event holds them; nullopt: not loaded.
+    virtual void setLists(std::optional<sponsoring::ParticipantList> participants,
+                          std::optional<sponsoring::SponsorList> sponsors) = 0;
+
+protected:
+    EventWindow() = default;
+    EventWindow(const EventWindow &) = default;
+    EventWindow &operator=(const EventWindow &) = default;
+};
+
+} // namespace app

@@ -1,0 +1,218 @@
+#include "session/eventsession.h"
+
+#include "event/eventfile.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace session {
+
+namespace {
+
+std::vector<event::SponsorKey> sponsorsOf(const sponsoring::SponsorList &list)
+{
+    std::vector<event::SponsorKey> keys;
+    keys.reserve(list.pledges.size());
+    for (const sponsoring::Pledge &pledge : list.pledges)
+        keys.push_back({pledge.sponsor, pledge.address});
+    return keys;
+}
+
+} // namespace
+
+EventSession::EventSession() = default;
+
+void EventSession::clear()
+{
+    const bool numbers = numbersSponsors_;
+    *this = EventSession();
+    numbersSponsors_ = numbers;
+}
+
+void EventSession::restoreSettings(int minLapSeconds, int columns)
+{
+    minLapSeconds_ = minLapSeconds;
+    columns_ = columns;
+}
+
+void EventSession::forgetListBytes()
+{
+    for (std::optional<event::StoredFile> *stored : {&storedParticipants_, &storedSponsors_}) {
+        if (*stored)
+            (*stored)->bytes = QByteArray();
+    }
+}
+
+void EventSession::setMinLapSeconds(int seconds)
+{
+    if (file_)
+        file_->setSetting(event::keys::MinLapSeconds, QString::number(seconds));
+    minLapSeconds_ = seconds;
+}
+
+void EventSession::setColumns(int columns)
+{
+    if (file_)
+        file_->setSetting(event::keys::Columns, QString::number(columns));
+    columns_ = columns;
+}
+
+void EventSession::setParticipantList(sponsoring::ParticipantList list, event::StoredFile stored)
+{
+    if (file_) {
+        file_->setList(event::ListKind::Participants, stored);
+        // The file keeps the bytes; the session need not hold them twice.
+        stored.bytes = QByteArray();
+    }
+    participants_ = std::move(list);
+    storedParticipants_ = std::move(stored);
+}
+
+void EventSession::setSponsorList(sponsoring::SponsorList list, event::StoredFile stored)
+{
+    std::vector<event::NumberedSponsor> numbers = numbers_;
+    if (file_) {
+        numbers = file_->setList(event::ListKind::Sponsors, stored, sponsorsOf(list));
+        stored.bytes = QByteArray();
+    } else if (numbersSponsors_) {
+        numbers = event::NumberSponsors(numbers_, sponsorsOf(list));
+    }
+    numbers_ = std::move(numbers);
+    sponsors_ = std::move(list);
+    storedSponsors_ = std::move(stored);
+}
+
+void EventSession::restoreLists(std::optional<sponsoring::ParticipantList> participants,
+                                std::optional<event::StoredFile> storedParticipants,
+                                std::optional<sponsoring::SponsorList> sponsors,
+                                std::optional<event::StoredFile> storedSponsors)
+{
+    participants_ = std::move(participants);
+    storedParticipants_ = std::move(storedParticipants);
+    sponsors_ = std::move(sponsors);
+    storedSponsors_ = std::move(storedSponsors);
+}
+
+std::vector<payments::NumberedName> EventSession::numberedNames() const
+{
+    std::vector<payments::NumberedName> names;
+    names.reserve(numbers_.size());
+    for (const event::NumberedSponsor &numbered : numbers_)
+        names.push_back({numbered.number, numbered.sponsor.name, numbered.sponsor.address});
+    return names;
+}
+
+void EventSession::addStatements(std::vector<payments::Statement> statements)
+{
+    statements_.insert(statements_.end(), std::make_move_iterator(statements.begin()),
+                       std::make_move_iterator(statements.end()));
+}
+
+void EventSession::setAssignment(const QString &key, int occurrence, const std::vector<payments::Share> &shares)
+{
+    std::vector<event::StoredShare> stored;
+    stored.reserve(shares.size());
+    for (const payments::Share &share : shares)
+        stored.push_back({share.sponsor, share.amount});
+    if (file_)
+        file_->setAssignment(key, occurrence, stored);
+    // Kept as the file reads them back: by key, then occurrence.
+    const auto at = std::lower_bound(assignments_.begin(), assignments_.end(), std::pair{key, occurrence},
+                                     [](const event::StoredAssignment &a, const std::pair<QString, int> &b) {
+                                         return std::pair{a.key, a.occurrence} < b;
+                                     });
+    const bool present = at != assignments_.end() && at->key == key && at->occurrence == occurrence;
+    if (stored.empty()) {
+        if (present)
+            assignments_.erase(at);
+    } else if (present) {
+        at->shares = std::move(stored);
+    } else {
+        assignments_.insert(at, {key, occurrence, std::move(stored)});
+    }
+}
+
+std::vector<payments::ManualAssignment> EventSession::manualAssignments() const
+{
+    std::vector<payments::ManualAssignment> manual;
+    manual.reserve(assignments_.size());
+    for (const event::StoredAssignment &stored : assignments_) {
+        payments::ManualAssignment assignment{stored.key, stored.occurrence, {}};
+        for (const event::StoredShare &share : stored.shares)
+            assignment.shares.push_back({share.sponsor, share.cents});
+        manual.push_back(std::move(assignment));
+    }
+    return manual;
+}
+
+void EventSession::setRecordedLaps(const laps::ByParticipant<qint32> &recorded)
+{
+    recorded_ = recorded;
+    recordedTotal_ = 0;
+    for (int n = 1; n <= laps::MaxParticipants; ++n)
+        recordedTotal_ += recorded[n];
+    counted_.reset();
+    evaluationError_.clear();
+}
+
+void EventSession::setCountedLaps(qint32 minimum, const laps::ByParticipant<qint32> &counted)
+{
+    counted_ = counted;
+    countedMinimum_ = minimum;
+    evaluationError_.clear();
+}
+
+void EventSession::setEvaluationFailed(const QString &reason)
+{
+    counted_.reset();
+    evaluationError_ = reason;
+}
+
+std::optional<evaluation::LapFigures> EventSession::figures() const
+{
+    if (recordedTotal_ == 0 || !counted_ || countedMinimum_ != minLapSeconds_)
+        return std::nullopt;
+    return evaluation::FiguresOfCounts(minLapSeconds_, recorded_, *counted_);
+}
+
+sponsoring::ListFindings EventSession::findings() const
+{
+    const bool laps = recordedTotal_ > 0;
+    return sponsoring::CheckLists(participants_ ? &*participants_ : nullptr, sponsors_ && laps ? &*sponsors_ : nullptr,
+                                  recorded_);
+}
+
+Notices EventSession::notices() const
+{
+    Notices notices;
+    notices.figures = figures();
+    if (notices.figures && evaluation::WarnsAboutMinimum(*notices.figures))
+        notices.minimumWarning = evaluation::MinimumWarningText(*notices.figures);
+    const sponsoring::ListFindings found = findings();
+    for (const QString &text : {sponsoring::UnlistedNumbersText(found), sponsoring::PledgesWithoutLapsText(found)}) {
+        if (!text.isEmpty())
+            notices.findings.append(text);
+    }
+    return notices;
+}
+
+sponsoring::Settlement EventSession::settle() const
+{
+    // A settlement under counts of another minimum would pay for the wrong laps.
+    if (recordedTotal_ > 0 && (!counted_ || countedMinimum_ != minLapSeconds_))
+        throw std::logic_error("settlement without an evaluation under the minimum lap time in effect");
+    sponsoring::LapCounts counts;
+    counts.recorded = recorded_;
+    if (counted_)
+        counts.counted = *counted_;
+    return sponsoring::Settle(participants_.value_or(sponsoring::ParticipantList{}),
+                              sponsors_.value_or(sponsoring::SponsorList{}), counts);
+}
+
+payments::Ledger EventSession::ledger(const sponsoring::Settlement &settlement) const
+{
+    return payments::EventLedger(code_, settlement, numberedNames(), statements_, manualAssignments());
+}
+
+} // namespace session

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "evaluation/evaluationfigures.h"
+#include "event/eventdata.h"
+#include "laps/laptable.h"
+#include "payments/eventledger.h"
+#include "payments/matching.h"
+#include "session/notices.h"
+#include "sponsoring/listchecks.h"
+#include "sponsoring/lists.h"
+#include "sponsoring/settlement.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace event {
+class EventFile;
+}
+
+namespace session {
+
+// One event's inputs, whether or not an event file backs them, and what both front ends derive
+// from them. With an event file attached every change is written there first: a write that is
+// refused throws and leaves the session as it was. The laps themselves stay with their owner
+// (the window's state, the batch tool's evaluation); the session keeps the counts of the last
+// evaluation and the minimum lap time they were counted under.
+class EventSession {
+public:
+    EventSession();
+
+    // Changes are written here first from now on; nullptr: no file backs the session.
+    void attach(event::EventFile *file) { file_ = file; }
+    event::EventFile *file() const { return file_; }
+
+    // Everything back to a session without inputs and no file attached; whether it numbers
+    // its sponsors stays.
+    void clear();
+
+    int minLapSeconds() const { return minLapSeconds_; }
+    int columns() const { return columns_; }
+    void setMinLapSeconds(int seconds);
+    void setColumns(int columns);
+    // The settings as they are in effect already (read from the file, or the window's own),
+    // without writing them.
+    void restoreSettings(int minLapSeconds, int columns);
+
+    // A list read from stored (its bytes as read); a Sponsorenliste continues the event's
+    // sponsor numbers when the session numbers its sponsors.
+    void setParticipantList(sponsoring::ParticipantList list, event::StoredFile stored);
+    void setSponsorList(sponsoring::SponsorList list, event::StoredFile stored);
+    // Both lists as an event file holds them, without writing them back.
+    void restoreLists(std::optional<sponsoring::ParticipantList> participants,
+                      std::optional<event::StoredFile> storedParticipants,
+                      std::optional<sponsoring::SponsorList> sponsors, std::optional<event::StoredFile> storedSponsors);
+    const std::optional<sponsoring::ParticipantList> &participantList() const { return participants_; }
+    const std::optional<sponsoring::SponsorList> &sponsorList() const { return sponsors_; }
+    const std::optional<event::StoredFile> &storedParticipants() const { return storedParticipants_; }
+    const std::optional<event::StoredFile> &storedSponsors() const { return storedSponsors_; }
+    // Once an event file holds the lists' bytes, the session need not.
+    void forgetListBytes();
+
+    // Only an event numbers its sponsors: the numbers, and so the references, stay within it.
+    void setNumbersSponsors(bool numbers) { numbersSponsors_ = numbers; }
+    bool numbersSponsors() const { return numbersSponsors_; }
+    void setSponsorNumbers(std::vector<event::NumberedSponsor> numbers) { numbers_ = std::move(numbers); }
+    const std::vector<event::NumberedSponsor> &sponsorNumbers() const { return numbers_; }
+    std::vector<payments::NumberedName> numberedNames() const;
+
+    void setCode(const QString &code) { code_ = code; }
+    const QString &code() const { return code_; }
+    void setStatements(std::vector<payments::Statement> statements) { statements_ = std::move(statements); }
+    void addStatements(std::vector<payments::Statement> statements);
+    const std::vector<payments::Statement> &statements() const { return statements_; }
+    void setAssignments(std::vector<event::StoredAssignment> assignments) { assignments_ = std::move(assignments); }
+    const std::vector<event::StoredAssignment> &assignments() const { return assignments_; }
+    // Written first; no shares remove the assignment.
+    void setAssignment(const QString &key, int occurrence, const std::vector<payments::Share> &shares);
+    std::vector<payments::ManualAssignment> manualAssignments() const;
+
+    // The laps as recorded; counted laps are forgotten, they belonged to other laps.
+    void setRecordedLaps(const laps::ByParticipant<qint32> &recorded);
+    // The counts of an evaluation under minimum; figures only follow while it is the session's.
+    void setCountedLaps(qint32 minimum, const laps::ByParticipant<qint32> &counted);
+    // The evaluation could not run (an unreadable time text): the figures give way to reason.
+    void setEvaluationFailed(const QString &reason);
+    qint64 recordedTotal() const { return recordedTotal_; }
+    const QString &evaluationError() const { return evaluationError_; }
+
+    // Under the session's minimum lap time; nullopt without laps or evaluation under it.
+    std::optional<evaluation::LapFigures> figures() const;
+    // The start numbers the loaded lists and the recorded laps disagree about. Before any laps
+    // every pledge would lack them, which says nothing yet.
+    sponsoring::ListFindings findings() const;
+    Notices notices() const;
+    // With the lists loaded (an empty one where none is) and the counts of the last evaluation.
+    sponsoring::Settlement settle() const;
+    payments::Ledger ledger(const sponsoring::Settlement &settlement) const;
+
+private:
+    event::EventFile *file_ = nullptr;
+    int minLapSeconds_ = 180;
+    int columns_ = 9;
+    std::optional<sponsoring::ParticipantList> participants_;
+    std::optional<sponsoring::SponsorList> sponsors_;
+    std::optional<event::StoredFile> storedParticipants_;
+    std::optional<event::StoredFile> storedSponsors_;
+    bool numbersSponsors_ = false;
+    std::vector<event::NumberedSponsor> numbers_;
+    QString code_;
+    std::vector<payments::Statement> statements_;
+    std::vector<event::StoredAssignment> assignments_;
+    laps::ByParticipant<qint32> recorded_{};
+    qint64 recordedTotal_ = 0;
+    std::optional<laps::ByParticipant<qint32>> counted_;
+    qint32 countedMinimum_ = 0;
+    QString evaluationError_;
+};
+
+} // namespace session

@@ -1,0 +1,263 @@
+// The event session: what it derives from the inputs it holds (figures, the minimum lap time
+// warning, the list findings, the settlement, the sponsor numbers) and that a change an event
+// file refuses is not made.
+#include "event/eventfile.h"
+#include "session/eventsession.h"
+#include "session/storedinput.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "number:recorded/counted" separated by spaces: the laps of an evaluation.
+struct Laps {
+    laps::ByParticipant<qint32> recorded{};
+    laps::ByParticipant<qint32> counted{};
+};
+
+Laps lapsOf(const QString &text)
+{
+    Laps laps;
+    for (const QString &entry : text.split(u' ', Qt::SkipEmptyParts)) {
+        const int number = entry.section(u':', 0, 0).toInt();
+        laps.recorded[number] = entry.section(u':', 1).section(u'/', 0, 0).toInt();
+        laps.counted[number] = entry.section(u'/', 1).toInt();
+    }
+    return laps;
+}
+
+sponsoring::ParticipantList participantsOf(const QList<int> &numbers)
+{
+    sponsoring::ParticipantList list;
+    for (const int number : numbers)
+        list.participants.push_back({number, u"Name %1"_s.arg(number), {}, {}, 0});
+    return list;
+}
+
+sponsoring::SponsorList sponsorsOf(const QList<int> &numbers)
+{
+    sponsoring::SponsorList list;
+    for (const int number : numbers) {
+        sponsoring::Pledge pledge;
+        pledge.number = number;
+        pledge.sponsor = u"Sponsor %1"_s.arg(number);
+        pledge.perLap = 100;
+        list.pledges.push_back(pledge);
+    }
+    return list;
+}
+
+const QString warning300 =
+    u"Achtung: Bei 300 s zählen 50 % der Durchgänge nicht. Mindestrundenzeit prüfen (Auswertung → "
+    "Mindestrundenzeit wählen…)"_s;
+
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { std::setlocale(LC_ALL, ""); }
+    void notices_data();
+    void notices();
+    void settlementUnderTheMinimumInEffect();
+    void sponsorNumbers_data();
+    void sponsorNumbers();
+    void refusedWriteIsNotMade();
+    void assignmentsAsTheFileKeepsThem();
+};
+
+void TestSession::notices_data()
+{
+    QTest::addColumn<int>("minimum");           // the session's
+    QTest::addColumn<int>("countedUnder");      // the evaluation's; 0: none ran
+    QTest::addColumn<QString>("laps");          // lapsOf
+    QTest::addColumn<QVariant>("participants"); // QList<int>, or invalid: not loaded
+    QTest::addColumn<QVariant>("sponsors");
+    QTest::addColumn<QString>("figures");   // Notices::figuresText
+    QTest::addColumn<QStringList>("lines"); // Notices::warningLines
+
+    const QVariant none;
+    QTest::newRow("figures only") << 180 << 180 << u"1:4/4 2:4/3"_s << none << none
+                                  << u"Bei 180 s gezählt: 7 von 8 Durchgängen"_s << QStringList();
+    QTest::newRow("exactly a quarter does not warn") << 180 << 180 << u"1:4/3 2:4/3"_s << none << none
+                                                     << u"Bei 180 s gezählt: 6 von 8 Durchgängen"_s << QStringList();
+    QTest::newRow("warning in the session's seconds")
+        << 300 << 300 << u"1:4/2 2:4/2"_s << none << none << warning300 << QStringList{warning300};
+    // Regression: the seconds came from the command line, the share from the event.
+    QTest::newRow("counts under another minimum say nothing")
+        << 300 << 180 << u"1:4/2 2:4/2"_s << none << none << QString() << QStringList();
+    QTest::newRow("not evaluated") << 180 << 0 << u"1:4/4"_s << none << none << QString() << QStringList();
+    QTest::newRow("no laps") << 180 << 180 << QString() << none << none << QString() << QStringList();
+    // Regression: the lists were those of the command line, not those in effect.
+    QTest::newRow("both lists") << 180 << 180 << u"1:2/2 6:2/2"_s << QVariant::fromValue(QList<int>{1, 5})
+                                << QVariant::fromValue(QList<int>{1, 5, 9})
+                                << u"Bei 180 s gezählt: 4 von 4 Durchgängen"_s
+                                << QStringList{u"Warnung: 1 Startnummer mit Runden fehlt in der Teilnehmerliste: 6"_s,
+                                               u"Warnung: 2 Zusagen für Startnummern ohne Runden: 5, 9"_s};
+    QTest::newRow("warning first, then the findings")
+        << 300 << 300 << u"1:4/2 2:4/2"_s << QVariant::fromValue(QList<int>{1}) << none << warning300
+        << QStringList{warning300, u"Warnung: 1 Startnummer mit Runden fehlt in der Teilnehmerliste: 2"_s};
+    QTest::newRow("pledges before any laps say nothing")
+        << 180 << 0 << QString() << none << QVariant::fromValue(QList<int>{1, 2}) << QString() << QStringList();
+    QTest::newRow("findings without an evaluation")
+        << 180 << 0 << u"1:1/0"_s << none << QVariant::fromValue(QList<int>{2}) << QString()
+        << QStringList{u"Warnung: 1 Zusage für eine Startnummer ohne Runden: 2"_s};
+}
+
+void TestSession::notices()
+{
+    QFETCH(int, minimum);
+    QFETCH(int, countedUnder);
+    QFETCH(QString, laps);
+    QFETCH(QVariant, participants);
+    QFETCH(QVariant, sponsors);
+    QFETCH(QString, figures);
+    QFETCH(QStringList, lines);
+
+    session::EventSession session;
+    session.setMinLapSeconds(minimum);
+    if (participants.isValid())
+        session.setParticipantList(participantsOf(participants.value<QList<int>>()), {});
+    if (sponsors.isValid())
+        session.setSponsorList(sponsorsOf(sponsors.value<QList<int>>()), {});
+    const Laps counts = lapsOf(laps);
+    session.setRecordedLaps(counts.recorded);
+    if (countedUnder > 0)
+        session.setCountedLaps(countedUnder, counts.counted);
+
+    const session::Notices notices = session.notices();
+    QCOMPARE(notices.figuresText(), figures);
+    QCOMPARE(notices.warningLines(), lines);
+    // The status bar's findings are the batch tool's lines without their prefix.
+    QStringList findings;
+    for (const QString &line : lines)
+        if (line.startsWith(u"Warnung: "_s))
+            findings.append(line.mid(9));
+    QCOMPARE(notices.findingsText(), findings.join(u"; "_s));
+}
+
+void TestSession::settlementUnderTheMinimumInEffect()
+{
+    session::EventSession session;
+    session.setParticipantList(participantsOf({1, 2}), {});
+    session.setSponsorList(sponsorsOf({1, 2}), {});
+    const Laps counts = lapsOf(u"1:4/3 2:2/1"_s);
+    session.setRecordedLaps(counts.recorded);
+    session.setCountedLaps(180, counts.counted);
+    const sponsoring::Settlement settlement = session.settle();
+    QCOMPARE(settlement.total().laps, qint64(4));
+    QCOMPARE(settlement.total().amount, sponsoring::Cents(400));
+    // Counts of another minimum would pay for the wrong laps.
+    session.setMinLapSeconds(300);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, session.settle());
+    // New laps forget the counts of the old ones.
+    session.setMinLapSeconds(180);
+    session.setRecordedLaps(counts.recorded);
+    QVERIFY(!session.figures());
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, session.settle());
+}
+
+void TestSession::sponsorNumbers_data()
+{
+    QTest::addColumn<bool>("numbers"); // the session numbers its sponsors (an event)
+    QTest::addColumn<QList<int>>("first");
+    QTest::addColumn<QList<int>>("second");
+    QTest::addColumn<QString>("expected"); // number=sponsor|…
+
+    QTest::newRow("an event numbers in list order")
+        << true << QList<int>{3, 1} << QList<int>() << u"1=Sponsor 3|2=Sponsor 1"_s;
+    QTest::newRow("a second list continues the numbers")
+        << true << QList<int>{3, 1} << QList<int>{1, 7} << u"1=Sponsor 3|2=Sponsor 1|3=Sponsor 7"_s;
+    QTest::newRow("without an event nobody gets a number") << false << QList<int>{3, 1} << QList<int>{7} << QString();
+}
+
+void TestSession::sponsorNumbers()
+{
+    QFETCH(bool, numbers);
+    QFETCH(QList<int>, first);
+    QFETCH(QList<int>, second);
+    QFETCH(QString, expected);
+
+    session::EventSession session;
+    session.setNumbersSponsors(numbers);
+    session.setSponsorList(sponsorsOf(first), {});
+    if (!second.isEmpty())
+        session.setSponsorList(sponsorsOf(second), {});
+    QStringList got;
+    for (const payments::NumberedName &named : session.numberedNames())
+        got.append(u"%1=%2"_s.arg(named.number).arg(named.sponsor));
+    QCOMPARE(got.join(u'|'), expected);
+}
+
+void TestSession::refusedWriteIsNotMade()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"fest.sponsorenlauf"_s);
+    {
+        event::NewEventFile created(path, u"K7Q2"_s);
+        created.commit();
+    }
+    const QString listPath = dir.filePath(u"teilnehmer.csv"_s);
+    const QByteArray listBytes = "Nr;Name\r\n1;Berg\r\n";
+
+    // Written to the file first; the session keeps no second copy of the bytes.
+    {
+        event::EventFile file(path, event::EventFile::Access::ReadWrite);
+        session::EventSession session;
+        session.attach(&file);
+        session.setParticipantList(participantsOf({1}), session::StoredInput(listPath, listBytes));
+        session.setMinLapSeconds(240);
+        QVERIFY(session.storedParticipants());
+        QVERIFY(session.storedParticipants()->bytes.isEmpty());
+    }
+    const event::EventContents written = event::EventFile(path, event::EventFile::Access::ReadOnly).read();
+    QVERIFY(written.participants);
+    QCOMPARE(written.participants->bytes, listBytes);
+    QCOMPARE(written.minLapSeconds(), 240);
+
+    // A file that may not be changed refuses, and the session stays as it was.
+    event::EventFile readOnly(path, event::EventFile::Access::ReadOnly);
+    session::EventSession session;
+    session.setMinLapSeconds(180);
+    session.attach(&readOnly);
+    QVERIFY_THROWS_EXCEPTION(
+        platform::AppError,
+        session.setParticipantList(participantsOf({1, 2}), session::StoredInput(listPath, listBytes)));
+    QVERIFY(!session.participantList());
+    QVERIFY(!session.storedParticipants());
+    QVERIFY_THROWS_EXCEPTION(platform::AppError, session.setMinLapSeconds(300));
+    QCOMPARE(session.minLapSeconds(), 180);
+    QVERIFY_THROWS_EXCEPTION(platform::AppError, session.setAssignment(u"b1"_s, 0, {{1, 500}}));
+    QVERIFY(session.assignments().empty());
+}
+
+void TestSession::assignmentsAsTheFileKeepsThem()
+{
+    session::EventSession session;
+    session.setAssignment(u"b"_s, 1, {{2, 300}});
+    session.setAssignment(u"a"_s, 0, {{1, 100}});
+    session.setAssignment(u"b"_s, 0, {{3, 200}});
+    session.setAssignment(u"b"_s, 1, {{2, 250}, {4, 50}});
+    QStringList got;
+    for (const payments::ManualAssignment &assignment : session.manualAssignments()) {
+        QStringList shares;
+        for (const payments::Share &share : assignment.shares)
+            shares.append(u"%1:%2"_s.arg(share.sponsor).arg(share.amount));
+        got.append(u"%1/%2=%3"_s.arg(assignment.key).arg(assignment.occurrence).arg(shares.join(u',')));
+    }
+    QCOMPARE(got, (QStringList{u"a/0=1:100"_s, u"b/0=3:200"_s, u"b/1=2:250,4:50"_s}));
+    // No shares take the assignment away.
+    session.setAssignment(u"b"_s, 0, {});
+    QCOMPARE(session.assignments().size(), std::size_t(2));
+}
+
+QTEST_APPLESS_MAIN(TestSession)
+#include "test_session.moc"
