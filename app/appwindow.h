@@ -91,7 +91,7 @@ public:
     payments::Ledger currentLedger();
     // Every file the window reads from and may read again: the lap files (watched ones too),
     // the lists, the bank statements and the open event file. No output may be one of them.
-    QStringList inputFiles() const;
+    QStringList inputFiles() const override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,6 +2,8 @@
 
 #include "sponsoring/lists.h"
 
+#include <QStringList>
+
 #include <optional>
 
 class QMainWindow;
@@ -28,6 +30,8 @@ public:
     // Both lists at once, as an event holds them; nullopt: not loaded.
     virtual void setLists(std::optional<sponsoring::ParticipantList> participants,
                           std::optional<sponsoring::SponsorList> sponsors) = 0;
+    // Every file the window reads from, so that nothing is saved over one of them.
+    virtual QStringList inputFiles() const = 0;
 
 protected:
     EventWindow() = default;

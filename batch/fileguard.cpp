@@ -3,6 +3,7 @@
 #include "batch/batchrun.h"
 #include "output/inputguard.h"
 #include "platform/errors.h"
+#include "platform/system.h"
 
 #include <QDir>
 
