@@ -203,6 +203,13 @@ bool EventController::openEventFrom(const QString &path)
     return opened;
 }
 
+QString EventController::damagedRemovalQuestion(const QStringList &names)
+{
+    return QStringLiteral("Die beschädigten Dateien aus der Veranstaltung entfernen? Sonst bleiben sie in ihr und "
+                          "fehlen bei jedem Öffnen: %1")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
 void EventController::apply(event::EventContents &contents)
 {
     TForm1 &form = window_.form();
@@ -310,6 +317,17 @@ void EventController::apply(event::EventContents &contents)
                            "und fehlen: %2")
                 .arg(path_, names.join(QStringLiteral(", "))),
             texts.join(u'\n'));
+        // Kept, a damaged file goes missing at every opening; taken out, the event is whole again.
+        if (file_ && form.questions().confirm(damagedRemovalQuestion(names))) {
+            try {
+                event::EventFile::Change change(*file_);
+                for (const event::DamagedFile &damaged : contents.damaged)
+                    file_->removeStoredFile(damaged.kind, damaged.id);
+                change.commit();
+            } catch (const platform::AppError &error) {
+                form.errorDisplay().showError(error.message(), QString());
+            }
+        }
     }
     if (!problems.isEmpty())
         form.errorDisplay().showWarning(

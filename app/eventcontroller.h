@@ -41,6 +41,8 @@ class EventController : public QObject, public LapChanges {
 public:
     static constexpr int MaxRecentFiles = 6;
     static QString unsavedQuestion();
+    // Asked after an event opened without its damaged stored files (names).
+    static QString damagedRemovalQuestion(const QStringList &names);
 
     // Adds its entries at the top of fileMenu.
     EventController(EventWindow &window, QMenu *fileMenu);

@@ -506,8 +506,17 @@ private Q_SLOTS:
     }
 
     // A stored file with a changed byte is named with its cause; the rest of the event opens.
+    void damagedStoredFile_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("taken out") << true;
+        QTest::newRow("kept") << false;
+    }
+
+    // A damaged stored file costs that file only; taken out, the event opens whole again.
     void damagedStoredFile()
     {
+        QFETCH(bool, remove);
         Inputs in;
         const QString path = in.path(u"fest.sponsorenlauf"_s);
         {
@@ -522,15 +531,24 @@ private Q_SLOTS:
         bytes[at + 10] = bytes[at + 10] == '7' ? '8' : '7';
         writeFile(path, bytes);
 
-        Window w;
-        QVERIFY(w.events().openEventFrom(path));
-        QCOMPARE(w.errors.errors, QStringList());
-        QCOMPARE(w.shownFiles(), u"station1.txt"_s);
-        QCOMPARE(w.errors.warnings,
-                 QStringList({u"Die Veranstaltung \"%1\" ist geöffnet, aber gespeicherte Dateien in ihr sind "
-                              "beschädigt und fehlen: station2.txt"_s.arg(path),
-                              u"Die gespeicherte Rundendatei \"station2.txt\" ist beschädigt. Ihr Inhalt passt nicht "
-                              "mehr zu der Prüfsumme, die beim Speichern berechnet wurde."_s}));
+        const QStringList warnings{u"Die Veranstaltung \"%1\" ist geöffnet, aber gespeicherte Dateien in ihr sind "
+                                   "beschädigt und fehlen: station2.txt"_s.arg(path),
+                                   u"Die gespeicherte Rundendatei \"station2.txt\" ist beschädigt. Ihr Inhalt passt "
+                                   "nicht mehr zu der Prüfsumme, die beim Speichern berechnet wurde."_s};
+        {
+            Window w;
+            w.questions.answer = remove;
+            QVERIFY(w.events().openEventFrom(path));
+            QCOMPARE(w.errors.errors, QStringList());
+            QCOMPARE(w.shownFiles(), u"station1.txt"_s);
+            QCOMPARE(w.errors.warnings, warnings);
+            QCOMPARE(w.questions.asked, QStringList{app::EventController::damagedRemovalQuestion({u"station2.txt"_s})});
+        }
+        Window again;
+        QVERIFY(again.events().openEventFrom(path));
+        QCOMPARE(again.errors.errors, QStringList());
+        QCOMPARE(again.shownFiles(), u"station1.txt"_s);
+        QCOMPARE(again.errors.warnings, remove ? QStringList() : warnings);
     }
 
     // The six events opened or saved last, newest first; choosing one opens it.
