@@ -608,7 +608,8 @@ void TestEventDay::watchGoesOnAfterReopening()
     QCOMPARE(kept.size(), std::size_t(1));
     QCOMPARE(kept[0].bytes, taken);
     QCOMPARE(kept[0].watchPosition, std::optional<qint64>(taken.size()));
-    QCOMPARE(qsizetype(first->form().state().TotalLaps), taken.count('\n'));
+    // A line ends at its CR: a burst may stop between CR and LF, and the line is taken all the same.
+    QCOMPARE(qsizetype(first->form().state().TotalLaps), taken.count('\r'));
     first.reset();
 
     Window second;
