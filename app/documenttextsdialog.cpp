@@ -1,8 +1,6 @@
 #include "app/documenttextsdialog.h"
 
 #include "payments/account.h"
-#include "payments/eventledger.h"
-#include "platform/errors.h"
 
 #include <QDate>
 #include <QDialogButtonBox>
@@ -107,41 +105,28 @@ documents::DocumentTexts DocumentTextsDialog::texts() const
 {
     documents::DocumentTexts texts{title_->text().trimmed(), date_->text().trimmed(), letterText_->toPlainText(),
                                    zeroLetterText_->toPlainText(), reminderText_->toPlainText()};
-    try {
-        texts.payee = payments::StoredPayee(payeeName_->text(), payeeIban_->text(), payeeBic_->text());
-    } catch (const platform::AppError &) {
-        // accept() refuses such an account; before that there is none to give.
-    }
+    // accept() refuses an account with a problem; before that there is none to give.
+    texts.payee = payments::CheckPayee(payeeName_->text(), payeeIban_->text(), payeeBic_->text()).payee;
     return texts;
 }
 
 bool DocumentTextsDialog::checkPayee(std::optional<payments::PayeeAccount> &payee)
 {
-    payee.reset();
     problem_->hide();
     problem_->clear();
-    if (payeeName_->text().trimmed().isEmpty() && payeeIban_->text().trimmed().isEmpty()
-        && payeeBic_->text().trimmed().isEmpty())
+    const payments::PayeeCheck check = payments::CheckPayee(payeeName_->text(), payeeIban_->text(), payeeBic_->text());
+    payee = check.payee;
+    if (check.problems.empty())
         return true;
-    payments::PayeeAccount account;
-    // Field by field, so that the cursor goes to the one to correct.
-    for (const auto &[edit, check] :
-         {std::pair<QLineEdit *, QString (*)(QStringView)>{payeeName_, &payments::NormalizedPayeeName},
-          std::pair<QLineEdit *, QString (*)(QStringView)>{payeeIban_, &payments::NormalizedIban},
-          std::pair<QLineEdit *, QString (*)(QStringView)>{payeeBic_, &payments::NormalizedBic}}) {
-        try {
-            const QString value = check(edit->text());
-            (edit == payeeName_ ? account.name : edit == payeeIban_ ? account.iban : account.bic) = value;
-        } catch (const platform::AppError &error) {
-            problem_->setText(error.message());
-            problem_->show();
-            edit->setFocus(Qt::OtherFocusReason);
-            edit->selectAll();
-            return false;
-        }
-    }
-    payee = std::move(account);
-    return true;
+    const payments::PayeeProblem &problem = check.problems.front();
+    problem_->setText(problem.reason);
+    problem_->show();
+    // The cursor goes to the field to correct.
+    QLineEdit *const edits[] = {payeeName_, payeeIban_, payeeBic_}; // in the order of PayeeField
+    QLineEdit *edit = edits[int(problem.field)];
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    return false;
 }
 
 void DocumentTextsDialog::accept()

@@ -2,8 +2,8 @@
 // findings, and short confirmations.
 #include "app/appwindow.h"
 
-#include "evaluation/laprule.h"
-#include "sponsoring/listchecks.h"
+#include "session/notices.h"
+#include "sponsoring/lists.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -41,21 +41,18 @@ void AppWindow::updateStatus()
 {
     statusPending_ = false;
     status_->setText(sponsoring::LoadedListsText(participants_, sponsors_));
-    const std::optional<evaluation::LapFigures> figures = currentFigures();
-    if (figures && evaluation::WarnsAboutMinimum(*figures))
-        figures_->showWarning(evaluation::MinimumWarningText(*figures),
-                              QStringLiteral("Klicken öffnet \"Mindestrundenzeit wählen\"."));
-    else if (figures)
-        figures_->showText(evaluation::LapFiguresText(*figures));
+    // Both bring the session's laps and counts up to date; the texts are the session's notices,
+    // which the batch tool prints as its warnings.
+    currentFigures();
+    currentFindings();
+    const session::Notices notices = events_->session().notices();
+    if (!notices.minimumWarning.isEmpty())
+        figures_->showWarning(notices.figuresText(), QStringLiteral("Klicken öffnet \"Mindestrundenzeit wählen\"."));
+    else if (notices.figures)
+        figures_->showText(notices.figuresText());
     else
         figures_->showText(form_->state().TotalLaps > 0 ? figuresError_ : QString());
-    const sponsoring::ListFindings findings = currentFindings();
-    QStringList texts;
-    for (const QString &text :
-         {sponsoring::UnlistedNumbersText(findings), sponsoring::PledgesWithoutLapsText(findings)})
-        if (!text.isEmpty())
-            texts.append(text);
-    findings_->showText(texts.join(QStringLiteral("; ")));
+    findings_->showText(notices.findingsText());
 }
 
 } // namespace app

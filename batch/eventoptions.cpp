@@ -1,6 +1,7 @@
 #include "batch/eventoptions.h"
 
 #include "output/tempfiles.h"
+#include "payments/account.h"
 #include "payments/eventledger.h"
 #include "session/storedinput.h"
 
@@ -12,6 +13,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace batch {
 
@@ -179,16 +182,23 @@ std::optional<payments::PayeeAccount> EventRun::payee() const
     const QString name = given.payeeName.value_or(stored(event::keys::PayeeName));
     const QString iban = given.payeeIban.value_or(stored(event::keys::PayeeIban));
     const QString bic = given.payeeBic.value_or(stored(event::keys::PayeeBic));
-    if ((given.payeeName || given.payeeIban || given.payeeBic) && (name.isEmpty() || iban.isEmpty()))
+    const payments::PayeeCheck check = payments::CheckPayee(name, iban, bic);
+    if (check.incomplete()) {
+        // An event holding its payee only in part has none; a payee asked for here must be whole.
+        if (!given.payeeName && !given.payeeIban && !given.payeeBic)
+            return std::nullopt;
+        const auto missing = std::find_if(check.problems.begin(), check.problems.end(),
+                                          [](const payments::PayeeProblem &problem) { return problem.missing; });
         throw platform::AppError(
-            name.isEmpty() ? QStringLiteral("Für den Zahlungscode fehlt der Empfänger (--payee-name).")
-                           : QStringLiteral("Für den Zahlungscode fehlt die IBAN des Empfängers (--payee-iban)."));
-    try {
-        return payments::StoredPayee(name, iban, bic);
-    } catch (const platform::AppError &error) {
-        throw platform::AppError(QStringLiteral("Die Veranstaltung \"%1\" enthält einen ungültigen Empfänger: %2")
-                                     .arg(options_.event.event, error.message()));
+            missing->field == payments::PayeeField::Name
+                ? QStringLiteral("Für den Zahlungscode fehlt der Empfänger (--payee-name).")
+                : QStringLiteral("Für den Zahlungscode fehlt die IBAN des Empfängers (--payee-iban)."));
     }
+    // The options were checked when they were read: what is wrong comes from the event.
+    if (!check.problems.empty())
+        throw platform::AppError(QStringLiteral("Die Veranstaltung \"%1\" enthält einen ungültigen Empfänger: %2")
+                                     .arg(options_.event.event, check.problems.front().reason));
+    return check.payee;
 }
 
 void EventRun::readStatements()

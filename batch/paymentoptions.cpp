@@ -9,30 +9,44 @@
 
 namespace batch {
 
+namespace {
+
+// The payee's options, each checked by its field's own check when it is read.
+struct PayeeOption {
+    QStringView name;
+    payments::PayeeField field;
+    std::optional<QString> PaymentOptions::*value;
+};
+
+constexpr PayeeOption PayeeOptions[] = {
+    {u"--payee-name", payments::PayeeField::Name, &PaymentOptions::payeeName},
+    {u"--payee-iban", payments::PayeeField::Iban, &PaymentOptions::payeeIban},
+    {u"--payee-bic", payments::PayeeField::Bic, &PaymentOptions::payeeBic},
+};
+
+} // namespace
+
 bool IsPaymentOption(const QString &name)
 {
-    return name == QStringLiteral("--payee-name") || name == QStringLiteral("--payee-iban")
-        || name == QStringLiteral("--payee-bic") || name == QStringLiteral("--bank-statement")
-        || name == QStringLiteral("--payments-csv") || name == QStringLiteral("--payments");
+    for (const PayeeOption &option : PayeeOptions) {
+        if (name == option.name)
+            return true;
+    }
+    return name == QStringLiteral("--bank-statement") || name == QStringLiteral("--payments-csv")
+        || name == QStringLiteral("--payments");
 }
 
 void TakePaymentOption(const QString &name, const QString &value, PaymentOptions &options)
 {
-    try {
-        if (name == QStringLiteral("--payee-name")) {
-            options.payeeName = payments::NormalizedPayeeName(value);
-            return;
+    for (const PayeeOption &option : PayeeOptions) {
+        if (name != option.name)
+            continue;
+        try {
+            options.*option.value = payments::NormalizedPayeeField(option.field, value);
+        } catch (const platform::AppError &error) {
+            throw UsageError{QStringLiteral("Ungültiger Wert für %1: %2").arg(name, error.message())};
         }
-        if (name == QStringLiteral("--payee-iban")) {
-            options.payeeIban = payments::NormalizedIban(value);
-            return;
-        }
-        if (name == QStringLiteral("--payee-bic")) {
-            options.payeeBic = payments::NormalizedBic(value);
-            return;
-        }
-    } catch (const platform::AppError &error) {
-        throw UsageError{QStringLiteral("Ungültiger Wert für %1: %2").arg(name, error.message())};
+        return;
     }
     if (value.isEmpty())
         throw UsageError{QStringLiteral("Die Option %1 braucht einen Dateinamen").arg(name)};

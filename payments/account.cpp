@@ -75,7 +75,7 @@ QString NormalizedIban(QStringView text)
         iban.append(c.toUpper());
     }
     const QString shown = text.trimmed().toString();
-    if (iban.isEmpty())
+    if (shown.isEmpty())
         throw platform::ConversionError(QStringLiteral("Die IBAN fehlt."));
     for (const QChar c : iban) {
         if (!isUpperLetter(c) && !isDigit(c))
@@ -140,9 +140,53 @@ QString NormalizedPayeeName(QStringView text)
     return name;
 }
 
-PayeeAccount CheckedPayee(QStringView name, QStringView iban, QStringView bic)
+QString NormalizedPayeeField(PayeeField field, QStringView text)
 {
-    return {NormalizedPayeeName(name), NormalizedIban(iban), NormalizedBic(bic)};
+    switch (field) {
+    case PayeeField::Name:
+        return NormalizedPayeeName(text);
+    case PayeeField::Iban:
+        return NormalizedIban(text);
+    case PayeeField::Bic:
+        return NormalizedBic(text);
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+bool PayeeCheck::incomplete() const
+{
+    for (const PayeeProblem &problem : problems) {
+        if (problem.missing)
+            return true;
+    }
+    return false;
+}
+
+PayeeCheck CheckPayee(QStringView name, QStringView iban, QStringView bic)
+{
+    PayeeCheck check;
+    if (name.trimmed().isEmpty() && iban.trimmed().isEmpty() && bic.trimmed().isEmpty())
+        return check;
+    PayeeAccount account;
+    const struct {
+        PayeeField field;
+        QStringView text;
+        QString *value;
+        bool needed;
+    } fields[] = {{PayeeField::Name, name, &account.name, true},
+                  {PayeeField::Iban, iban, &account.iban, true},
+                  {PayeeField::Bic, bic, &account.bic, false}};
+    for (const auto &f : fields) {
+        try {
+            *f.value = NormalizedPayeeField(f.field, f.text);
+        } catch (const platform::ConversionError &error) {
+            check.problems.push_back({f.field, f.needed && f.text.trimmed().isEmpty(), error.message()});
+        }
+    }
+    if (check.problems.empty())
+        check.payee = std::move(account);
+    return check;
 }
 
 } // namespace payments

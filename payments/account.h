@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+#include <vector>
+
 namespace payments {
 
 // The account the sponsors pay into, as the payment code names it.
@@ -31,8 +34,33 @@ QString NormalizedBic(QStringView text);
 // characters (code points). Throws platform::ConversionError otherwise.
 QString NormalizedPayeeName(QStringView text);
 
-// All three normalised and checked.
-PayeeAccount CheckedPayee(QStringView name, QStringView iban, QStringView bic);
+// The fields of a payee, in the order they are checked.
+enum class PayeeField { Name, Iban, Bic };
+
+// One field checked and normalised by its own check above.
+QString NormalizedPayeeField(PayeeField field, QStringView text);
+
+// A field that keeps name, IBAN and BIC from making a payee, and why.
+struct PayeeProblem {
+    PayeeField field = PayeeField::Name;
+    bool missing = false; // blank although a payee needs it; otherwise not valid
+    QString reason;       // the field's own check's message
+    bool operator==(const PayeeProblem &) const = default;
+};
+
+// What name, IBAN and BIC make by the one rule for a payee.
+struct PayeeCheck {
+    std::optional<PayeeAccount> payee;  // normalised; only when nothing is wrong and something is given
+    std::vector<PayeeProblem> problems; // in field order: the first is the one to correct first
+
+    // The name or the IBAN is missing while something else is given.
+    bool incomplete() const;
+};
+
+// The rule for a payee, for whatever asks for one (dialog, command line, event file): three
+// blank fields make no payee and are no fault; otherwise the name and the IBAN are needed, the
+// BIC may be left out, and each field given must pass its own check.
+PayeeCheck CheckPayee(QStringView name, QStringView iban, QStringView bic);
 
 // Counts code points: a surrogate pair is one character.
 qsizetype CodePointCount(QStringView text);

@@ -47,11 +47,4 @@ Ledger EventLedger(const QString &eventCode, const sponsoring::Settlement &settl
     return Ledger(eventCode, NumberTotals(SponsorTotals(settlement), numbers), statements, std::move(manual));
 }
 
-std::optional<PayeeAccount> StoredPayee(const QString &name, const QString &iban, const QString &bic)
-{
-    if (name.trimmed().isEmpty() || iban.trimmed().isEmpty())
-        return std::nullopt;
-    return CheckedPayee(name, iban, bic);
-}
-
 } // namespace payments

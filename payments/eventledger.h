@@ -41,8 +41,4 @@ Ledger EventLedger(const QString &eventCode, const sponsoring::Settlement &settl
                    const std::vector<NumberedName> &numbers, const std::vector<Statement> &statements,
                    std::vector<ManualAssignment> manual = {});
 
-// The payee stored in an event, once it is complete; nothing while the name or the IBAN is
-// missing. Throws platform::ConversionError for stored values that are not valid.
-std::optional<PayeeAccount> StoredPayee(const QString &name, const QString &iban, const QString &bic);
-
 } // namespace payments

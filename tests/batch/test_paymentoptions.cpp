@@ -3,6 +3,7 @@
 // hand applied, the payment tables and reminders written, and payments refused without an event.
 #include "batch/batchrun.h"
 #include "event/eventfile.h"
+#include "event/eventlock.h"
 #include "payments/bookings.h"
 #include "payments/statementfile.h"
 #include "tests/support/batchrunner.h"
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void assignedByHand();
     void refused_data();
     void refused();
+    void storedPayee_data();
+    void storedPayee();
 };
 
 void TestPaymentOptions::keptInTheEventAndUsedAgain()
@@ -196,6 +199,9 @@ void TestPaymentOptions::refused_data()
         << u"Die Option --bank-statement braucht eine Veranstaltung"_s;
     QTest::newRow("reminders without an event") << QStringList{u"--reminders"_s, u"e.pdf"_s} << int(batch::ExitUsage)
                                                 << u"Die Option --reminders braucht eine Veranstaltung"_s;
+    QTest::newRow("name without an IBAN")
+        << event + QStringList{u"--payee-name"_s, u"Förderverein"_s, u"--payee-bic"_s, u"COBADEFF"_s}
+        << int(batch::ExitFailed) << u"Für den Zahlungscode fehlt die IBAN des Empfängers (--payee-iban)."_s;
     QTest::newRow("IBAN without a name") << event + QStringList{u"--payee-iban"_s, u"DE89370400440532013000"_s}
                                          << int(batch::ExitFailed)
                                          << u"Für den Zahlungscode fehlt der Empfänger (--payee-name)."_s;
@@ -218,6 +224,58 @@ void TestPaymentOptions::refused()
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QCOMPARE(result.status, status);
     QCOMPARE(snapshot(dir.path()), QStringList());
+}
+
+void TestPaymentOptions::storedPayee_data()
+{
+    QTest::addColumn<QStringList>("stored"); // name, IBAN, BIC as the event holds them
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message"); // empty: the letters are written
+    const QString iban = u"DE89370400440532013000"_s;
+    const QString wrongIban = u"DE88370400440532013000"_s;
+    QTest::newRow("complete") << QStringList{u"Verein"_s, iban, u"COBADEFF"_s} << QStringList() << QString();
+    QTest::newRow("held in part is none")
+        << QStringList{u"Verein"_s, QString(), u"COBADEFFX"_s} << QStringList() << QString();
+    QTest::newRow("held in part, the BIC given")
+        << QStringList{u"Verein"_s, QString(), QString()} << QStringList{u"--payee-bic"_s, u"COBADEFF"_s}
+        << u"Für den Zahlungscode fehlt die IBAN des Empfängers (--payee-iban)."_s;
+    QTest::newRow("stored IBAN not valid")
+        << QStringList{u"Verein"_s, wrongIban, QString()} << QStringList()
+        << u"Die Veranstaltung \"%E\" enthält einen ungültigen Empfänger: \"DE88370400440532013000\" ist keine "
+           "gültige IBAN: Die Prüfziffern stimmen nicht."_s;
+    QTest::newRow("stored IBAN replaced")
+        << QStringList{u"Verein"_s, wrongIban, QString()} << QStringList{u"--payee-iban"_s, iban} << QString();
+}
+
+// The payee an event holds, alone or with single values of the command line in its place.
+void TestPaymentOptions::storedPayee()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"fest.sponsorenlauf"_s);
+    QCOMPARE(runBatch(QStringList{u"--new-event"_s, path} + runInputs()).status, batch::ExitOk);
+    {
+        event::EventLock lock(path);
+        event::EventFile file(path, event::EventFile::Access::ReadWrite);
+        file.setSetting(event::keys::PayeeName, stored[0]);
+        file.setSetting(event::keys::PayeeIban, stored[1]);
+        file.setSetting(event::keys::PayeeBic, stored[2]);
+    }
+    const QString letters = dir.filePath(u"briefe.pdf"_s);
+    const auto result = runBatch(QStringList{u"--event"_s, path, u"--letters"_s, letters} + arguments);
+    if (message.isEmpty()) {
+        QCOMPARE(withoutWarnings(result.err), QString());
+        QCOMPARE(result.status, batch::ExitOk);
+        QVERIFY(QFile::exists(letters));
+    } else {
+        message.replace(u"%E"_s, path);
+        QVERIFY2(result.err.split(u'\n').contains(message), qPrintable(result.err));
+        QCOMPARE(result.status, batch::ExitFailed);
+        QVERIFY(!QFile::exists(letters));
+    }
 }
 
 QTEST_MAIN(TestPaymentOptions)

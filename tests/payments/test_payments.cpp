@@ -279,13 +279,71 @@ private Q_SLOTS:
             QCOMPARE(got, text.trimmed());
     }
 
-    void checkedPayee()
+    // The one rule for a payee, asked by the dialog, the command line and the event file alike:
+    // which field is wrong and why, in field order.
+    void payee_data()
     {
-        const payments::PayeeAccount payee =
-            payments::CheckedPayee(u" Verein "_s, u"de89 3704 0044 0532 0130 00"_s, u"cobadeff"_s);
-        QCOMPARE(payee.name, u"Verein"_s);
-        QCOMPARE(payee.iban, u"DE89370400440532013000"_s);
-        QCOMPARE(payee.bic, u"COBADEFF"_s);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("iban");
+        QTest::addColumn<QString>("bic");
+        QTest::addColumn<QStringList>("payee");    // name, IBAN, BIC; empty: none
+        QTest::addColumn<QStringList>("problems"); // "field missing|invalid: reason"
+        const QString iban = u"DE89370400440532013000"_s;
+        const QString noName = u"name missing: Der Name des Empfängers fehlt."_s;
+        const QString noIban = u"iban missing: Die IBAN fehlt."_s;
+        QTest::newRow("nothing given") << QString() << QString() << QString() << QStringList() << QStringList();
+        QTest::newRow("blanks only") << u"  "_s << u"\u00a0\t"_s << u" "_s << QStringList() << QStringList();
+        QTest::newRow("complete, normalised") << u" Verein "_s << u"de89 3704 0044 0532 0130 00"_s << u"cobadeff"_s
+                                              << QStringList{u"Verein"_s, iban, u"COBADEFF"_s} << QStringList();
+        QTest::newRow("without a BIC") << u"Verein"_s << iban << u"  "_s << QStringList{u"Verein"_s, iban, QString()}
+                                       << QStringList();
+        QTest::newRow("name only") << u"Verein"_s << QString() << QString() << QStringList() << QStringList{noIban};
+        QTest::newRow("IBAN only") << QString() << iban << QString() << QStringList() << QStringList{noName};
+        QTest::newRow("BIC only") << QString() << QString() << u"COBADEFF"_s << QStringList()
+                                  << QStringList{noName, noIban};
+        QTest::newRow("line break as IBAN")
+            << u"Verein"_s << u"\n"_s << QString() << QStringList() << QStringList{noIban};
+        QTest::newRow("check digits")
+            << u"Verein"_s << u"DE88 3704 0044 0532 0130 00"_s << QString() << QStringList()
+            << QStringList{u"iban invalid: \"DE88 3704 0044 0532 0130 00\" ist keine gültige IBAN: Die Prüfziffern "
+                           "stimmen nicht."_s};
+        QTest::newRow("BIC too short")
+            << u"Verein"_s << iban << u"COBADE"_s << QStringList()
+            << QStringList{u"bic invalid: \"COBADE\" ist keine gültige BIC: Sie hat 8 oder 11 Zeichen, sechs "
+                           "Buchstaben und dann Buchstaben oder Ziffern."_s};
+        QTest::newRow("each field wrong")
+            << u"Verein\nSüd"_s << u"US64SVBKUS6S3300958879"_s << u"COBADEFFX"_s << QStringList()
+            << QStringList{u"name invalid: Der Name des Empfängers darf keinen Zeilenumbruch und kein Steuerzeichen "
+                           "enthalten."_s,
+                           u"iban invalid: \"US64SVBKUS6S3300958879\" ist keine gültige IBAN: Das Land \"US\" gehört "
+                           "nicht zum SEPA-Raum."_s,
+                           u"bic invalid: \"COBADEFFX\" ist keine gültige BIC: Sie hat 8 oder 11 Zeichen, sechs "
+                           "Buchstaben und dann Buchstaben oder Ziffern."_s};
+        QTest::newRow("name too long, IBAN missing")
+            << QString(71, u'a') << QString() << QString() << QStringList()
+            << QStringList{u"name invalid: Der Name des Empfängers hat 71 Zeichen; erlaubt sind höchstens 70."_s,
+                           noIban};
+    }
+    void payee()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, iban);
+        QFETCH(QString, bic);
+        QFETCH(QStringList, payee);
+        QFETCH(QStringList, problems);
+        const payments::PayeeCheck check = payments::CheckPayee(name, iban, bic);
+        QStringList got;
+        for (const payments::PayeeProblem &problem : check.problems) {
+            const QString field = problem.field == payments::PayeeField::Name ? u"name"_s
+                : problem.field == payments::PayeeField::Iban                 ? u"iban"_s
+                                                                              : u"bic"_s;
+            got.append(field + (problem.missing ? u" missing: "_s : u" invalid: "_s) + problem.reason);
+        }
+        QCOMPARE(got, problems);
+        QCOMPARE(check.payee.has_value(), !payee.isEmpty());
+        if (check.payee)
+            QCOMPARE((QStringList{check.payee->name, check.payee->iban, check.payee->bic}), payee);
+        QCOMPARE(check.incomplete(), got.join(u'|').contains(u" missing: "_s));
     }
 
     // The one check behind IBANs and RF references; remainders worked out by hand with big
