@@ -197,21 +197,24 @@ const QByteArray *StationWatcher::takenBytes(std::size_t fileIndex) const
     return watch ? &watch->tail.taken() : nullptr;
 }
 
-void StationWatcher::watch(const QString &path)
+void StationWatcher::refuseIfRead(const QString &path) const
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     const auto same = [&](const QString &other) {
         return other == path || (!canonical.isEmpty() && QFileInfo(other).canonicalFilePath() == canonical);
     };
-    const QString alreadyRead = QStringLiteral("Die Datei %1 ist bereits eingelesen. Um sie zu beobachten, zuerst mit "
-                                               "\"Datei entfernen\" herausnehmen")
-                                    .arg(QFileInfo(path).fileName());
-    for (const laps::ImportedLapFile &file : form_.state().ImportedFiles)
-        if (same(file.path))
-            throw platform::AppError(alreadyRead);
-    for (const Watch &watch : starting_)
-        if (same(watch.tail.path()))
-            throw platform::AppError(alreadyRead);
+    const bool read = std::any_of(form_.state().ImportedFiles.begin(), form_.state().ImportedFiles.end(),
+                                  [&](const laps::ImportedLapFile &file) { return same(file.path); })
+        || std::any_of(starting_.begin(), starting_.end(), [&](const Watch &watch) { return same(watch.tail.path()); });
+    if (read)
+        throw platform::AppError(QStringLiteral("Die Datei %1 ist bereits eingelesen. Um sie zu beobachten, zuerst "
+                                                "mit \"Datei entfernen\" herausnehmen")
+                                     .arg(QFileInfo(path).fileName()));
+}
+
+void StationWatcher::watch(const QString &path)
+{
+    refuseIfRead(path);
     // Only a file that ends: a pipe or a device may never deliver an end, and a folder has no lines.
     // A file that does not exist is reported by its read, as an import reports it.
     platform::FileStatus st;
@@ -234,12 +237,7 @@ void StationWatcher::begin(Watch watch, const laps::LapFileTail::Step &step)
         if (step.fault == laps::LapFileTail::Fault::Unreadable)
             throw platform::FileOpenError(step.message);
         // Imported while its first read was under way.
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        for (const laps::ImportedLapFile &file : form_.state().ImportedFiles)
-            if (file.path == path || (!canonical.isEmpty() && QFileInfo(file.path).canonicalFilePath() == canonical))
-                throw platform::AppError(QStringLiteral("Die Datei %1 ist bereits eingelesen. Um sie zu beobachten, "
-                                                        "zuerst mit \"Datei entfernen\" herausnehmen")
-                                             .arg(QFileInfo(path).fileName()));
+        refuseIfRead(path);
         watch.lastDelivery = now_();
         laps::PreparedLapFile first;
         first.path = path;

@@ -120,6 +120,8 @@ private:
     void arrived(quint64 id, quint64 epoch, const laps::LapFileTail::Step &step);
     // The first read of a watch that is not in the list yet.
     void begin(Watch watch, const laps::LapFileTail::Step &step);
+    // Throws "bereits eingelesen" when path is imported or its first read is under way.
+    void refuseIfRead(const QString &path) const;
     // Takes what the file adds; true when lines were recorded. Warns and stops on a fault.
     bool take(Watch &watch, const laps::LapFileTail::Step &step, std::vector<Warning> &warnings);
     void forgetRemoved();
