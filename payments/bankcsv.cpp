@@ -418,6 +418,8 @@ std::optional<Statement> ReadBankCsv(QString text, const QString &source)
             ++end;
         text.prepend(text.left(end) + u'\n');
     }
+    // At most one booking a line: reserved at once, the list never holds two copies of itself.
+    statement.bookings.reserve(std::size_t(text.count(u'\n')) + 1);
     QString otherCurrency;
     bool euro = false;
     try {
