@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kBookings = 20000;
@@ -108,15 +110,17 @@ QByteArray camtBatch()
 QByteArray mt940Statement()
 {
     QByteArray bytes(":20:STARTUMSE\r\n:25:37040044/0532013000\r\n:28C:00001/001\r\n:60F:C240301EUR0,00\r\n");
-    for (int i = 0; i < kBookings; ++i)
-        bytes += QStringLiteral(":61:2403%103%1C%2,%3NTRFNONREF\r\n:86:166?00GUTSCHR. UEBERWEISUNG?20EREF+NOTPROVIDED"
-                                "?21SVWZ+%4?31DE02120300000000202051?32Nachname%5, Vorname\r\n")
-                     .arg(1 + i % 28, 2, 10, QChar(u'0'))
-                     .arg(10 + i % 90)
-                     .arg(i % 100, 2, 10, QChar(u'0'))
-                     .arg(remittance(i))
-                     .arg(i % kSponsors)
+    for (int i = 0; i < kBookings; ++i) {
+        const QString day = QStringLiteral("%1").arg(1 + i % 28, 2, 10, QChar(u'0'));
+        bytes += (u":61:2403"_s + day + u"03"_s + day
+                  + QStringLiteral("C%1,%2NTRFNONREF\r\n:86:166?00GUTSCHR. UEBERWEISUNG?20EREF+NOTPROVIDED?21SVWZ+%3"
+                                   "?31DE02120300000000202051?32Nachname%4, Vorname\r\n")
+                        .arg(10 + i % 90)
+                        .arg(i % 100, 2, 10, QChar(u'0'))
+                        .arg(remittance(i))
+                        .arg(i % kSponsors))
                      .toLatin1();
+    }
     bytes += ":62F:C240331EUR0,00\r\n-\r\n";
     return bytes;
 }

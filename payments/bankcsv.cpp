@@ -479,6 +479,9 @@ std::optional<Statement> ReadBankCsv(QString text, const QString &source)
     }
     if (!euro && !otherCurrency.isEmpty())
         refuseCurrency(source, otherCurrency);
+    // A list of mostly debits keeps little of the room reserved.
+    if (statement.bookings.capacity() > 2 * statement.bookings.size())
+        statement.bookings.shrink_to_fit();
     return statement;
 }
 
