@@ -159,9 +159,11 @@ std::vector<Statement> readZip(QByteArrayView bytes, const QString &path)
         try {
             statement = ReadCamt(memberBytes, name);
         } catch (const platform::AppError &e) {
-            const qint64 line = e.position() ? e.position()->line : 0;
+            // A refusal of the whole member names it already; an error inside it, its line.
+            if (!e.position())
+                throw;
             throw platform::AppError(QStringLiteral("Im Archiv \"%1\", Datei \"%2\", Zeile %3: %4")
-                                         .arg(path, member, QString::number(line), e.message()));
+                                         .arg(path, member, QString::number(e.position()->line), e.message()));
         }
         if (!statement)
             throw platform::AppError(

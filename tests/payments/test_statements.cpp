@@ -592,6 +592,10 @@ private Q_SLOTS:
         QTest::newRow("damaged member")
             << u"damaged member"_s
             << u"Im Archiv \"a.zip\", Datei \"tag.xml\", Zeile 1: Der Kontoauszug ist beschädigt: "_s;
+        QTest::newRow("a member of a Swiss franc account")
+            << u"franc member"_s
+            << u"Der Kontoauszug \"a.zip (chf.xml)\" gehört zu einem Konto in CHF; das Programm liest nur "
+               "Euro-Konten."_s;
         QTest::newRow("empty archive")
             << u"empty"_s << u"Das Archiv \"a.zip\" enthält keinen Kontoauszug (keine Datei mit der Endung .xml)."_s;
     }
@@ -606,6 +610,13 @@ private Q_SLOTS:
             bytes = storedZip({{"a.txt", "x"}, {"xml/", ""}});
         else if (what == u"other xml")
             bytes = storedZip({{"liesmich.xml", "<?xml version='1.0'?><root/>"}});
+        else if (what == u"franc member")
+            bytes = storedZip({{"eur.xml",
+                                "<Document><BkToCstmrStmt><Stmt><Acct><Ccy>EUR</Ccy></Acct></Stmt>"
+                                "</BkToCstmrStmt></Document>"},
+                               {"chf.xml",
+                                "<Document><BkToCstmrStmt><Stmt><Acct><Ccy>CHF</Ccy></Acct></Stmt>"
+                                "</BkToCstmrStmt></Document>"}});
         else if (what == u"damaged member")
             bytes = storedZip({{"tag.xml", "<Document><BkToCstmrStmt><Stmt>"}});
         else
