@@ -1,5 +1,6 @@
 #include "payments/bankcsv.h"
 
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "sponsoring/listreader.h"
 
@@ -388,100 +389,242 @@ std::optional<Header> headerlessLayout(const QString &text)
 
 } // namespace
 
-std::optional<Statement> ReadBankCsv(QString text, const QString &source)
+namespace {
+
+// What the rows of one layout give, row by row, and what they say about the account.
+class RowReader {
+public:
+    RowReader(const Header &header, bool withoutHeader, const QString &file, Statement &into)
+        : c(header.columns),
+          headerless(withoutHeader),
+          source(file),
+          statement(into),
+          payPal(c.has(Role::PayPal)),
+          // Commerzbank writes name and purpose into its booking text, and has no purpose column.
+          purposeColumn(c.has(Role::Purpose) ? c.at(Role::Purpose) : c.at(Role::BookingText))
+    {}
+
+    // The records of table, whose first line is the header (or a copy of the first row); its
+    // lines are the file's shifted by lineOffset.
+    void read(const QString &table, qint64 lineOffset)
+    {
+        try {
+            sponsoring::ReadListRecords(table,
+                                        [&](const sponsoring::ListTable &, const sponsoring::ListRecord *record) {
+                                            if (record)
+                                                take(*record, lineOffset);
+                                        });
+        } catch (platform::AppError &error) {
+            if (error.position() && error.position()->path.isEmpty())
+                error.setPosition({source, error.position()->line + lineOffset});
+            throw;
+        }
+    }
+
+    void finish()
+    {
+        if (!euro && !otherCurrency.isEmpty())
+            refuseCurrency(source, otherCurrency);
+        // A list of mostly debits keeps little of the room reserved.
+        if (statement.bookings.capacity() > 2 * statement.bookings.size())
+            statement.bookings.shrink_to_fit();
+    }
+
+private:
+    void take(const sponsoring::ListRecord &record, qint64 lineOffset)
+    {
+        const qint64 line = record.line + lineOffset;
+        if (headerless && !isHeaderlessRow(record.fields))
+            refuse(QStringLiteral("Die Zeile ist keine Buchung (Datum; Text; Soll; Haben; …)."), source, line);
+        const std::optional<sponsoring::Cents> amount = rowAmount(record, c, line, source);
+        const QString dateText = record.field(c.at(Role::Date));
+        const QDate date = ParseBankDate(dateText);
+        if (!amount) {
+            // A closing balance or a total below the bookings, as some banks add them.
+            if (!date.isValid())
+                return;
+            refuse(QStringLiteral("'''' ist kein gültiger Betrag."), source, line);
+        }
+        if (!date.isValid())
+            refuse(QStringLiteral("''%1'' ist kein gültiges Datum.").arg(dateText), source, line);
+        const QString currency = trimmedBlanks(record.field(c.at(Role::Currency))).toString();
+        if (currency.compare(u"EUR", Qt::CaseInsensitive) == 0)
+            euro = true;
+        else if (!currency.isEmpty() && otherCurrency.isEmpty())
+            otherCurrency = currency.toUpper();
+        if (*amount == 0 || !(currency.isEmpty() || currency == u"EUR"))
+            return;
+        // Only completed payments; a hold and its release are no money of the club's.
+        if (payPal
+            && (trimmedBlanks(record.field(c.at(Role::Status))) != u"Abgeschlossen"
+                || record.field(c.at(Role::Kind)).contains(u"Einbehaltung", Qt::CaseInsensitive)))
+            return;
+        Booking booking;
+        booking.text = record.field(purposeColumn).trimmed();
+        if (booking.text.isEmpty())
+            booking.text = record.field(c.at(Role::Note)).trimmed();
+        if (*amount < 0) {
+            QString said = booking.text;
+            for (const qsizetype column : c.bookingTexts)
+                said += u' ' + record.field(column);
+            if (!saysTakenBack(said))
+                return;
+        }
+        booking.date = date;
+        booking.amount = *amount;
+        booking.name = record.field(c.at(Role::Name)).trimmed();
+        for (const QChar ch : record.field(c.at(Role::Iban))) {
+            if (!ch.isSpace())
+                booking.iban.append(ch);
+        }
+        statement.bookings.push_back(std::move(booking));
+    }
+
+    const Columns c;
+    const bool headerless;
+    const QString &source;
+    Statement &statement;
+    const bool payPal;
+    const qsizetype purposeColumn;
+    QString otherCurrency;
+    bool euro = false;
+};
+
+// The header, or the headerless layout, of the text's first lines.
+std::optional<std::pair<Header, bool>> layoutOf(const QString &text, const QString &source)
 {
     std::optional<Columns> near;
-    std::optional<Header> header = findHeader(text, near);
-    if (!header && near)
+    if (std::optional<Header> header = findHeader(text, near))
+        return std::pair{*header, false};
+    if (near)
         refuseLayout(source, *near);
-    const bool headerless = !header;
-    if (headerless) {
-        header = headerlessLayout(text);
-        if (!header)
-            return std::nullopt;
+    if (std::optional<Header> header = headerlessLayout(text))
+        return std::pair{*header, true};
+    return std::nullopt;
+}
+
+// The first line of text holding more than blanks.
+QString firstLine(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        if (!QStringView(text).sliced(start, end - start).trimmed().isEmpty())
+            return text.mid(start, end - start);
+        start = end + 1;
     }
-    const Columns &c = header->columns;
-    const bool payPal = c.has(Role::PayPal);
-    // Commerzbank writes name and purpose into its booking text, and has no purpose column.
-    const qsizetype purposeColumn = c.has(Role::Purpose) ? c.at(Role::Purpose) : c.at(Role::BookingText);
-    // Lines the reader counts from where it starts, so that errors name the file's lines.
-    const qint64 lineOffset = header->line - 1; // -1 without a header: the copied line comes first
+    return QString();
+}
+
+} // namespace
+
+std::optional<Statement> ReadBankCsv(QString text, const QString &source)
+{
+    const std::optional<std::pair<Header, bool>> layout = layoutOf(text, source);
+    if (!layout)
+        return std::nullopt;
+    const auto &[header, headerless] = *layout;
     Statement statement;
     statement.source = source;
     // In place: a second copy of a large export would double what reading it takes.
-    text.remove(0, header->start);
-    if (headerless) {
-        // The list reader takes its first line as the header: a copy of the first line serves,
-        // splitting the rest as that line splits.
-        qsizetype end = 0;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        text.prepend(text.left(end) + u'\n');
-    }
+    text.remove(0, header.start);
+    // The list reader takes its first line as the header: without one, a copy of the first row
+    // serves, splitting the rest as that row splits.
+    if (headerless)
+        text.prepend(firstLine(text) + u'\n');
     // At most one booking a line: reserved at once, the list never holds two copies of itself.
     statement.bookings.reserve(std::size_t(text.count(u'\n')) + 1);
-    QString otherCurrency;
-    bool euro = false;
-    try {
-        sponsoring::ReadListRecords(text, [&](const sponsoring::ListTable &, const sponsoring::ListRecord *record) {
-            if (!record)
-                return;
-            const qint64 line = record->line + lineOffset;
-            if (headerless && !isHeaderlessRow(record->fields))
-                refuse(QStringLiteral("Die Zeile ist keine Buchung (Datum; Text; Soll; Haben; …)."), source, line);
-            const std::optional<sponsoring::Cents> amount = rowAmount(*record, c, line, source);
-            const QString dateText = record->field(c.at(Role::Date));
-            const QDate date = ParseBankDate(dateText);
-            if (!amount) {
-                // A closing balance or a total below the bookings, as some banks add them.
-                if (!date.isValid())
-                    return;
-                refuse(QStringLiteral("'''' ist kein gültiger Betrag."), source, line);
-            }
-            if (!date.isValid())
-                refuse(QStringLiteral("''%1'' ist kein gültiges Datum.").arg(dateText), source, line);
-            const QString currency = trimmedBlanks(record->field(c.at(Role::Currency))).toString();
-            if (currency.compare(u"EUR", Qt::CaseInsensitive) == 0)
-                euro = true;
-            else if (!currency.isEmpty() && otherCurrency.isEmpty())
-                otherCurrency = currency.toUpper();
-            if (*amount == 0 || !(currency.isEmpty() || currency == u"EUR"))
-                return;
-            // Only completed payments; a hold and its release are no money of the club's.
-            if (payPal
-                && (trimmedBlanks(record->field(c.at(Role::Status))) != u"Abgeschlossen"
-                    || record->field(c.at(Role::Kind)).contains(u"Einbehaltung", Qt::CaseInsensitive)))
-                return;
-            Booking booking;
-            booking.text = record->field(purposeColumn).trimmed();
-            if (booking.text.isEmpty())
-                booking.text = record->field(c.at(Role::Note)).trimmed();
-            if (*amount < 0) {
-                QString said = booking.text;
-                for (const qsizetype column : c.bookingTexts)
-                    said += u' ' + record->field(column);
-                if (!saysTakenBack(said))
-                    return;
-            }
-            booking.date = date;
-            booking.amount = *amount;
-            booking.name = record->field(c.at(Role::Name)).trimmed();
-            for (const QChar ch : record->field(c.at(Role::Iban))) {
-                if (!ch.isSpace())
-                    booking.iban.append(ch);
-            }
-            statement.bookings.push_back(std::move(booking));
-        });
-    } catch (platform::AppError &error) {
-        if (error.position() && error.position()->path.isEmpty())
-            error.setPosition({source, error.position()->line + lineOffset});
-        throw;
+    RowReader reader(header, headerless, source, statement);
+    reader.read(text, header.line - 1); // -1 without a header: the copied row comes first
+    reader.finish();
+    return statement;
+}
+
+namespace {
+
+// Below this a list is read as one text; above, piece by piece.
+constexpr qsizetype kPieceBytes = qsizetype(4) * 1024 * 1024;
+
+QString decodePiece(QByteArrayView piece, bool utf8)
+{
+    if (utf8)
+        return QString::fromUtf8(piece);
+    QString text = platform::decodeAnsi(piece);
+    for (QChar &ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)
+            ch = QChar(QChar::ReplacementCharacter);
     }
-    if (!euro && !otherCurrency.isEmpty())
-        refuseCurrency(source, otherCurrency);
-    // A list of mostly debits keeps little of the room reserved.
-    if (statement.bookings.capacity() > 2 * statement.bookings.size())
-        statement.bookings.shrink_to_fit();
+    return text;
+}
+
+// Where the piece from `from` ends: after the first line break from about kPieceBytes on that
+// no quote holds open.
+qsizetype pieceEnd(QByteArrayView body, qsizetype from)
+{
+    bool quoted = false;
+    const qsizetype wanted = from + kPieceBytes;
+    for (qsizetype i = from; i < body.size(); ++i) {
+        if (body[i] == '"')
+            quoted = !quoted;
+        else if (body[i] == '\n' && !quoted && i + 1 >= wanted)
+            return i + 1;
+    }
+    return body.size();
+}
+
+} // namespace
+
+std::optional<Statement> ReadBankCsvBytes(QByteArrayView bytes, const QString &source)
+{
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = bom ? bytes.sliced(3) : bytes;
+    const qsizetype prefixEnd = body.size() <= kPieceBytes ? -1 : body.first(kPieceBytes).lastIndexOf('\n') + 1;
+    // Small lists, UTF-16 and lines ended by CR alone are read as one text.
+    if (prefixEnd <= 0 || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")
+        || (body.first(prefixEnd).contains('\r') && !body.first(prefixEnd).contains("\r\n")))
+        return ReadBankCsv(sponsoring::DecodeListBytes(bytes), source);
+    // A text in UTF-16 without its mark is refused as the list reader refuses it.
+    sponsoring::DecodeListBytes(body.first(std::min<qsizetype>(body.size(), 4096)));
+    // Valid UTF-8 throughout is UTF-8, anything else Windows-1252, as for a whole text; no UTF-8
+    // sequence spans a line break, so each line's bytes can be checked alone.
+    bool utf8 = true;
+    for (qsizetype from = 0; utf8 && from < body.size();) {
+        qsizetype end = body.indexOf('\n', std::min(body.size(), from + kPieceBytes));
+        end = end < 0 ? body.size() : end + 1;
+        utf8 = bom || platform::decodeUtf8Strict(body.sliced(from, end - from)).has_value();
+        from = end;
+    }
+    const QString prefix = decodePiece(body.first(prefixEnd), utf8);
+    const std::optional<std::pair<Header, bool>> layout = layoutOf(prefix, source);
+    if (!layout)
+        return std::nullopt;
+    const auto &[header, headerless] = *layout;
+    // The header's line, or a copy of the first row, heads every piece.
+    const QString heading = firstLine(prefix.mid(header.start));
+    qsizetype from = 0;
+    qint64 line = 1; // of the byte at from
+    for (; line <= header.line; ++line)
+        from = body.indexOf('\n', from) + 1;
+    Statement statement;
+    statement.source = source;
+    statement.bookings.reserve(std::size_t(body.count('\n')) + 1);
+    RowReader reader(header, headerless, source, statement);
+    try {
+        while (from < body.size()) {
+            const qsizetype end = pieceEnd(body, from);
+            const QByteArrayView piece = body.sliced(from, end - from);
+            reader.read(heading + u'\n' + decodePiece(piece, utf8), line - 2);
+            line += piece.count('\n');
+            from = end;
+        }
+    } catch (const platform::AppError &) {
+        // A quote the pieces were cut by wrongly, or a row in error: the whole text says which.
+        return ReadBankCsv(sponsoring::DecodeListBytes(bytes), source);
+    }
+    reader.finish();
     return statement;
 }
 

@@ -2,6 +2,7 @@
 
 #include "payments/bookings.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -34,5 +35,10 @@ QDate ParseBankDate(QStringView text);
 // PayPal's activity list (a "Transaktionscode" column) gives only completed rows that are no
 // hold ("Einbehaltung"), with their gross amount.
 std::optional<Statement> ReadBankCsv(QString text, const QString &source);
+
+// The same from the file's bytes (decoded as sponsoring::DecodeListBytes decodes them). A list
+// above a few megabytes is decoded and read piece by piece, so that reading it takes little more
+// than its bookings beside the bytes; whatever goes wrong there is read again as one text.
+std::optional<Statement> ReadBankCsvBytes(QByteArrayView bytes, const QString &source);
 
 } // namespace payments

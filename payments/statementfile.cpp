@@ -207,10 +207,10 @@ std::vector<Statement> readStatementFile(QByteArrayView bytes, const QString &pa
             throw notAStatement(path);
         return {std::move(*statement)};
     }
-    QString text = decoded(bytes, path);
-    if (IsMt940(text))
-        return {ReadMt940(text, path)};
-    std::optional<Statement> statement = ReadBankCsv(std::move(text), path);
+    // The tags of MT940 stand in its first lines; a list is decoded as it is read.
+    if (IsMt940(decoded(bytes.first(std::min<qsizetype>(bytes.size(), 65536)), path)))
+        return {ReadMt940(decoded(bytes, path), path)};
+    std::optional<Statement> statement = ReadBankCsvBytes(bytes, path);
     if (!statement)
         throw notAStatement(path);
     return {std::move(*statement)};

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QTest>
 
@@ -884,6 +885,52 @@ private Q_SLOTS:
             QCOMPARE(got,
                      u"Der Kontoauszug \"auszug\" gehört zu einem Konto in %1; das Programm liest nur "
                      "Euro-Konten."_s.arg(currency));
+    }
+
+    // A list of some megabytes is read piece by piece: the same bookings as read as one text,
+    // whatever the encoding, quoted line breaks and stray quotes; an error names its line.
+    void largeList_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<bool>("strayQuote");
+        QTest::addColumn<bool>("badLastRow");
+        QTest::newRow("windows-1252") << QByteArray("windows-1252") << false << false;
+        QTest::newRow("utf-8 with a stray quote") << QByteArray("utf-8") << true << false;
+        QTest::newRow("a bad row at the end") << QByteArray("windows-1252") << false << true;
+    }
+    void largeList()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(bool, strayQuote);
+        QFETCH(bool, badLastRow);
+        QString text = u"Konto;DE89370400440532013000\r\nZeitraum;1.3.2024 - 31.3.2024\r\n\r\n"
+                       "Buchungstag;Verwendungszweck;Name;Betrag;Buchungstext\r\n"_s;
+        constexpr int rows = 120000; // about 9 MB: three pieces
+        for (int i = 0; i < rows; ++i) {
+            const QString purpose = i % 997 == 0 ? u"\"Spende für Lauf %1\r\nzweite Zeile \"\"%1\"\"\""_s.arg(i)
+                                                 : u"Spende Grüße RF39 K7Q2 0001 Nummer %1"_s.arg(i);
+            const QString name = strayQuote && i == 5 ? u"5\" Zoll"_s : u"Jörg Weiß %1"_s.arg(i);
+            const QString amount =
+                i % 101 == 0 ? u"-12,00"_s : u"%1,%2"_s.arg(1 + i % 90).arg(i % 100, 2, 10, QChar(u'0'));
+            const QString kind = i % 202 == 0 ? u"Storno"_s : u"Gutschrift"_s;
+            text += u"%1.03.2024;%2;%3;%4;%5\r\n"_s.arg(1 + i % 28).arg(purpose, name, amount, kind);
+        }
+        if (badLastRow)
+            text += u"01.03.2024;x;y;1,0x;Gutschrift\r\n"_s;
+        const QByteArray bytes = encoding == "utf-8" ? text.toUtf8() : QStringEncoder("windows-1252")(text);
+        QVERIFY(bytes.size() > 8 * 1024 * 1024);
+        if (badLastRow) {
+            const qint64 lastLine = text.count(u'\n');
+            QCOMPARE(errorOf(bytes), u"''1,0x'' ist kein gültiger Betrag. @auszug:%1"_s.arg(lastLine));
+            return;
+        }
+        const std::vector<Statement> pieces = payments::ReadStatementFile(bytes, u"auszug"_s);
+        const std::optional<Statement> whole = payments::ReadBankCsv(text, u"auszug"_s);
+        QVERIFY(whole);
+        QCOMPARE(pieces.size(), std::size_t(1));
+        QCOMPARE(pieces.front().bookings.size(), whole->bookings.size());
+        QCOMPARE(lines(pieces.front()), lines(*whole));
+        QVERIFY(whole->bookings.size() > std::size_t(rows) * 9 / 10);
     }
 
     // A device that never ends is refused once it passes the limit, not read whole.
