@@ -552,7 +552,7 @@ EventController::StatementsRead EventController::readStatements(const QStringLis
     std::vector<event::StoredFile> files;
     std::vector<payments::Statement> added;
     for (const QString &path : paths) {
-        const QByteArray bytes = laps::ReadFileBytes(path);
+        const QByteArray bytes = payments::ReadStatementBytes(path);
         std::vector<payments::Statement> read = payments::ReadStatementFile(bytes, path);
         added.insert(added.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
         files.push_back(session::StoredInput(path, bytes));
