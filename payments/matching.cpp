@@ -16,6 +16,10 @@ QString AssignmentText(Assignment assignment)
         return QStringLiteral("von Hand");
     case Assignment::Ambiguous:
         return QStringLiteral("mehrdeutig");
+    case Assignment::Cash:
+        return QStringLiteral("bar");
+    case Assignment::NoSponsorPayment:
+        return QStringLiteral("keine Sponsorzahlung");
     case Assignment::Unassigned:
         break;
     }
