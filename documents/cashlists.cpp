@@ -132,12 +132,12 @@ struct Column {
     double width;
     int alignment;
 };
-const Column kRunner{kLeft, 52, Qt::AlignLeft};
-const Column kNumber{kLeft + 53, 12, Qt::AlignRight};
-const Column kSponsor{kLeft + 68, 52, Qt::AlignLeft};
-const Column kOwed{kLeft + 121, 22, Qt::AlignRight};
-const Column kOpen{kLeft + 144, 22, Qt::AlignRight};
-const Column kTick{kLeft + 167, kRight - kLeft - 167, Qt::AlignHCenter};
+const Column kRunner{kLeft, 50, Qt::AlignLeft};
+const Column kNumber{kLeft + 51, 11, Qt::AlignRight};
+const Column kSponsor{kLeft + 64, 48, Qt::AlignLeft};
+const Column kOwed{kLeft + 113, 20, Qt::AlignRight};
+const Column kOpen{kLeft + 134, 20, Qt::AlignRight};
+const Column kTick{kLeft + 156, kRight - kLeft - 156, Qt::AlignHCenter};
 
 // A runner's rows on one page; the runner is named on the first row of each page it is on.
 struct PageRows {
