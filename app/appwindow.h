@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/cashpaymentdialog.h"
 #include "app/eventcontroller.h"
 #include "app/eventwindow.h"
 #include "app/filedialogs.h"
@@ -95,6 +96,8 @@ public:
     // Cash (cashcommands.cpp). "Barzahlung erfassen…": the dialog stores each entry through
     // addCashPayment and takes it back through removeCashPayment; the payments dialog follows.
     void enterCashPayments();
+    // What the dialog is given: the sponsors with their open amounts, and the two commands below.
+    CashPaymentDialog::Seams cashDialogSeams();
     payments::CashPayment addCashPayment(const payments::CashPayment &payment);
     void removeCashPayment(qint64 id);
     // "Kassenliste je Klasse als PDF speichern…".

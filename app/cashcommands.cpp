@@ -2,7 +2,6 @@
 // lists per class, removing a statement and setting a booking aside.
 #include "app/appwindow.h"
 
-#include "app/cashpaymentdialog.h"
 #include "documents/cashlists.h"
 #include "output/textfile.h"
 
@@ -26,16 +25,21 @@ void AppWindow::enterCashPayments()
     handle([this] {
         // Said before the dialog opens: without an event there is nobody to pay for.
         events_->requireEventForPayments();
-        CashPaymentDialog::Seams seams;
-        seams.sponsors = [this] {
-            const sponsoring::Settlement settlement = settle();
-            return CashSponsors(settlement, events_->ledger(settlement));
-        };
-        seams.add = [this](const payments::CashPayment &payment) { return addCashPayment(payment); };
-        seams.remove = [this](qint64 id) { removeCashPayment(id); };
-        CashPaymentDialog dialog(std::move(seams), form_->errorDisplay(), this);
+        CashPaymentDialog dialog(cashDialogSeams(), form_->errorDisplay(), this);
         dialog.exec();
     });
+}
+
+CashPaymentDialog::Seams AppWindow::cashDialogSeams()
+{
+    CashPaymentDialog::Seams seams;
+    seams.sponsors = [this] {
+        const sponsoring::Settlement settlement = settle();
+        return CashSponsors(settlement, events_->ledger(settlement));
+    };
+    seams.add = [this](const payments::CashPayment &payment) { return addCashPayment(payment); };
+    seams.remove = [this](qint64 id) { removeCashPayment(id); };
+    return seams;
 }
 
 payments::CashPayment AppWindow::addCashPayment(const payments::CashPayment &payment)
