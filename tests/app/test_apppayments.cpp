@@ -336,12 +336,14 @@ private Q_SLOTS:
         QCOMPARE(accountsOf(dialog->shownSponsors()).at(4), (Account{5, 1500, 0, u"offen"_s}));
     }
 
-    // "Veranstaltung speichern unter…" takes the statements and the assignments along, and the
-    // window goes on with the new file.
+    // "Veranstaltung speichern unter…" takes the statements, the assignments, the marks and the
+    // cash along, and the window goes on with the new file.
     void saveAsKeepsPayments()
     {
         Event e;
         e.w->window.assignBooking(kUnknownPayer, {{4, 3000}});
+        e.w->window.markNoSponsorPayment(kKioskBooking);
+        e.w->window.addCashPayment({0, 2, 3000, QDate(2026, 6, 10), u"Klasse 4a"_s, {}});
         const QString copy = e.dir.filePath(u"kopie.sponsorenlauf"_s);
         e.w->trigger(u"Veranstaltung speichern unter…"_s, copy);
         QCOMPARE(e.w->window.events().eventPath(), copy);
@@ -349,12 +351,14 @@ private Q_SLOTS:
         QCOMPARE(stored.statements.size(), std::size_t(2));
         QCOMPARE(stored.statements[1].bytes, secondStatement(e.code));
         QCOMPARE(stored.assignments, e.contents().assignments);
-        QCOMPARE(stored.assignments.size(), std::size_t(1));
+        QCOMPARE(stored.assignments.size(), std::size_t(2));
+        QCOMPARE(stored.cashPayments.size(), std::size_t(1));
+        QCOMPARE(stored.cashPayments[0].receivedBy, u"Klasse 4a"_s);
 
         // Later changes go to the new file only.
         e.w->window.unassignBooking(kUnknownPayer);
-        QVERIFY(event::EventFile(copy, event::EventFile::Access::ReadOnly).read().assignments.empty());
-        QCOMPARE(e.contents().assignments.size(), std::size_t(1));
+        QCOMPARE(event::EventFile(copy, event::EventFile::Access::ReadOnly).read().assignments.size(), std::size_t(1));
+        QCOMPARE(e.contents().assignments.size(), std::size_t(2));
     }
 
     // Shares that do not fit are refused with the reason, and nothing is stored.
