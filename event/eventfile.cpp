@@ -99,9 +99,29 @@ struct SchemaStep {
     void (*convert)(sql::Connection &db) = nullptr;
 };
 
+// Cash a sponsor handed over, and the bank bookings the treasurer set aside as no sponsor's
+// money (by the booking's key and occurrence, as manual_assignment names them).
+constexpr const char *CashSql = R"sql(
+CREATE TABLE cash_payment (
+    id INTEGER PRIMARY KEY,
+    sponsor_number INTEGER NOT NULL CHECK (sponsor_number BETWEEN 1 AND 9999),
+    cents INTEGER NOT NULL CHECK (cents > 0),
+    date TEXT NOT NULL,
+    received_by TEXT NOT NULL,
+    entered_at TEXT NOT NULL
+);
+CREATE TABLE no_sponsor_payment (
+    booking_key TEXT NOT NULL,
+    occurrence INTEGER NOT NULL CHECK (occurrence >= 0),
+    PRIMARY KEY (booking_key, occurrence)
+);
+)sql";
+
 const std::vector<SchemaStep> &schemaSteps()
 {
-    static const std::vector<SchemaStep> steps = {};
+    static const std::vector<SchemaStep> steps = {
+        {SchemaCash, CashSql},
+    };
     return steps;
 }
 
@@ -704,7 +724,8 @@ EventContents EventFile::read(bool withBytes)
         std::vector<StoredRow> statements = readStoredRows("bank_statement", withBytes);
         contents.statements = take(statements, StoredKind::Statement);
         readAssignments(contents);
-        readCashPayments(contents);
+        if (version_ >= SchemaCash)
+            readCashPayments(contents);
     } catch (const sql::Error &error) {
         failRead(error);
     }
@@ -798,6 +819,8 @@ void EventFile::readAssignments(EventContents &contents)
             contents.assignments.push_back({key, int(occurrence), {}});
         contents.assignments.back().shares.push_back({int(number), shares.int64(4)});
     }
+    if (version_ < SchemaCash)
+        return;
     sql::Statement marks(*db_, "SELECT booking_key, occurrence FROM no_sponsor_payment");
     bool marked = false;
     while (marks.step()) {
@@ -876,8 +899,10 @@ void EventFile::setAssignment(const QString &key, int occurrence, const std::vec
     write([&] {
         sql::Statement remove(*db_, "DELETE FROM manual_assignment WHERE booking_key = ? AND occurrence = ?");
         remove.bind(1, key).bind(2, qint64(occurrence)).run();
-        sql::Statement unmark(*db_, "DELETE FROM no_sponsor_payment WHERE booking_key = ? AND occurrence = ?");
-        unmark.bind(1, key).bind(2, qint64(occurrence)).run();
+        if (version_ >= SchemaCash) {
+            sql::Statement unmark(*db_, "DELETE FROM no_sponsor_payment WHERE booking_key = ? AND occurrence = ?");
+            unmark.bind(1, key).bind(2, qint64(occurrence)).run();
+        }
         sql::Statement insert(*db_,
                               "INSERT INTO manual_assignment (booking_key, occurrence, part, sponsor_number, "
                               "cents) VALUES (?, ?, ?, ?, ?)");

@@ -37,7 +37,8 @@ inline constexpr qint32 EventApplicationId = 0x53504C46; // "SPLF"
 // last, with its step in the list of upgrades (eventfile.cpp).
 enum EventSchema : int {
     SchemaFirst = 1,
-    SchemaEnd // not a version: one past the latest
+    SchemaCash, // cash entries and bookings marked as no sponsor payment
+    SchemaEnd   // not a version: one past the latest
 };
 inline constexpr int EventSchemaVersion = SchemaEnd - 1;
 inline constexpr QStringView EventFileSuffix = u".sponsorenlauf";
