@@ -104,6 +104,7 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     addCommand(paymentsMenu_, QStringLiteral("&Kontoauszug einlesen…"), &AppWindow::readBankStatements);
     addCommand(paymentsMenu_, QStringLiteral("&Zahlungen…"), &AppWindow::showPayments);
     addCommand(paymentsMenu_, QStringLiteral("Zahlungs&erinnerungen als PDF speichern…"), &AppWindow::saveReminders);
+    addCashCommands();
 
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     addCommand(helpMenu_, QStringLiteral("&Handbuch"), &AppWindow::showHandbook, QKeySequence(Qt::Key_F1));
@@ -343,11 +344,17 @@ void AppWindow::editAssignment(std::size_t booking)
         const payments::Ledger ledger = currentLedger();
         if (booking >= ledger.bookings().size())
             return;
+        if (ledger.bookings()[booking].isCash()) {
+            askToRemoveCash(ledger.bookings()[booking]);
+            return;
+        }
         AssignmentDialog dialog(ledger, booking, payments_ ? static_cast<QWidget *>(payments_) : this);
         if (dialog.exec() != QDialog::Accepted)
             return;
         if (dialog.outcome() == AssignmentDialog::Outcome::Unassign)
             unassignBooking(booking);
+        else if (dialog.outcome() == AssignmentDialog::Outcome::NoSponsorPayment)
+            markNoSponsorPayment(booking);
         else
             assignBooking(booking, dialog.shares());
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/cashpaymentdialog.h"
 #include "app/eventcontroller.h"
 #include "app/eventwindow.h"
 #include "app/filedialogs.h"
@@ -87,8 +88,24 @@ public:
     // at once, and the payments dialog follows.
     void assignBooking(std::size_t booking, const std::vector<payments::Share> &shares);
     void unassignBooking(std::size_t booking);
+    // Sets a booking aside as no sponsor's payment; stored at once, undone by unassignBooking.
+    void markNoSponsorPayment(std::size_t booking);
     // The ledger of the open event under the current settlement.
     payments::Ledger currentLedger();
+
+    // Cash (cashcommands.cpp). "Barzahlung erfassen…": the dialog stores each entry through
+    // addCashPayment and takes it back through removeCashPayment; the payments dialog follows.
+    void enterCashPayments();
+    // What the dialog is given: the sponsors with their open amounts, and the two commands below.
+    CashPaymentDialog::Seams cashDialogSeams();
+    payments::CashPayment addCashPayment(const payments::CashPayment &payment);
+    void removeCashPayment(qint64 id);
+    // "Kassenliste je Klasse als PDF speichern…".
+    void saveCashLists();
+    // "Kontoauszug entfernen…": asks which stored statement, then whether its bookings and their
+    // assignments may go.
+    void removeStatement();
+    void removeStatementAt(std::size_t index);
     // Every file the window reads from and may read again: the lap files (watched ones too),
     // the lists, the bank statements and the open event file. No output may be one of them.
     QStringList inputFiles() const override;
@@ -120,6 +137,9 @@ private:
     // file, or an existing one the user agreed to replace.
     std::optional<QString> chooseTarget(FileDialog &dialog, const QString &suffix);
     enum class PdfKind { Certificates, Letters, Reminders };
+    void addCashCommands();
+    // A double-click on a cash entry offers to take it out again.
+    void askToRemoveCash(const payments::LedgerBooking &booking);
     void savePdf(FileDialog &dialog, PdfKind kind);
 
     // False when the minimum lap time warning stands and the user does not want to go on.

@@ -77,7 +77,9 @@ AssignmentDialog::AssignmentDialog(const payments::Ledger &ledger, std::size_t b
     rowButtons->addWidget(remove);
     rowButtons->addStretch(1);
     buttons_->addButton(unassign_, QDialogButtonBox::ResetRole);
-    unassign_->setEnabled(entry.assignment == payments::Assignment::Manual);
+    addNoSponsorButton(entry);
+    unassign_->setEnabled(entry.assignment == payments::Assignment::Manual
+                          || entry.assignment == payments::Assignment::NoSponsorPayment);
     if (!unassign_->isEnabled())
         unassign_->setToolTip(QStringLiteral("Nur eine Zuordnung von Hand lässt sich aufheben."));
 
@@ -103,6 +105,21 @@ AssignmentDialog::AssignmentDialog(const payments::Ledger &ledger, std::size_t b
     connect(buttons_, &QDialogButtonBox::rejected, this, &AssignmentDialog::reject);
     connect(unassign_, &QPushButton::clicked, this, [this] {
         outcome_ = Outcome::Unassign;
+        shares_.clear();
+        QDialog::accept();
+    });
+}
+
+void AssignmentDialog::addNoSponsorButton(const payments::LedgerBooking &entry)
+{
+    noSponsor_ = new QPushButton(QStringLiteral("&Keine Sponsorzahlung"), this);
+    noSponsor_->setAutoDefault(false);
+    noSponsor_->setToolTip(QStringLiteral("Die Buchung ist kein Geld eines Sponsors (etwa eine Erstattung oder ein "
+                                          "Mitgliedsbeitrag) und zählt für niemanden."));
+    noSponsor_->setEnabled(entry.assignment != payments::Assignment::NoSponsorPayment);
+    buttons_->addButton(noSponsor_, QDialogButtonBox::ActionRole);
+    connect(noSponsor_, &QPushButton::clicked, this, [this] {
+        outcome_ = Outcome::NoSponsorPayment;
         shares_.clear();
         QDialog::accept();
     });

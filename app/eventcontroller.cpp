@@ -166,6 +166,7 @@ void EventController::newEvent()
         lapFiles_.clear();
         daySettings_.clear();
         statementFiles_.clear();
+        statementCounts_.clear();
         updateTitle();
         Q_EMIT eventChanged();
     });
@@ -290,10 +291,12 @@ void EventController::apply(event::EventContents &contents)
         }
     }
     statementFiles_.clear();
+    statementCounts_.clear();
     std::vector<payments::Statement> statements;
     for (event::StoredFile &file : contents.statements) {
         try {
             std::vector<payments::Statement> read = payments::ReadStatementFile(file.bytes, file.name);
+            statementCounts_.push_back(read.size());
             statements.insert(statements.end(), std::make_move_iterator(read.begin()),
                               std::make_move_iterator(read.end()));
         } catch (const platform::AppError &error) {
@@ -305,6 +308,10 @@ void EventController::apply(event::EventContents &contents)
     }
     session_.setStatements(std::move(statements));
     session_.setAssignments(contents.assignments);
+    std::vector<payments::CashPayment> cash;
+    for (const event::StoredCashPayment &stored : contents.cashPayments)
+        cash.push_back({stored.id, stored.sponsor, stored.cents, stored.date, stored.receivedBy, stored.enteredAt});
+    session_.setCashPayments(std::move(cash));
     session_.setSponsorNumbers(contents.sponsorNumbers);
     // The window's copy of the lists follows the session's.
     session_.restoreLists(participants, std::move(storedParticipants), sponsors, std::move(storedSponsors));
@@ -551,9 +558,11 @@ EventController::StatementsRead EventController::readStatements(const QStringLis
     // it was, and the user chooses again without it.
     std::vector<event::StoredFile> files;
     std::vector<payments::Statement> added;
+    std::vector<std::size_t> counts;
     for (const QString &path : paths) {
         const QByteArray bytes = payments::ReadStatementBytes(path);
         std::vector<payments::Statement> read = payments::ReadStatementFile(bytes, path);
+        counts.push_back(read.size());
         added.insert(added.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
         files.push_back(session::StoredInput(path, bytes));
     }
@@ -566,6 +575,7 @@ EventController::StatementsRead EventController::readStatements(const QStringLis
         file.bytes = QByteArray();
         statementFiles_.push_back(std::move(file));
     }
+    statementCounts_.insert(statementCounts_.end(), counts.begin(), counts.end());
     const StatementsRead read{qsizetype(added.size()), fresh};
     session_.addStatements(std::move(added));
     return read;
@@ -581,6 +591,48 @@ void EventController::setAssignment(const QString &key, int occurrence, const st
 {
     requireEventForPayments();
     session_.setAssignment(key, occurrence, shares);
+}
+
+void EventController::markNoSponsorPayment(const QString &key, int occurrence)
+{
+    requireEventForPayments();
+    session_.markNoSponsorPayment(key, occurrence);
+}
+
+std::size_t EventController::firstStatementOf(std::size_t index) const
+{
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < index && i < statementCounts_.size(); ++i)
+        first += statementCounts_[i];
+    return first;
+}
+
+qsizetype EventController::bookingsOnlyIn(std::size_t index) const
+{
+    return session_.bookingsOnlyIn(firstStatementOf(index), statementCounts_.at(index));
+}
+
+qsizetype EventController::removeStatement(std::size_t index)
+{
+    requireEventForPayments();
+    const qsizetype gone =
+        session_.removeStatements(firstStatementOf(index), statementCounts_.at(index), statementFiles_.at(index).id);
+    statementFiles_.erase(statementFiles_.begin() + qsizetype(index));
+    statementCounts_.erase(statementCounts_.begin() + qsizetype(index));
+    return gone;
+}
+
+payments::CashPayment EventController::addCashPayment(const payments::CashPayment &payment)
+{
+    requireEventForPayments();
+    return session_.addCashPayment(payment);
+}
+
+void EventController::removeCashPayment(qint64 id)
+{
+    requireEventForPayments();
+    if (!session_.removeCashPayment(id))
+        throw platform::AppError(QStringLiteral("Diese Barzahlung gibt es in der Veranstaltung nicht mehr."));
 }
 
 void EventController::settingChanged(QStringView key, int value)

@@ -93,6 +93,17 @@ public:
     // Stores the manual assignment of a booking in the open event file; no shares remove it.
     void setAssignment(const QString &key, int occurrence, const std::vector<payments::Share> &shares);
     const std::vector<event::StoredFile> &statementFiles() const { return statementFiles_; }
+    // Marks a booking as no sponsor's payment in the open event file.
+    void markNoSponsorPayment(const QString &key, int occurrence);
+    // How many bookings the stored statement file at index (of statementFiles()) brings that no
+    // other statement holds.
+    qsizetype bookingsOnlyIn(std::size_t index) const;
+    // Takes the statement file at index out of the open event, with the assignments and marks of
+    // the bookings only it held, in one change. Returns how many bookings went.
+    qsizetype removeStatement(std::size_t index);
+    // Cash entries, stored in the open event file at once.
+    payments::CashPayment addCashPayment(const payments::CashPayment &payment);
+    void removeCashPayment(qint64 id);
 
     // LapChanges
     void adding(const laps::PreparedLapFile &file, const LapFileDay &day) override;
@@ -147,6 +158,10 @@ private:
     session::EventSession session_;
     // The event's bank statements, the files without their bytes.
     std::vector<event::StoredFile> statementFiles_;
+    // How many statements of the session each of them gave (a ZIP gives several).
+    std::vector<std::size_t> statementCounts_;
+    // Where the statements of statementFiles_[index] start in the session's.
+    std::size_t firstStatementOf(std::size_t index) const;
     int startMinLapSeconds_;
     int startColumns_;
     // The settings as the open event file holds them, to go back to after a failed write.

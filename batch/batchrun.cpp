@@ -71,6 +71,8 @@ void CheckPaymentsHaveEvent(const Options &options)
         {"--payments", !given.workbook.isEmpty()},
         {"--reminders", !options.documents.reminders.isEmpty()},
         {"--reminder-text-file", !options.documents.reminderTextFile.isEmpty()},
+        {"--cash-payments", !given.cashFile.isEmpty()},
+        {"--cash-lists", !options.documents.cashLists.isEmpty()},
     };
     for (const auto &[option, given_] : needing) {
         if (given_)
@@ -364,6 +366,7 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
                 eventRun.readLists();
                 texts = eventRun.readTexts();
                 eventRun.readStatements();
+                eventRun.readCashPayments();
             },
             eventRun.recorder());
         endProgress();

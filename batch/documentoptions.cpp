@@ -1,6 +1,7 @@
 #include "batch/documentoptions.h"
 
 #include "batch/batchrun.h"
+#include "documents/cashlists.h"
 #include "documents/certificates.h"
 #include "documents/fromsettlement.h"
 #include "documents/headless.h"
@@ -19,7 +20,8 @@ bool IsDocumentOption(const QString &name)
     return name == QStringLiteral("--certificates") || name == QStringLiteral("--letters")
         || name == QStringLiteral("--title") || name == QStringLiteral("--date")
         || name == QStringLiteral("--letter-text-file") || name == QStringLiteral("--zero-letter-text-file")
-        || name == QStringLiteral("--reminders") || name == QStringLiteral("--reminder-text-file");
+        || name == QStringLiteral("--reminders") || name == QStringLiteral("--reminder-text-file")
+        || name == QStringLiteral("--cash-lists");
 }
 
 void TakeDocumentOption(const QString &name, const QString &value, DocumentOptions &options)
@@ -44,6 +46,8 @@ void TakeDocumentOption(const QString &name, const QString &value, DocumentOptio
         options.reminders = value;
     else if (name == QStringLiteral("--reminder-text-file"))
         options.reminderTextFile = value;
+    else if (name == QStringLiteral("--cash-lists"))
+        options.cashLists = value;
     else
         options.zeroLetterTextFile = value;
 }
@@ -118,6 +122,12 @@ StageDocumentOutputs(const DocumentOptions &options, const documents::DocumentTe
         staged.push_back(std::make_unique<output::StagedFile>(
             documents::RenderPaymentReminders(documents::PaymentReminders(settlement, *ledger, texts), texts),
             options.reminders));
+    }
+    if (!options.cashLists.isEmpty()) {
+        if (!ledger)
+            throw platform::AppError(QStringLiteral("Kassenlisten brauchen eine Veranstaltung."));
+        staged.push_back(std::make_unique<output::StagedFile>(
+            documents::RenderCashLists(documents::CashLists(settlement, *ledger), texts.title), options.cashLists));
     }
     return staged;
 }

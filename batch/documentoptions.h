@@ -27,7 +27,11 @@ struct DocumentOptions {
     QString zeroLetterTextFile;
     QString reminders; // needs an event, as the payments do
     QString reminderTextFile;
-    bool anyOutput() const { return !certificates.isEmpty() || !letters.isEmpty() || !reminders.isEmpty(); }
+    QString cashLists; // needs an event, as the payments do
+    bool anyOutput() const
+    {
+        return !certificates.isEmpty() || !letters.isEmpty() || !reminders.isEmpty() || !cashLists.isEmpty();
+    }
 };
 
 bool IsDocumentOption(const QString &name);
@@ -49,7 +53,8 @@ documents::DocumentTexts ReadDocumentTexts(const DocumentOptions &options);
 // Renders and stages every document asked for; nothing when none is asked for. A Qt GUI
 // application is made for the rendering only when a document is asked for.
 // Amounts appear on the certificates only when sponsorListLoaded. With an event's ledger the
-// letters name each sponsor's reference and carry the payment code; the reminders need it.
+// letters name each sponsor's reference and carry the payment code; the reminders and the cash
+// lists need it.
 std::vector<std::unique_ptr<output::StagedFile>> StageDocumentOutputs(const DocumentOptions &options,
                                                                       const documents::DocumentTexts &texts,
                                                                       const sponsoring::Settlement &settlement,

@@ -216,6 +216,21 @@ void EventRun::readStatements()
     session_.setStatements(payments::ReadStatements(files));
 }
 
+void EventRun::readCashPayments()
+{
+    std::vector<payments::CashPayment> cash;
+    if (read_) {
+        for (const event::StoredCashPayment &stored : read_->cashPayments)
+            cash.push_back({stored.id, stored.sponsor, stored.cents, stored.date, stored.receivedBy, stored.enteredAt});
+    }
+    session_.setCashPayments(std::move(cash));
+    QSet<int> numbers;
+    for (const event::NumberedSponsor &numbered : session_.sponsorNumbers())
+        numbers.insert(numbered.number);
+    for (payments::CashPayment &given : ReadGivenCashPayments(options_.payments, numbers))
+        session_.addCashPayment(std::move(given));
+}
+
 void EventRun::stage(const documents::DocumentTexts &texts)
 {
     if (!new_)
@@ -246,11 +261,19 @@ void EventRun::stage(const documents::DocumentTexts &texts)
     if (read_) {
         for (event::StoredFile stored : read_->statements)
             file.addStatement(stored);
-        for (const event::StoredAssignment &assignment : read_->assignments)
-            file.setAssignment(assignment.key, assignment.occurrence, assignment.shares);
+        for (const event::StoredAssignment &assignment : read_->assignments) {
+            if (assignment.noSponsorPayment)
+                file.setNoSponsorPayment(assignment.key, assignment.occurrence);
+            else
+                file.setAssignment(assignment.key, assignment.occurrence, assignment.shares);
+        }
     }
     for (event::StoredFile stored : givenStatements_)
         file.addStatement(stored);
+    for (const payments::CashPayment &cash : session_.cashPayments()) {
+        event::StoredCashPayment stored{0, cash.sponsor, cash.amount, cash.date, cash.receivedBy, cash.enteredAt};
+        file.addCashPayment(stored);
+    }
     new_->finish();
 }
 

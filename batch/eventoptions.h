@@ -75,6 +75,10 @@ public:
     // The bank statements: the event's stored ones, then those of the command line (read here).
     // The session holds what they say from then on.
     void readStatements();
+    // The cash entries: the event's stored ones, then those of --cash-payments (read here,
+    // checked against the event's sponsor numbers, so after readLists). The session holds them
+    // from then on, and the new event keeps them all.
+    void readCashPayments();
     // "Warnung: …" lines for the stored files of the read event left out as damaged.
     QStringList warnings() const;
     // Whether the run has an event, read or new, whose code and numbers stay.

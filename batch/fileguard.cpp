@@ -36,6 +36,8 @@ QStringList InputFiles(const Options &options)
             inputs.append(*list);
     }
     inputs.append(options.payments.statements);
+    if (!options.payments.cashFile.isEmpty())
+        inputs.append(options.payments.cashFile);
     return inputs;
 }
 
@@ -70,9 +72,9 @@ QStringList OutputFiles(const Options &options)
         for (const QString &name : PaymentCsvNames())
             outputs.append(folder.filePath(name));
     }
-    for (const QString *file :
-         {&options.settlement.workbook, &options.documents.certificates, &options.documents.letters,
-          &options.documents.reminders, &options.payments.workbook, &options.event.newEvent}) {
+    for (const QString *file : {&options.settlement.workbook, &options.documents.certificates,
+                                &options.documents.letters, &options.documents.reminders, &options.documents.cashLists,
+                                &options.payments.workbook, &options.event.newEvent}) {
         if (!file->isEmpty())
             outputs.append(*file);
     }
@@ -85,7 +87,7 @@ void RefuseStandardOutput(const Options &options)
         {"--settlement-csv", &options.settlement.csvFolder}, {"--settlement", &options.settlement.workbook},
         {"--certificates", &options.documents.certificates}, {"--letters", &options.documents.letters},
         {"--reminders", &options.documents.reminders},       {"--payments-csv", &options.payments.csvFolder},
-        {"--payments", &options.payments.workbook},
+        {"--payments", &options.payments.workbook},          {"--cash-lists", &options.documents.cashLists},
     };
     for (const auto &[option, value] : fileOnly) {
         if (*value != kStandardOutput)

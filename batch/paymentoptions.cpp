@@ -33,7 +33,7 @@ bool IsPaymentOption(const QString &name)
             return true;
     }
     return name == QStringLiteral("--bank-statement") || name == QStringLiteral("--payments-csv")
-        || name == QStringLiteral("--payments");
+        || name == QStringLiteral("--payments") || name == QStringLiteral("--cash-payments");
 }
 
 void TakePaymentOption(const QString &name, const QString &value, PaymentOptions &options)
@@ -54,6 +54,8 @@ void TakePaymentOption(const QString &name, const QString &value, PaymentOptions
         options.statements.append(value);
     else if (name == QStringLiteral("--payments-csv"))
         options.csvFolder = value;
+    else if (name == QStringLiteral("--cash-payments"))
+        options.cashFile = value;
     else
         options.workbook = value;
 }
@@ -68,6 +70,11 @@ QString PaymentUsageText()
                           "  --payments-csv ORDNER  Zahlungen als zahlungen.csv und buchungen.csv in den\n"
                           "                       vorhandenen ORDNER schreiben\n"
                           "  --payments DATEI     Zahlungen als Arbeitsmappe (.xlsx) in DATEI schreiben\n"
+                          "  --cash-payments DATEI  Barzahlungen aus DATEI lesen (CSV: Sponsornummer;Betrag;Datum;\n"
+                          "                       Angenommen von; Datum als TT.MM.JJJJ); mit --new-event bleiben\n"
+                          "                       sie in der neuen Veranstaltung\n"
+                          "  --cash-lists DATEI   Kassenlisten je Klasse als PDF in DATEI schreiben (jeder Läufer\n"
+                          "                       mit den Sponsoren, die noch einen offenen Betrag haben)\n"
                           "  --reminders DATEI    Zahlungserinnerungen als PDF in DATEI schreiben (ein Brief je\n"
                           "                       Sponsor mit offenem Betrag)\n"
                           "  --reminder-text-file DATEI  Schlusstext der Zahlungserinnerungen aus DATEI (UTF-8)\n");
@@ -85,6 +92,13 @@ std::vector<payments::StatementBytes> ReadGivenStatements(const PaymentOptions &
     for (const QString &path : options.statements)
         files.push_back({path, payments::ReadStatementBytes(path)});
     return files;
+}
+
+std::vector<payments::CashPayment> ReadGivenCashPayments(const PaymentOptions &options, const QSet<int> &sponsors)
+{
+    if (options.cashFile.isEmpty())
+        return {};
+    return payments::ReadCashPayments(laps::ReadFileBytes(options.cashFile), options.cashFile, sponsors);
 }
 
 std::vector<std::unique_ptr<output::StagedFile>> StagePaymentOutputs(const PaymentOptions &options,

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "payments/cash.h"
 #include "payments/eventledger.h"
 #include "payments/ledger.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,7 @@ struct PaymentOptions {
     QStringList statements; // --bank-statement, in the order given
     QString csvFolder;      // --payments-csv
     QString workbook;       // --payments
+    QString cashFile;       // --cash-payments
     bool anyOutput() const { return !csvFolder.isEmpty() || !workbook.isEmpty(); }
 };
 
@@ -42,6 +45,10 @@ QString PaymentNotesText();
 // The bytes of the statement files given, read in order; platform::FileOpenError for one that
 // cannot be read.
 std::vector<payments::StatementBytes> ReadGivenStatements(const PaymentOptions &options);
+
+// The cash entries of --cash-payments, checked against the event's sponsor numbers (see
+// payments::ReadCashPayments); none without the option.
+std::vector<payments::CashPayment> ReadGivenCashPayments(const PaymentOptions &options, const QSet<int> &sponsors);
 
 // Stages the payment tables asked for; nothing when none is asked for.
 std::vector<std::unique_ptr<output::StagedFile>> StagePaymentOutputs(const PaymentOptions &options,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QMap>
 #include <QString>
@@ -72,12 +73,25 @@ struct StoredShare {
 };
 
 // A booking assigned by hand: the booking by its key and which of the bookings with that key it
-// is, and its shares in their order.
+// is, and its shares in their order; or, without shares, a booking the treasurer marked as no
+// sponsor's payment.
 struct StoredAssignment {
     QString key;
     int occurrence = 0;
     std::vector<StoredShare> shares;
+    bool noSponsorPayment = false;
     friend bool operator==(const StoredAssignment &, const StoredAssignment &) = default;
+};
+
+// Money a sponsor handed over in cash, as the treasurer entered it.
+struct StoredCashPayment {
+    qint64 id = 0; // its row in the event file; 0 when it is in no file yet
+    int sponsor = 0;
+    qint64 cents = 0;
+    QDate date;
+    QString receivedBy;
+    QDateTime enteredAt; // UTC
+    friend bool operator==(const StoredCashPayment &, const StoredCashPayment &) = default;
 };
 
 // The keys of the event's settings and texts. A text not set is absent, so a front end can
@@ -115,6 +129,7 @@ struct EventContents {
     std::vector<NumberedSponsor> sponsorNumbers; // ascending by number
     std::vector<StoredFile> statements;          // bank statements, in the order read
     std::vector<StoredAssignment> assignments;   // by key, then occurrence
+    std::vector<StoredCashPayment> cashPayments; // in the order entered (by id)
     // Stored files left out above because their bytes are damaged; found only when the
     // contents are read with their bytes. In the order lap files, lists, statements.
     std::vector<DamagedFile> damaged;

@@ -99,9 +99,29 @@ struct SchemaStep {
     void (*convert)(sql::Connection &db) = nullptr;
 };
 
+// Cash a sponsor handed over, and the bank bookings the treasurer set aside as no sponsor's
+// money (by the booking's key and occurrence, as manual_assignment names them).
+constexpr const char *CashSql = R"sql(
+CREATE TABLE cash_payment (
+    id INTEGER PRIMARY KEY,
+    sponsor_number INTEGER NOT NULL CHECK (sponsor_number BETWEEN 1 AND 9999),
+    cents INTEGER NOT NULL CHECK (cents > 0),
+    date TEXT NOT NULL,
+    received_by TEXT NOT NULL,
+    entered_at TEXT NOT NULL
+);
+CREATE TABLE no_sponsor_payment (
+    booking_key TEXT NOT NULL,
+    occurrence INTEGER NOT NULL CHECK (occurrence >= 0),
+    PRIMARY KEY (booking_key, occurrence)
+);
+)sql";
+
 const std::vector<SchemaStep> &schemaSteps()
 {
-    static const std::vector<SchemaStep> steps = {};
+    static const std::vector<SchemaStep> steps = {
+        {SchemaCash, CashSql},
+    };
     return steps;
 }
 
@@ -704,6 +724,8 @@ EventContents EventFile::read(bool withBytes)
         std::vector<StoredRow> statements = readStoredRows("bank_statement", withBytes);
         contents.statements = take(statements, StoredKind::Statement);
         readAssignments(contents);
+        if (version_ >= SchemaCash)
+            readCashPayments(contents);
     } catch (const sql::Error &error) {
         failRead(error);
     }
@@ -797,6 +819,29 @@ void EventFile::readAssignments(EventContents &contents)
             contents.assignments.push_back({key, int(occurrence), {}});
         contents.assignments.back().shares.push_back({int(number), shares.int64(4)});
     }
+    if (version_ < SchemaCash)
+        return;
+    sql::Statement marks(*db_, "SELECT booking_key, occurrence FROM no_sponsor_payment");
+    bool marked = false;
+    while (marks.step()) {
+        const qint64 occurrence = marks.int64(1);
+        if (occurrence > std::numeric_limits<int>::max())
+            damaged();
+        contents.assignments.push_back({marks.text(0), int(occurrence), {}, true});
+        marked = true;
+    }
+    if (!marked)
+        return;
+    // By key, then occurrence, as without marks; a booking both assigned and marked is damage.
+    std::sort(contents.assignments.begin(), contents.assignments.end(),
+              [](const StoredAssignment &a, const StoredAssignment &b) {
+                  return std::pair{a.key, a.occurrence} < std::pair{b.key, b.occurrence};
+              });
+    for (std::size_t i = 1; i < contents.assignments.size(); ++i) {
+        if (contents.assignments[i].key == contents.assignments[i - 1].key
+            && contents.assignments[i].occurrence == contents.assignments[i - 1].occurrence)
+            damaged();
+    }
 }
 
 QByteArray EventFile::lapFileBytes(qint64 id)
@@ -854,6 +899,10 @@ void EventFile::setAssignment(const QString &key, int occurrence, const std::vec
     write([&] {
         sql::Statement remove(*db_, "DELETE FROM manual_assignment WHERE booking_key = ? AND occurrence = ?");
         remove.bind(1, key).bind(2, qint64(occurrence)).run();
+        if (version_ >= SchemaCash) {
+            sql::Statement unmark(*db_, "DELETE FROM no_sponsor_payment WHERE booking_key = ? AND occurrence = ?");
+            unmark.bind(1, key).bind(2, qint64(occurrence)).run();
+        }
         sql::Statement insert(*db_,
                               "INSERT INTO manual_assignment (booking_key, occurrence, part, sponsor_number, "
                               "cents) VALUES (?, ?, ?, ?, ?)");
@@ -863,6 +912,62 @@ void EventFile::setAssignment(const QString &key, int occurrence, const std::vec
             insert.bind(4, qint64(shares[part].sponsor)).bind(5, shares[part].cents).run();
         }
     });
+}
+
+void EventFile::setNoSponsorPayment(const QString &key, int occurrence)
+{
+    write([&] {
+        sql::Statement remove(*db_, "DELETE FROM manual_assignment WHERE booking_key = ? AND occurrence = ?");
+        remove.bind(1, key).bind(2, qint64(occurrence)).run();
+        sql::Statement insert(*db_, "INSERT OR IGNORE INTO no_sponsor_payment (booking_key, occurrence) VALUES (?, ?)");
+        insert.bind(1, key).bind(2, qint64(occurrence)).run();
+    });
+}
+
+void EventFile::addCashPayment(StoredCashPayment &payment)
+{
+    if (!payment.enteredAt.isValid())
+        payment.enteredAt = QDateTime::currentDateTimeUtc();
+    write([&] {
+        sql::Statement insert(*db_,
+                              "INSERT INTO cash_payment (sponsor_number, cents, date, received_by, entered_at) "
+                              "VALUES (?, ?, ?, ?, ?)");
+        insert.bind(1, qint64(payment.sponsor)).bind(2, payment.cents);
+        insert.bind(3, payment.date.toString(Qt::ISODate)).bind(4, payment.receivedBy);
+        insert.bind(5, timeText(payment.enteredAt)).run();
+        payment.id = db_->lastInsertId();
+    });
+}
+
+void EventFile::removeCashPayment(qint64 id)
+{
+    write([&] {
+        sql::Statement remove(*db_, "DELETE FROM cash_payment WHERE id = ?");
+        remove.bind(1, id).run();
+        requireOneChange();
+    });
+}
+
+void EventFile::readCashPayments(EventContents &contents)
+{
+    sql::Statement rows(
+        *db_, "SELECT id, sponsor_number, cents, date, received_by, entered_at FROM cash_payment ORDER BY id");
+    while (rows.step()) {
+        StoredCashPayment payment;
+        payment.id = rows.int64(0);
+        const qint64 number = rows.int64(1);
+        if (number < 1 || number > MaxSponsors)
+            damaged();
+        payment.sponsor = int(number);
+        payment.cents = rows.int64(2);
+        payment.date = QDate::fromString(rows.text(3), Qt::ISODate);
+        payment.receivedBy = rows.text(4);
+        const std::optional<QDateTime> entered = parseTime(rows.text(5));
+        if (payment.cents <= 0 || !payment.date.isValid() || !entered)
+            damaged();
+        payment.enteredAt = *entered;
+        contents.cashPayments.push_back(std::move(payment));
+    }
 }
 
 void EventFile::removeLapFile(qint64 id)
@@ -1088,8 +1193,14 @@ void NewEventFile::addContents(const EventContents &contents)
     file_->addSponsorNumbers(contents.sponsorNumbers);
     for (StoredFile file : contents.statements)
         file_->addStatement(file);
-    for (const StoredAssignment &assignment : contents.assignments)
-        file_->setAssignment(assignment.key, assignment.occurrence, assignment.shares);
+    for (const StoredAssignment &assignment : contents.assignments) {
+        if (assignment.noSponsorPayment)
+            file_->setNoSponsorPayment(assignment.key, assignment.occurrence);
+        else
+            file_->setAssignment(assignment.key, assignment.occurrence, assignment.shares);
+    }
+    for (StoredCashPayment payment : contents.cashPayments)
+        file_->addCashPayment(payment);
 }
 
 void NewEventFile::finish()

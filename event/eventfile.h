@@ -37,7 +37,8 @@ inline constexpr qint32 EventApplicationId = 0x53504C46; // "SPLF"
 // last, with its step in the list of upgrades (eventfile.cpp).
 enum EventSchema : int {
     SchemaFirst = 1,
-    SchemaEnd // not a version: one past the latest
+    SchemaCash, // cash entries and bookings marked as no sponsor payment
+    SchemaEnd   // not a version: one past the latest
 };
 inline constexpr int EventSchemaVersion = SchemaEnd - 1;
 inline constexpr QStringView EventFileSuffix = u".sponsorenlauf";
@@ -100,8 +101,16 @@ public:
     // Stores a bank statement file after the others (keeping file.storedAt when set, else now)
     // and sets file.id.
     void addStatement(StoredFile &file);
-    // Replaces the manual assignment of one booking; no shares removes it.
+    // Replaces the manual assignment of one booking; no shares removes it, and so its mark as no
+    // sponsor payment.
     void setAssignment(const QString &key, int occurrence, const std::vector<StoredShare> &shares);
+    // Marks one booking as no sponsor's payment, in place of its manual assignment.
+    void setNoSponsorPayment(const QString &key, int occurrence);
+    // Stores a cash entry after the others (keeping payment.enteredAt when set, else now) and
+    // sets payment.id.
+    void addCashPayment(StoredCashPayment &payment);
+    // Takes a cash entry out; an id naming none is refused.
+    void removeCashPayment(qint64 id);
 
     // The event day: lap files that grow while the event is open. Replaces a lap file's bytes
     // (lines taken from a watched station, a lap typed by hand or taken back) together with
@@ -155,6 +164,7 @@ private:
     };
     std::vector<StoredRow> readStoredRows(const char *table, bool withBytes);
     void readAssignments(EventContents &contents);
+    void readCashPayments(EventContents &contents);
     void leaveOutDamaged(EventContents &contents, const std::vector<std::pair<StoredKind, QByteArray>> &sums);
     void close();
 

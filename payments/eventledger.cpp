@@ -42,9 +42,9 @@ std::vector<Statement> ReadStatements(const std::vector<StatementBytes> &files)
 
 Ledger EventLedger(const QString &eventCode, const sponsoring::Settlement &settlement,
                    const std::vector<NumberedName> &numbers, const std::vector<Statement> &statements,
-                   std::vector<ManualAssignment> manual)
+                   std::vector<ManualAssignment> manual, const std::vector<CashPayment> &cash)
 {
-    return Ledger(eventCode, NumberTotals(SponsorTotals(settlement), numbers), statements, std::move(manual));
+    return Ledger(eventCode, NumberTotals(SponsorTotals(settlement), numbers), statements, std::move(manual), cash);
 }
 
 } // namespace payments

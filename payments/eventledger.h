@@ -36,9 +36,10 @@ struct StatementBytes {
 std::vector<Statement> ReadStatements(const std::vector<StatementBytes> &files);
 
 // The ledger of an event, built alike by the window and the batch tool: the settlement's
-// sponsors with the event's numbers, the bookings of all statements, the assignments by hand.
+// sponsors with the event's numbers, the bookings of all statements, the assignments by hand
+// and the cash entries.
 Ledger EventLedger(const QString &eventCode, const sponsoring::Settlement &settlement,
                    const std::vector<NumberedName> &numbers, const std::vector<Statement> &statements,
-                   std::vector<ManualAssignment> manual = {});
+                   std::vector<ManualAssignment> manual = {}, const std::vector<CashPayment> &cash = {});
 
 } // namespace payments

@@ -97,7 +97,7 @@ PaymentStatus StatusOf(sponsoring::Cents amount, sponsoring::Cents paid)
 }
 
 Ledger::Ledger(QString eventCode, std::vector<SponsorDue> sponsors, const std::vector<Statement> &statements,
-               std::vector<ManualAssignment> manual)
+               std::vector<ManualAssignment> manual, const std::vector<CashPayment> &cash)
     : eventCode_(std::move(eventCode)),
       manual_(std::move(manual))
 {
@@ -130,6 +130,51 @@ Ledger::Ledger(QString eventCode, std::vector<SponsorDue> sponsors, const std::v
         match(booking);
         bookings_.push_back(std::move(booking));
     }
+    if (!cash.empty()) {
+        for (const CashPayment &payment : cash) {
+            LedgerBooking booking;
+            booking.assignment = Assignment::Cash;
+            booking.cashId = payment.id;
+            booking.receivedBy = payment.receivedBy;
+            booking.entry.booking.date = payment.date;
+            booking.entry.booking.amount = payment.amount;
+            if (const SponsorAccount *account = sponsor(payment.sponsor))
+                booking.entry.booking.name = account->sponsor;
+            booking.entry.booking.text = CashBookingText(payment);
+            // Never equal to a bank booking's key, which starts with "R" or "C".
+            booking.entry.key = QStringLiteral("B\t") + QString::number(payment.id);
+            booking.shares.push_back({payment.sponsor, payment.amount});
+            bookings_.push_back(std::move(booking));
+        }
+        std::stable_sort(bookings_.begin(), bookings_.end(), [](const LedgerBooking &a, const LedgerBooking &b) {
+            return a.entry.booking.date < b.entry.booking.date;
+        });
+    }
+    recomputeAccounts();
+}
+
+const LedgerBooking *Ledger::cashBooking(qint64 id) const
+{
+    for (const LedgerBooking &booking : bookings_) {
+        if (booking.isCash() && booking.cashId == id)
+            return &booking;
+    }
+    return nullptr;
+}
+
+void Ledger::refuseCash(const LedgerBooking &booking)
+{
+    if (booking.isCash())
+        throw platform::ConversionError(
+            QStringLiteral("Eine Barzahlung gehört schon zu ihrem Sponsor; sie lässt sich nur entfernen."));
+}
+
+void Ledger::setManual(LedgerBooking &target, ManualAssignment manual)
+{
+    std::erase_if(manual_, [&target](const ManualAssignment &m) { return isFor(m, target.entry); });
+    manual_.push_back(std::move(manual));
+    indexManual();
+    match(target);
     recomputeAccounts();
 }
 
@@ -159,8 +204,9 @@ void Ledger::match(LedgerBooking &booking) const
 {
     booking.shares.clear();
     if (const ManualAssignment *manual = manualFor(booking.entry)) {
-        booking.assignment = Assignment::Manual;
-        booking.shares = manual->shares;
+        booking.assignment = manual->noSponsorPayment ? Assignment::NoSponsorPayment : Assignment::Manual;
+        if (!manual->noSponsorPayment)
+            booking.shares = manual->shares;
     } else if (booking.named.size() == 1) {
         booking.assignment = Assignment::Reference;
         booking.shares.push_back({booking.named.front(), booking.entry.booking.amount});
@@ -189,22 +235,28 @@ void Ledger::recomputeAccounts()
 void Ledger::assign(std::size_t booking, std::vector<Share> shares)
 {
     LedgerBooking &target = bookings_.at(booking);
+    refuseCash(target);
     CheckShares(shares, target.entry.booking.amount);
     for (const Share &share : shares) {
         if (!sponsorIndex_.contains(share.sponsor))
             throw platform::ConversionError(
                 QStringLiteral("Einen Sponsor mit der Nummer %1 gibt es nicht.").arg(QString::number(share.sponsor)));
     }
-    std::erase_if(manual_, [&target](const ManualAssignment &m) { return isFor(m, target.entry); });
-    manual_.push_back({target.entry.key, target.entry.occurrence, std::move(shares)});
-    indexManual();
-    match(target);
-    recomputeAccounts();
+    setManual(target, {target.entry.key, target.entry.occurrence, std::move(shares)});
+}
+
+void Ledger::markNoSponsorPayment(std::size_t booking)
+{
+    LedgerBooking &target = bookings_.at(booking);
+    refuseCash(target);
+    setManual(target, {target.entry.key, target.entry.occurrence, {}, true});
 }
 
 bool Ledger::unassign(std::size_t booking)
 {
     LedgerBooking &target = bookings_.at(booking);
+    if (target.isCash())
+        return false;
     const auto removed =
         std::erase_if(manual_, [&target](const ManualAssignment &m) { return isFor(m, target.entry); });
     if (removed == 0)
@@ -219,7 +271,7 @@ std::vector<int> Ledger::suggestions(std::size_t booking) const
 {
     std::vector<int> numbers;
     const LedgerBooking &target = bookings_.at(booking);
-    if (!target.shares.empty())
+    if (!target.shares.empty() || target.assignment == Assignment::NoSponsorPayment)
         return numbers;
     const QStringList payer = NameWords(target.entry.booking.name);
     if (payer.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "payments/bookings.h"
+#include "payments/cash.h"
 #include "payments/matching.h"
 #include "sponsoring/money.h"
 #include "sponsoring/settlement.h"
@@ -59,10 +60,16 @@ struct SponsorAccount {
 struct LedgerBooking {
     EventBooking entry;
     Assignment assignment = Assignment::Unassigned;
-    // Who gets what: one share for Reference, the treasurer's for Manual, none otherwise.
+    // Who gets what: one share for Reference and Cash, the treasurer's for Manual, none otherwise.
     std::vector<Share> shares;
     // The sponsors of the list the text names by their references, in the order named.
     std::vector<int> named;
+    // Of a Cash entry: its id in the event (CashPayment::id) and who took the money; 0 for a
+    // bank booking. The entry's booking then holds date and amount, the sponsor's name as the
+    // payer and CashBookingText as its text.
+    qint64 cashId = 0;
+    QString receivedBy;
+    bool isCash() const { return assignment == Assignment::Cash; }
 };
 
 // The Zuordnung shown for a booking: "Rückbuchung" for money the bank took back (however it
@@ -76,9 +83,12 @@ class Ledger {
 public:
     // sponsors: those of the current Sponsorenliste, numbers unique in 1..9999 (throws
     // platform::ConversionError otherwise). manual: as stored; entries for bookings no
-    // statement holds are kept, and the last entry for a booking counts.
+    // statement holds are kept, and the last entry for a booking counts. cash: the event's cash
+    // entries, each a booking of its own among the others by date (after the bank's of the same
+    // day, in the order given); one for a sponsor the list no longer holds is shown and counts
+    // for nobody, as a manual share for such a sponsor.
     Ledger(QString eventCode, std::vector<SponsorDue> sponsors, const std::vector<Statement> &statements,
-           std::vector<ManualAssignment> manual = {});
+           std::vector<ManualAssignment> manual = {}, const std::vector<CashPayment> &cash = {});
 
     const QString &eventCode() const { return eventCode_; }
     // By number.
@@ -91,11 +101,18 @@ public:
 
     // Assigns booking (an index into bookings()) by hand; shares as CheckShares wants them, each
     // to a sponsor of the list. Replaces an earlier manual assignment. Throws
-    // platform::ConversionError and changes nothing when the shares are wrong.
+    // platform::ConversionError and changes nothing when the shares are wrong or the booking is
+    // a cash entry (that has its sponsor from the start).
     void assign(std::size_t booking, std::vector<Share> shares);
-    // Undoes the manual assignment of booking, so its reference decides again; false when it
-    // had none.
+    // Sets a bank booking aside as no sponsor's money: it counts for nobody, whatever its text
+    // names. Replaces an earlier manual assignment; undone by unassign. Throws
+    // platform::ConversionError for a cash entry.
+    void markNoSponsorPayment(std::size_t booking);
+    // Undoes the manual assignment or mark of booking, so its reference decides again; false
+    // when it had none.
     bool unassign(std::size_t booking);
+    // The booking of a cash entry by its id; nullptr when there is none.
+    const LedgerBooking *cashBooking(qint64 id) const;
 
     // For a booking without a sponsor (Ambiguous or Unassigned): the sponsors whose open amount
     // equals its amount and whose name shares a word with the payer's, by number.
@@ -103,6 +120,8 @@ public:
 
 private:
     void match(LedgerBooking &booking) const;
+    void setManual(LedgerBooking &target, ManualAssignment manual);
+    static void refuseCash(const LedgerBooking &booking);
     void recomputeAccounts();
     void indexManual();
     const ManualAssignment *manualFor(const EventBooking &entry) const;

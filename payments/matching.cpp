@@ -16,7 +16,13 @@ QString AssignmentText(Assignment assignment)
         return QStringLiteral("von Hand");
     case Assignment::Ambiguous:
         return QStringLiteral("mehrdeutig");
+<<<<<<< HEAD
 
+=======
+    case Assignment::Cash:
+        return QStringLiteral("bar");
+    case Assignment::NoSponsorPayment:
+        return QStringLiteral("keine Sponsorzahlung");
     case Assignment::Unassigned:
         break;
     }

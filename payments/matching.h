@@ -11,13 +11,15 @@ namespace payments {
 
 // How a booking came to its sponsor, or why it has none.
 enum class Assignment {
-    Reference, // the text names exactly one sponsor of the list by its reference
-    Manual,    // the treasurer assigned it, to one sponsor or split over several
-    Ambiguous, // the text names several sponsors of the list
-    Unassigned // the text names none
+    Reference,       // the text names exactly one sponsor of the list by its reference
+    Manual,          // the treasurer assigned it, to one sponsor or split over several
+    Ambiguous,       // the text names several sponsors of the list
+    Unassigned,      // the text names none
+    Cash,            // money handed over in cash, entered for its sponsor (no bank booking)
+    NoSponsorPayment // the treasurer set it aside: no sponsor's money (a refund, a fee)
 };
 
-// "Referenz", "von Hand", "mehrdeutig", "nicht zugeordnet".
+// "Referenz", "von Hand", "mehrdeutig", "nicht zugeordnet", "bar", "keine Sponsorzahlung".
 QString AssignmentText(Assignment assignment);
 
 // The part of a booking that goes to one sponsor.
@@ -28,11 +30,13 @@ struct Share {
 };
 
 // A booking assigned by hand, as the event keeps it: the booking by its key and occurrence
-// (see EventBooking), and the shares. It stays stored while no statement holds the booking.
+// (see EventBooking), and the shares, or none when the treasurer marked it as no sponsor's
+// payment. It stays stored while no statement holds the booking.
 struct ManualAssignment {
     QString key;
     int occurrence = 0;
     std::vector<Share> shares;
+    bool noSponsorPayment = false;
     bool operator==(const ManualAssignment &) const = default;
 };
 

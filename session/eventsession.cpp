@@ -3,6 +3,7 @@
 #include "event/eventfile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -117,20 +118,131 @@ void EventSession::setAssignment(const QString &key, int occurrence, const std::
         stored.push_back({share.sponsor, share.amount});
     if (file_)
         file_->setAssignment(key, occurrence, stored);
+    keepAssignment({key, occurrence, std::move(stored), false});
+}
+
+void EventSession::markNoSponsorPayment(const QString &key, int occurrence)
+{
+    if (file_)
+        file_->setNoSponsorPayment(key, occurrence);
+    keepAssignment({key, occurrence, {}, true});
+}
+
+void EventSession::keepAssignment(event::StoredAssignment assignment)
+{
     // Kept as the file reads them back: by key, then occurrence.
-    const auto at = std::lower_bound(assignments_.begin(), assignments_.end(), std::pair{key, occurrence},
-                                     [](const event::StoredAssignment &a, const std::pair<QString, int> &b) {
-                                         return std::pair{a.key, a.occurrence} < b;
-                                     });
-    const bool present = at != assignments_.end() && at->key == key && at->occurrence == occurrence;
-    if (stored.empty()) {
+    const auto at =
+        std::lower_bound(assignments_.begin(), assignments_.end(), std::pair{assignment.key, assignment.occurrence},
+                         [](const event::StoredAssignment &a, const std::pair<QString, int> &b) {
+                             return std::pair{a.key, a.occurrence} < b;
+                         });
+    const bool present =
+        at != assignments_.end() && at->key == assignment.key && at->occurrence == assignment.occurrence;
+    if (assignment.shares.empty() && !assignment.noSponsorPayment) {
         if (present)
             assignments_.erase(at);
     } else if (present) {
-        at->shares = std::move(stored);
+        *at = std::move(assignment);
     } else {
-        assignments_.insert(at, {key, occurrence, std::move(stored)});
+        assignments_.insert(at, std::move(assignment));
     }
+}
+
+namespace {
+
+using BookingId = std::pair<QString, int>;
+
+std::vector<BookingId> bookingIds(const std::vector<payments::Statement> &statements)
+{
+    std::vector<BookingId> ids;
+    for (payments::EventBooking &booking : payments::MergeStatements(statements))
+        ids.emplace_back(std::move(booking.key), booking.occurrence);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<payments::Statement> without(const std::vector<payments::Statement> &statements, std::size_t first,
+                                         std::size_t count)
+{
+    if (first > statements.size() || count > statements.size() - first)
+        throw std::out_of_range("statements to remove");
+    std::vector<payments::Statement> rest(statements.begin(), statements.begin() + qsizetype(first));
+    rest.insert(rest.end(), statements.begin() + qsizetype(first + count), statements.end());
+    return rest;
+}
+
+// The bookings before that after no longer holds.
+std::vector<BookingId> gone(const std::vector<payments::Statement> &before,
+                            const std::vector<payments::Statement> &after)
+{
+    const std::vector<BookingId> was = bookingIds(before);
+    const std::vector<BookingId> is = bookingIds(after);
+    std::vector<BookingId> lost;
+    std::set_difference(was.begin(), was.end(), is.begin(), is.end(), std::back_inserter(lost));
+    return lost;
+}
+
+} // namespace
+
+qsizetype EventSession::bookingsOnlyIn(std::size_t first, std::size_t count) const
+{
+    return qsizetype(gone(statements_, without(statements_, first, count)).size());
+}
+
+qsizetype EventSession::removeStatements(std::size_t first, std::size_t count, qint64 storedId)
+{
+    std::vector<payments::Statement> rest = without(statements_, first, count);
+    const std::vector<BookingId> lost = gone(statements_, rest);
+    std::vector<BookingId> dropped;
+    for (const event::StoredAssignment &assignment : assignments_) {
+        const BookingId id{assignment.key, assignment.occurrence};
+        if (std::binary_search(lost.begin(), lost.end(), id))
+            dropped.push_back(id);
+    }
+    if (file_) {
+        event::EventFile::Change change(*file_);
+        file_->removeStoredFile(event::StoredKind::Statement, storedId);
+        for (const BookingId &id : dropped)
+            file_->setAssignment(id.first, id.second, {});
+        change.commit();
+    }
+    std::erase_if(assignments_, [&dropped](const event::StoredAssignment &a) {
+        return std::binary_search(dropped.begin(), dropped.end(), BookingId{a.key, a.occurrence});
+    });
+    statements_ = std::move(rest);
+    return qsizetype(lost.size());
+}
+
+payments::CashPayment EventSession::addCashPayment(payments::CashPayment payment)
+{
+    payments::CheckCashPayment(payment);
+    if (!payment.enteredAt.isValid())
+        payment.enteredAt = QDateTime::currentDateTimeUtc();
+    if (file_) {
+        event::StoredCashPayment stored{
+            0, payment.sponsor, payment.amount, payment.date, payment.receivedBy, payment.enteredAt};
+        file_->addCashPayment(stored);
+        payment.id = stored.id;
+    } else {
+        qint64 last = 0;
+        for (const payments::CashPayment &kept : cash_)
+            last = std::max(last, kept.id);
+        payment.id = last + 1;
+    }
+    cash_.push_back(payment);
+    return payment;
+}
+
+bool EventSession::removeCashPayment(qint64 id)
+{
+    const auto at =
+        std::find_if(cash_.begin(), cash_.end(), [id](const payments::CashPayment &c) { return c.id == id; });
+    if (at == cash_.end())
+        return false;
+    if (file_)
+        file_->removeCashPayment(id);
+    cash_.erase(at);
+    return true;
 }
 
 std::vector<payments::ManualAssignment> EventSession::manualAssignments() const
@@ -138,7 +250,7 @@ std::vector<payments::ManualAssignment> EventSession::manualAssignments() const
     std::vector<payments::ManualAssignment> manual;
     manual.reserve(assignments_.size());
     for (const event::StoredAssignment &stored : assignments_) {
-        payments::ManualAssignment assignment{stored.key, stored.occurrence, {}};
+        payments::ManualAssignment assignment{stored.key, stored.occurrence, {}, stored.noSponsorPayment};
         for (const event::StoredShare &share : stored.shares)
             assignment.shares.push_back({share.sponsor, share.cents});
         manual.push_back(std::move(assignment));
@@ -212,7 +324,7 @@ sponsoring::Settlement EventSession::settle() const
 
 payments::Ledger EventSession::ledger(const sponsoring::Settlement &settlement) const
 {
-    return payments::EventLedger(code_, settlement, numberedNames(), statements_, manualAssignments());
+    return payments::EventLedger(code_, settlement, numberedNames(), statements_, manualAssignments(), cash_);
 }
 
 } // namespace session

@@ -3,6 +3,7 @@
 #include "evaluation/evaluationfigures.h"
 #include "event/eventdata.h"
 #include "laps/laptable.h"
+#include "payments/cash.h"
 #include "payments/eventledger.h"
 #include "payments/matching.h"
 #include "session/notices.h"
@@ -75,9 +76,29 @@ public:
     const std::vector<payments::Statement> &statements() const { return statements_; }
     void setAssignments(std::vector<event::StoredAssignment> assignments) { assignments_ = std::move(assignments); }
     const std::vector<event::StoredAssignment> &assignments() const { return assignments_; }
-    // Written first; no shares remove the assignment.
+    // Written first; no shares remove the assignment (or the mark below).
     void setAssignment(const QString &key, int occurrence, const std::vector<payments::Share> &shares);
+    // Marks a booking as no sponsor's payment, in place of its assignment by hand; written first.
+    void markNoSponsorPayment(const QString &key, int occurrence);
     std::vector<payments::ManualAssignment> manualAssignments() const;
+
+    // Takes statements [first, first + count) out (what one stored file gave), together with the
+    // assignments by hand and marks of the bookings only they held; with a file attached the
+    // stored file storedId goes in the same change. Returns how many bookings went.
+    qsizetype removeStatements(std::size_t first, std::size_t count, qint64 storedId);
+    // How many bookings statements [first, first + count) hold that no other statement does.
+    qsizetype bookingsOnlyIn(std::size_t first, std::size_t count) const;
+
+    // The cash entries, in the order entered.
+    const std::vector<payments::CashPayment> &cashPayments() const { return cash_; }
+    // As an event file holds them, without writing them back.
+    void setCashPayments(std::vector<payments::CashPayment> cash) { cash_ = std::move(cash); }
+    // Checked (CheckCashPayment), written first, then kept; the entry gets its id (the file's
+    // row, or the next free one without a file) and, when it has none, the time it was entered.
+    // Returns it as kept.
+    payments::CashPayment addCashPayment(payments::CashPayment payment);
+    // Takes a cash entry back, written first; false when there is none of that id.
+    bool removeCashPayment(qint64 id);
 
     // The laps as recorded; counted laps are forgotten, they belonged to other laps.
     void setRecordedLaps(const laps::ByParticipant<qint32> &recorded);
@@ -99,6 +120,8 @@ public:
     payments::Ledger ledger(const sponsoring::Settlement &settlement) const;
 
 private:
+    void keepAssignment(event::StoredAssignment assignment);
+
     event::EventFile *file_ = nullptr;
     int minLapSeconds_ = 180;
     int columns_ = 9;
@@ -111,6 +134,7 @@ private:
     QString code_;
     std::vector<payments::Statement> statements_;
     std::vector<event::StoredAssignment> assignments_;
+    std::vector<payments::CashPayment> cash_;
     laps::ByParticipant<qint32> recorded_{};
     qint64 recordedTotal_ = 0;
     std::optional<laps::ByParticipant<qint32>> counted_;

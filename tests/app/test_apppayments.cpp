@@ -4,6 +4,7 @@
 #include "windowfakes.h"
 
 #include "app/assignmentdialog.h"
+#include "app/cashpaymentdialog.h"
 #include "app/paymentsdialog.h"
 #include "event/eventfile.h"
 #include "payments/bookings.h"
@@ -11,9 +12,11 @@
 #include "payments/statementfile.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -152,9 +155,11 @@ private Q_SLOTS:
         QStringList entries;
         for (QAction *action : w.window.paymentsMenu()->actions())
             entries.append(action->text().remove(u'&'));
-        QCOMPARE(
-            entries,
-            (QStringList{u"Kontoauszug einlesen…"_s, u"Zahlungen…"_s, u"Zahlungserinnerungen als PDF speichern…"_s}));
+        QCOMPARE(entries,
+                 (QStringList{u"Kontoauszug einlesen…"_s, u"Zahlungen…"_s, u"Zahlungserinnerungen als PDF speichern…"_s,
+                              QString(), u"Barzahlung erfassen…"_s, u"Kassenliste je Klasse als PDF speichern…"_s,
+                              QString(), u"Kontoauszug entfernen…"_s}));
+        QCOMPARE(w.window.action(u"Barzahlung erfassen…"_s)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     }
 
     // Sponsor numbers stay stable only in an event, so every entry refuses without one and asks
@@ -165,6 +170,9 @@ private Q_SLOTS:
         QTest::newRow("read") << u"Kontoauszug einlesen…"_s;
         QTest::newRow("dialog") << u"Zahlungen…"_s;
         QTest::newRow("reminders") << u"Zahlungserinnerungen als PDF speichern…"_s;
+        QTest::newRow("cash") << u"Barzahlung erfassen…"_s;
+        QTest::newRow("cash lists") << u"Kassenliste je Klasse als PDF speichern…"_s;
+        QTest::newRow("remove statement") << u"Kontoauszug entfernen…"_s;
     }
     void entriesNeedAnEvent()
     {
@@ -357,12 +365,14 @@ private Q_SLOTS:
         QCOMPARE(accountsOf(dialog->shownSponsors()).at(4), (Account{5, 1500, 0, u"offen"_s}));
     }
 
-    // "Veranstaltung speichern unter…" takes the statements and the assignments along, and the
-    // window goes on with the new file.
+    // "Veranstaltung speichern unter…" takes the statements, the assignments, the marks and the
+    // cash along, and the window goes on with the new file.
     void saveAsKeepsPayments()
     {
         Event e;
         e.w->window.assignBooking(kUnknownPayer, {{4, 3000}});
+        e.w->window.markNoSponsorPayment(kKioskBooking);
+        e.w->window.addCashPayment({0, 2, 3000, QDate(2026, 6, 10), u"Klasse 4a"_s, {}});
         const QString copy = e.dir.filePath(u"kopie.sponsorenlauf"_s);
         e.w->trigger(u"Veranstaltung speichern unter…"_s, copy);
         QCOMPARE(e.w->window.events().eventPath(), copy);
@@ -370,12 +380,14 @@ private Q_SLOTS:
         QCOMPARE(stored.statements.size(), std::size_t(2));
         QCOMPARE(stored.statements[1].bytes, secondStatement(e.code));
         QCOMPARE(stored.assignments, e.contents().assignments);
-        QCOMPARE(stored.assignments.size(), std::size_t(1));
+        QCOMPARE(stored.assignments.size(), std::size_t(2));
+        QCOMPARE(stored.cashPayments.size(), std::size_t(1));
+        QCOMPARE(stored.cashPayments[0].receivedBy, u"Klasse 4a"_s);
 
         // Later changes go to the new file only.
         e.w->window.unassignBooking(kUnknownPayer);
-        QVERIFY(event::EventFile(copy, event::EventFile::Access::ReadOnly).read().assignments.empty());
-        QCOMPARE(e.contents().assignments.size(), std::size_t(1));
+        QCOMPARE(event::EventFile(copy, event::EventFile::Access::ReadOnly).read().assignments.size(), std::size_t(1));
+        QCOMPARE(e.contents().assignments.size(), std::size_t(2));
     }
 
     // Shares that do not fit are refused with the reason, and nothing is stored.
@@ -462,6 +474,212 @@ private Q_SLOTS:
         dialog.unassignButton()->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.outcome(), app::AssignmentDialog::Outcome::Unassign);
+    }
+
+    // A cash entry is stored at once, counts for its sponsor, shows as "bar" and stays after
+    // reopening; a double-click on it offers to take it out again.
+    void cashEnteredAndRemoved()
+    {
+        Event e;
+        app::PaymentsDialog *dialog = e.payments();
+        const payments::CashPayment kept =
+            e.w->window.addCashPayment({0, 2, 3000, QDate(2026, 6, 10), u"Klasse 4a"_s, {}});
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QVERIFY(kept.id > 0);
+        QCOMPARE(e.contents().cashPayments.size(), std::size_t(1));
+        const QAbstractItemModel *model = dialog->bookingTable()->model();
+        QCOMPARE(model->rowCount(), 7);
+        const auto cell = [model](int column) { return model->index(6, column).data().toString(); };
+        QCOMPARE(cell(app::PaymentsDialog::Date), u"10.06.2026"_s);
+        QCOMPARE(cell(app::PaymentsDialog::Name), u"Autohaus Klein"_s);
+        QCOMPARE(cell(app::PaymentsDialog::Text), u"Barzahlung, angenommen von Klasse 4a"_s);
+        QCOMPARE(cell(app::PaymentsDialog::Sponsors), u"2 Autohaus Klein"_s);
+        QCOMPARE(cell(app::PaymentsDialog::Assignment), u"bar"_s);
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(1), (Account{2, 5000, 5000, u"bezahlt"_s}));
+
+        // A number the list does not hold is refused, and nothing is stored.
+        QVERIFY_THROWS_EXCEPTION(platform::AppError,
+                                 e.w->window.addCashPayment({0, 9, 500, QDate(2026, 6, 10), QString(), {}}));
+        QCOMPARE(e.contents().cashPayments.size(), std::size_t(1));
+        e.reopen();
+        dialog = e.payments();
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(1), (Account{2, 5000, 5000, u"bezahlt"_s}));
+
+        e.w->questions.answer = false;
+        Q_EMIT dialog->bookingTable()->doubleClicked(dialog->bookingTable()->model()->index(6, 0));
+        QCOMPARE(e.w->questions.asked.last(),
+                 u"Die Barzahlung vom 10.06.2026 über 30,00 € (Sponsor 2 Autohaus Klein) entfernen?"_s);
+        QCOMPARE(e.contents().cashPayments.size(), std::size_t(1));
+        e.w->questions.answer = true;
+        Q_EMIT dialog->bookingTable()->doubleClicked(dialog->bookingTable()->model()->index(6, 0));
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QVERIFY(e.contents().cashPayments.empty());
+        QCOMPARE(dialog->bookingTable()->model()->rowCount(), 6);
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(1), (Account{2, 5000, 2000, u"teilweise"_s}));
+    }
+
+    // The dialog: find the sponsor, the open amount offered, "Erfassen" stores, Strg+Z takes the
+    // last entry back, again and again; a wrong amount is said in the dialog and stores nothing.
+    void cashDialog()
+    {
+        Event e;
+        app::CashPaymentDialog dialog(e.w->window.cashDialogSeams(), e.w->errors);
+        QVERIFY(!dialog.enter());
+        QCOMPARE(dialog.messageLabel()->text(), u"Bitte zuerst den Sponsor suchen und auswählen."_s);
+        QTest::keyClicks(dialog.searchField(), u"klein"_s);
+        QCOMPARE(dialog.matchList()->count(), 1);
+        QVERIFY(dialog.matchList()->item(0)->text().startsWith(u"2 Autohaus Klein"_s));
+        QCOMPARE(dialog.amountField()->text(), u"30,00"_s);
+        QCOMPARE(dialog.dateField()->date(), QDate::currentDate());
+        dialog.dateField()->setDate(QDate(2026, 6, 10));
+        dialog.receivedByField()->setText(u"Klasse 4a"_s);
+        QVERIFY(dialog.enter());
+        QCOMPARE(dialog.searchField()->text(), QString());
+        QCOMPARE(dialog.receivedByField()->text(), u"Klasse 4a"_s);
+
+        QTest::keyClicks(dialog.searchField(), u"5"_s);
+        QVERIFY(dialog.matchList()->item(0)->text().startsWith(u"5 Kiosk Eck"_s));
+        dialog.amountField()->setText(u"15 Euro"_s);
+        QVERIFY(!dialog.enter());
+        QVERIFY(dialog.messageLabel()->text().startsWith(u"\"15 Euro\" ist kein gültiger Betrag"_s));
+        dialog.amountField()->setText(u"15"_s);
+        QVERIFY(dialog.enter());
+        QCOMPARE(dialog.entryList()->count(), 2);
+        QVERIFY(dialog.entryList()->item(0)->text().startsWith(u"10.06.2026 – 5 Kiosk Eck – 15,00 €"_s));
+
+        std::vector<event::StoredCashPayment> stored = e.contents().cashPayments;
+        QCOMPARE(stored.size(), std::size_t(2));
+        QCOMPARE(stored[0].sponsor, 2);
+        QCOMPARE(stored[0].cents, qint64(3000));
+        QCOMPARE(stored[0].receivedBy, u"Klasse 4a"_s);
+        QCOMPARE(stored[1].sponsor, 5);
+
+        QTest::keyClick(dialog.searchField(), Qt::Key_Z, Qt::ControlModifier);
+        stored = e.contents().cashPayments;
+        QCOMPARE(stored.size(), std::size_t(1));
+        QCOMPARE(stored[0].sponsor, 2);
+        QVERIFY(dialog.undoLast());
+        QVERIFY(e.contents().cashPayments.empty());
+        QVERIFY(!dialog.undoLast());
+        QVERIFY(!dialog.undoButton()->isEnabled());
+        QCOMPARE(e.w->errors.shown, QStringList());
+    }
+
+    void findCashSponsors_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("found");
+        QTest::newRow("number first, then numbers starting with it") << u"1"_s << QList<int>{1, 12};
+        QTest::newRow("name, case ignored") << u"RÖSSLER"_s << QList<int>{12};
+        QTest::newRow("umlaut spelt out") << u"roessler"_s << QList<int>{12};
+        QTest::newRow("start of a word") << u"Rö"_s << QList<int>{12};
+        QTest::newRow("runner's name") << u"anna"_s << QList<int>{1, 2};
+        QTest::newRow("every word must be found") << u"oma anna"_s << QList<int>{1};
+        QTest::newRow("nothing") << u"Meier"_s << QList<int>{};
+        QTest::newRow("empty") << u"  "_s << QList<int>{};
+    }
+    void findCashSponsors()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<int>, found);
+        const std::vector<app::CashSponsor> sponsors{{1, u"Oma Berg"_s, u"Anna Berg (4a)"_s, 1000},
+                                                     {2, u"Bäckerei"_s, u"Anna Klein"_s, 500},
+                                                     {12, u"Opa Bernd Rößler"_s, u"Tom Rößler (2b)"_s, 0}};
+        QList<int> got;
+        for (const std::size_t i : app::FindCashSponsors(sponsors, query))
+            got.append(sponsors[i].number);
+        QCOMPARE(got, found);
+    }
+
+    // "Keine Sponsorzahlung": stored at once, the sponsor its text names is open again; the
+    // assignment dialog undoes it.
+    void noSponsorPayment()
+    {
+        Event e;
+        app::PaymentsDialog *dialog = e.payments();
+        {
+            const payments::Ledger ledger = e.w->window.currentLedger();
+            app::AssignmentDialog assignment(ledger, 0);
+            QVERIFY(assignment.noSponsorButton()->isEnabled());
+            assignment.noSponsorButton()->click();
+            QCOMPARE(assignment.result(), int(QDialog::Accepted));
+            QCOMPARE(assignment.outcome(), app::AssignmentDialog::Outcome::NoSponsorPayment);
+        }
+        e.w->window.markNoSponsorPayment(0);
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QCOMPARE(dialog->bookingTable()->model()->index(0, app::PaymentsDialog::Assignment).data().toString(),
+                 u"keine Sponsorzahlung"_s);
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(0), (Account{1, 12600, 0, u"offen"_s}));
+        const std::vector<event::StoredAssignment> stored = e.contents().assignments;
+        QCOMPARE(stored.size(), std::size_t(1));
+        QVERIFY(stored[0].noSponsorPayment);
+
+        e.reopen();
+        dialog = e.payments();
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(0), (Account{1, 12600, 0, u"offen"_s}));
+        {
+            const payments::Ledger ledger = e.w->window.currentLedger();
+            app::AssignmentDialog assignment(ledger, 0);
+            QVERIFY(!assignment.noSponsorButton()->isEnabled());
+            QVERIFY(assignment.unassignButton()->isEnabled());
+        }
+        e.w->window.unassignBooking(0);
+        QVERIFY(e.contents().assignments.empty());
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(0), (Account{1, 12600, 12600, u"bezahlt"_s}));
+    }
+
+    // "Kontoauszug entfernen…": after the question, the statement, the bookings only it held and
+    // their assignments go; "Nein" leaves everything.
+    void statementRemoved()
+    {
+        Event e;
+        e.w->window.assignBooking(kUnknownPayer, {{5, 1500}, {2, 1500}});
+        app::PaymentsDialog *dialog = e.payments();
+        e.w->questions.choice = 1;
+        e.w->questions.answer = false;
+        e.w->trigger(u"Kontoauszug entfernen…"_s);
+        QCOMPARE(e.w->questions.offeredItems.size(), 2);
+        QVERIFY(e.w->questions.offeredItems[1].startsWith(u"juni2.csv (eingelesen am "_s));
+        QCOMPARE(e.w->questions.asked.last(),
+                 u"Den Kontoauszug \"juni2.csv\" aus der Veranstaltung entfernen? 3 Buchungen, die nur er "
+                 "enthält, und ihre Zuordnungen gehen dabei verloren."_s);
+        QCOMPARE(e.contents().statements.size(), std::size_t(2));
+
+        e.w->questions.answer = true;
+        e.w->trigger(u"Kontoauszug entfernen…"_s);
+        QCOMPARE(e.w->errors.shown, QStringList());
+        const event::EventContents stored = e.contents();
+        QCOMPARE(stored.statements.size(), std::size_t(1));
+        QCOMPARE(stored.statements[0].name, u"juni1.csv"_s);
+        QVERIFY(stored.assignments.empty());
+        QCOMPARE(dialog->bookingTable()->model()->rowCount(), 3);
+        QCOMPARE(e.w->window.statusBar()->currentMessage(),
+                 u"Kontoauszug \"juni2.csv\" entfernt, 3 Buchungen weniger"_s);
+        // The overlapping booking stays, read from the first statement.
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(2), (Account{3, 1000, 1200, u"überzahlt"_s}));
+        e.reopen();
+        QCOMPARE(e.payments()->bookingTable()->model()->rowCount(), 3);
+
+        e.w->questions.choice = 0;
+        e.w->trigger(u"Kontoauszug entfernen…"_s);
+        e.w->trigger(u"Kontoauszug entfernen…"_s);
+        QCOMPARE(e.w->errors.shown, QStringList{u"Die Veranstaltung enthält keinen Kontoauszug."_s});
+    }
+
+    // The cash lists of the window: what is still open, per class.
+    void cashListsSaved()
+    {
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+            QSKIP("pdftotext (poppler-utils) reads the lists back");
+        Event e;
+        const QString target = e.dir.filePath(u"kasse.pdf"_s);
+        e.w->trigger(u"Kassenliste je Klasse als PDF speichern…"_s, target);
+        QCOMPARE(e.w->errors.shown, QStringList());
+        const QString text = pdftotext(target);
+        QVERIFY2(text.contains(u"Kassenliste ohne Klasse"_s), qPrintable(text));
+        QVERIFY(text.contains(u"Autohaus Klein"_s));
+        QVERIFY(text.contains(u"Kiosk Eck"_s));
+        QVERIFY(!text.contains(u"Bäckerei Sonne"_s)); // paid more than it owes
     }
 
     void texts_data()

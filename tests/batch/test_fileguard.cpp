@@ -190,6 +190,9 @@ void TestFileGuard::refusedBeforeAnythingIsWritten_data()
     row("reminders over their closing text",
         u"--new-event e.sl --reminder-text-file schluss.txt --reminders schluss.txt st1.txt"_s,
         overwrite(u"schluss.txt"_s, u"schluss.txt"_s));
+    row("cash lists over the cash file",
+        u"--new-event e.sl --cash-payments schluss.txt --cash-lists schluss.txt st1.txt"_s,
+        overwrite(u"schluss.txt"_s, u"schluss.txt"_s));
     row("overwriting is named before naming twice", u"--listing st1.txt --summary st1.txt st1.txt"_s,
         overwrite(u"st1.txt"_s, u"st1.txt"_s));
     // One output named twice.
@@ -207,6 +210,8 @@ void TestFileGuard::refusedBeforeAnythingIsWritten_data()
     row("payments folder and payments workbook",
         u"--new-event e.sl --payments-csv o --payments o/buchungen.csv st1.txt"_s, twice(u"o/buchungen.csv"_s));
     row("letters and reminders", u"--new-event e.sl --letters b.pdf --reminders b.pdf st1.txt"_s, twice(u"b.pdf"_s));
+    row("reminders and cash lists", u"--new-event e.sl --reminders b.pdf --cash-lists b.pdf st1.txt"_s,
+        twice(u"b.pdf"_s));
     // An output that is a folder, said so, whichever output it is.
     row("new event onto a folder", u"--new-event sub st1.txt"_s, folder(u"sub"_s));
     row("listing onto a folder through a link", u"--listing linkdir st1.txt"_s, folder(u"linkdir"_s));
@@ -286,6 +291,7 @@ void TestFileGuard::standardOutputOnlyForStreams_data()
     QTest::newRow("reminders") << u"--reminders"_s << u"einen Dateinamen angeben (eine Datei"_s;
     QTest::newRow("payments folder") << u"--payments-csv"_s << u"einen Ordner angeben (einen Ordner"_s;
     QTest::newRow("payments workbook") << u"--payments"_s << u"einen Dateinamen angeben (eine Datei"_s;
+    QTest::newRow("cash lists") << u"--cash-lists"_s << u"einen Dateinamen angeben (eine Datei"_s;
 }
 
 void TestFileGuard::standardOutputOnlyForStreams()

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,7 @@ class TestPaymentOptions : public QObject {
 private Q_SLOTS:
     void keptInTheEventAndUsedAgain();
     void assignedByHand();
+    void cashPayments();
     void refused_data();
     void refused();
     void storedPayee_data();
@@ -175,6 +177,56 @@ void TestPaymentOptions::assignedByHand()
     QCOMPARE(readAll(dir.filePath(u"kopie/buchungen.csv"_s)), bookings);
 }
 
+// Cash from a file counts like transfers, shows as "bar", stays in the new event and in a copy
+// of it, and the cash lists leave out who has paid.
+void TestPaymentOptions::cashPayments()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString event = dir.filePath(u"fest.sponsorenlauf"_s);
+    QVERIFY(QDir(dir.path()).mkpath(u"a"_s) && QDir(dir.path()).mkpath(u"b"_s));
+    const auto result =
+        runBatch(QStringList{u"--new-event"_s, event, u"--event-code"_s, u"K7Q2"_s, u"--cash-payments"_s,
+                             data(u"payments/kasse.csv"_s), u"--payments-csv"_s, dir.filePath(u"a"_s),
+                             u"--cash-lists"_s, dir.filePath(u"kasse.pdf"_s), u"--title"_s, u"Lauf 2024"_s}
+                 + runInputs());
+    QCOMPARE(withoutWarnings(result.err), QString());
+    QCOMPARE(result.status, batch::ExitOk);
+    const QByteArray payments = readAll(dir.filePath(u"a/zahlungen.csv"_s));
+    QVERIFY(payments.contains(
+        "\r\n1;B\xc3\xa4"
+        "ckerei Korn;\"Hauptstr. 1\n12345 Musterstadt\";RF39 K7Q2 0001;9,00;4,00;5,00;teilweise\r\n"));
+    QVERIFY(payments.contains("\r\n4;Opa;;RF55 K7Q2 0004;25,00;25,00;0,00;bezahlt\r\n"));
+    const QByteArray bookings = readAll(dir.filePath(u"a/buchungen.csv"_s));
+    QCOMPARE(bookings,
+             "\xef\xbb\xbf"
+             "Buchungstag;Betrag;Name;IBAN;Verwendungszweck;Sponsornummer;Zuordnung\r\n"
+             "11.03.2024;25,00;Opa;;Barzahlung, angenommen von Klasse 5\xc3\xa4;4;bar\r\n"
+             "12.03.2024;4,00;B\xc3\xa4"
+             "ckerei Korn;;Barzahlung, angenommen von =Kasse;1;bar\r\n");
+
+    // Opa has paid: he is on no list. The bakery's 4,00 € go to its first pledge (5,00 € for Anna),
+    // so 1,00 € stays open there and all of its second (4,00 € for Clara).
+    const QString lists = pdfText(dir.filePath(u"kasse.pdf"_s));
+    QVERIFY2(lists.contains(u"Kassenliste Klasse 5a"_s), qPrintable(lists));
+    QVERIFY(!lists.contains(u"Opa"_s));
+    QVERIFY(lists.contains(u"Kassenliste Klasse Lauftreff"_s));
+    QVERIFY(QRegularExpression(u"Berg, Anna \\(1\\) +1 +Bäckerei Korn +5,00 € +1,00 €"_s).match(lists).hasMatch());
+    QVERIFY(QRegularExpression(u"Roth, Clara \\(3\\) +1 +Bäckerei Korn +4,00 € +4,00 €"_s).match(lists).hasMatch());
+
+    {
+        const event::EventContents contents = event::EventFile(event, event::EventFile::Access::ReadOnly).read();
+        QCOMPARE(contents.cashPayments.size(), std::size_t(2));
+        QCOMPARE(contents.cashPayments[0].receivedBy, u"Klasse 5ä"_s);
+    }
+    // From the event alone, and from a copy of it, the same tables.
+    const QString copy = dir.filePath(u"kopie.sponsorenlauf"_s);
+    QCOMPARE(runBatch({u"--event"_s, event, u"--new-event"_s, copy}).status, batch::ExitOk);
+    QCOMPARE(runBatch({u"--event"_s, copy, u"--payments-csv"_s, dir.filePath(u"b"_s)}).status, batch::ExitOk);
+    QCOMPARE(readAll(dir.filePath(u"b/zahlungen.csv"_s)), payments);
+    QCOMPARE(readAll(dir.filePath(u"b/buchungen.csv"_s)), bookings);
+}
+
 void TestPaymentOptions::refused_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -205,6 +257,19 @@ void TestPaymentOptions::refused_data()
     QTest::newRow("IBAN without a name") << event + QStringList{u"--payee-iban"_s, u"DE89370400440532013000"_s}
                                          << int(batch::ExitFailed)
                                          << u"Für den Zahlungscode fehlt der Empfänger (--payee-name)."_s;
+    QTest::newRow("cash without an event")
+        << QStringList{u"--cash-payments"_s, data(u"payments/kasse.csv"_s)} << int(batch::ExitUsage)
+        << u"Die Option --cash-payments braucht eine Veranstaltung"_s;
+    QTest::newRow("cash lists without an event") << QStringList{u"--cash-lists"_s, u"k.pdf"_s} << int(batch::ExitUsage)
+                                                 << u"Die Option --cash-lists braucht eine Veranstaltung"_s;
+    QTest::newRow("cash for a number that is no sponsor's")
+        << event + QStringList{u"--cash-payments"_s, data(u"payments/kasse-fremd.csv"_s)} << int(batch::ExitFailed)
+        << u"Einen Sponsor mit der Nummer 99 gibt es in der Veranstaltung nicht.\n  in "_s
+            + data(u"payments/kasse-fremd.csv"_s) + u", Zeile 3\n"_s;
+    QTest::newRow("cash with a malformed date")
+        << event + QStringList{u"--cash-payments"_s, data(u"payments/kasse-datum.csv"_s)} << int(batch::ExitFailed)
+        << u"''2024-03-12'' in Spalte \"Datum\" ist kein gültiges Datum (TT.MM.JJJJ).\n  in "_s
+            + data(u"payments/kasse-datum.csv"_s) + u", Zeile 3\n"_s;
     QTest::newRow("a lap file as statement")
         << event + QStringList{u"--bank-statement"_s, data(u"sponsoring/laps.txt"_s)} << int(batch::ExitFailed)
         << u"ist weder ein Kontoauszug (CAMT) noch eine Umsatzliste (CSV)."_s;

@@ -1,10 +1,14 @@
+#include "documents/cashlists.h"
 #include "documents/certificates.h"
 #include "documents/documenttexts.h"
 #include "documents/letters.h"
 #include "documents/money.h"
+#include "payments/ledger.h"
+#include "platform/collation.h"
 #include "platform/errors.h"
 #include "samples.h"
 #include "sponsoring/money.h"
+#include "sponsoring/settlement.h"
 
 #include <QFile>
 #include <QProcess>
@@ -92,6 +96,56 @@ bool havePoppler()
 {
     return !QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()
         && !QStandardPaths::findExecutable(u"pdffonts"_s).isEmpty();
+}
+
+// A small event for the cash lists: class 4a and runners without class; sponsor 1 pledged for
+// three runners and paid 10,00 € in cash, which covers its first pledge; sponsor 3 paid all.
+struct CashEvent {
+    sponsoring::Settlement settlement;
+    payments::Ledger ledger;
+};
+
+CashEvent cashEvent()
+{
+    sponsoring::ParticipantList participants;
+    const auto runner = [&participants](int number, const QString &name, const QString &firstName,
+                                        const QString &className) {
+        sponsoring::Participant p;
+        p.number = number;
+        p.name = name;
+        p.firstName = firstName;
+        p.className = className;
+        participants.participants.push_back(p);
+    };
+    runner(1, u"Zorn"_s, u"Anna"_s, u"4a"_s);
+    runner(2, u"Müller"_s, u"Ben"_s, u"4a"_s);
+    runner(3, u"Müller"_s, u"Anna"_s, u"4a"_s);
+    runner(4, u"Özdemir"_s, u"Cem"_s, u"3b"_s);
+    runner(5, u"Abel"_s, u"Eva"_s, QString());
+    runner(6, u"Ärger"_s, u"Ute"_s, u"4a"_s);
+    sponsoring::SponsorList sponsors;
+    const auto pledge = [&sponsors](int number, const QString &sponsor, sponsoring::Cents fixed) {
+        sponsoring::Pledge p;
+        p.number = number;
+        p.sponsor = sponsor;
+        p.fixed = fixed;
+        sponsors.pledges.push_back(p);
+    };
+    pledge(2, u"Oma Müller"_s, 1000);
+    pledge(3, u"Oma Müller"_s, 1000);
+    pledge(1, u"Bäcker"_s, 500);
+    pledge(4, u"Onkel"_s, 700);
+    pledge(5, u"Tante"_s, 300);
+    pledge(1, u"Tante"_s, 300);
+    pledge(9, u"Nachbar"_s, 400);
+    pledge(1, u"Firma"_s, 0);
+    pledge(6, u"Oma Müller"_s, 500);
+    sponsoring::Settlement settlement = sponsoring::Settle(participants, sponsors, {}, platform::Collator("de_DE"));
+    std::vector<payments::SponsorDue> dues = payments::NumberInOrder(payments::SponsorTotals(settlement));
+    const std::vector<payments::CashPayment> cash{{1, 1, 1000, QDate(2026, 5, 11), u"4a"_s, {}},
+                                                  {2, 3, 700, QDate(2026, 5, 11), u"3b"_s, {}}};
+    payments::Ledger ledger(u"K7Q2"_s, std::move(dues), {}, {}, cash);
+    return {std::move(settlement), std::move(ledger)};
 }
 
 } // namespace
@@ -559,6 +613,93 @@ private Q_SLOTS:
         const std::vector<documents::CertificateEntry> noLaps{{5, u"Lea"_s, u"Becker"_s, {}, 0, std::nullopt}};
         QVERIFY_THROWS_EXCEPTION(platform::AppError, documents::RenderCertificates(noLaps, samples::Texts()));
         QVERIFY_THROWS_EXCEPTION(platform::AppError, documents::RenderSponsorLetters({}, samples::Texts()));
+    }
+
+    // What the class teachers get: paid pledges and paid-up sponsors left out, a sponsor's payment
+    // used up in the list's order, runners by surname then first name, "ohne Klasse" last.
+    void cashLists()
+    {
+        const CashEvent event = cashEvent();
+        const std::vector<documents::CashListClass> classes = documents::CashLists(event.settlement, event.ledger);
+        QStringList got;
+        for (const documents::CashListClass &list : classes) {
+            got.append(u"["_s + list.label + u"] "_s + QString::number(list.open()));
+            for (const documents::CashListRunner &runner : list.runners)
+                for (const documents::CashListSponsor &sponsor : runner.sponsors)
+                    got.append(QStringLiteral("%1 %2 %3: %4 %5 %6/%7")
+                                   .arg(runner.number)
+                                   .arg(runner.name, runner.firstName)
+                                   .arg(sponsor.number)
+                                   .arg(sponsor.sponsor)
+                                   .arg(sponsor.open)
+                                   .arg(sponsor.owed));
+        }
+        QCOMPARE(got,
+                 (QStringList{
+                     u"[4a] 2300"_s,
+                     u"6 Ärger Ute: 1 Oma Müller 500/500"_s,
+                     u"3 Müller Anna: 1 Oma Müller 1000/1000"_s,
+                     u"1 Zorn Anna: 2 Bäcker 500/500"_s,
+                     u"1 Zorn Anna: 4 Tante 300/300"_s,
+                     u"[ohne Klasse] 700"_s,
+                     u"9  : 5 Nachbar 400/400"_s,
+                     u"5 Abel Eva: 4 Tante 300/300"_s,
+                 }));
+    }
+
+    void cashListsRendered()
+    {
+        REQUIRE_POPPLER();
+        const CashEvent event = cashEvent();
+        const QStringList texts =
+            pages(documents::RenderCashLists(documents::CashLists(event.settlement, event.ledger), u"Lauf 2026"_s));
+        QCOMPARE(texts.size(), 2);
+        const QStringList first = simplifiedLines(texts[0]);
+        QCOMPARE(first.value(0), u"Lauf 2026"_s);
+        QCOMPARE(first.value(1), u"Kassenliste Klasse 4a"_s);
+        const QStringList rows{
+            u"Läufer/in (Startnr.) Nr Sponsor Betrag Offen erhalten"_s,
+            u"Ärger, Ute (6) 1 Oma Müller 5,00 € 5,00 €"_s,
+            u"Müller, Anna (3) 1 Oma Müller 10,00 € 10,00 €"_s,
+            u"Zorn, Anna (1) 2 Bäcker 5,00 € 5,00 €"_s,
+            u"4 Tante 3,00 € 3,00 €"_s,
+            u"Offen zusammen: 23,00 €"_s,
+            u"Seite 1 von 1"_s,
+        };
+        QCOMPARE(first.mid(first.size() - rows.size()), rows);
+        const QStringList second = simplifiedLines(texts[1]);
+        QCOMPARE(second.value(1), u"Kassenliste ohne Klasse"_s);
+        QVERIFY2(second.contains(u"Startnummer 9 5 Nachbar 4,00 € 4,00 €"_s), qPrintable(second.join(u'\n')));
+        QVERIFY(second.contains(u"Abel, Eva (5) 4 Tante 3,00 € 3,00 €"_s));
+    }
+
+    // A class longer than a page goes on over as many as it needs; a runner's rows stay together.
+    void cashListsOverPages()
+    {
+        REQUIRE_POPPLER();
+        documents::CashListClass list{u"5c"_s, {}};
+        for (int n = 1; n <= 15; ++n) {
+            documents::CashListRunner runner{n, QStringLiteral("Name%1").arg(n, 2, 10, QChar(u'0')), u"Vor"_s, {}};
+            for (int s = 0; s < 3; ++s)
+                runner.sponsors.push_back({n * 10 + s, QStringLiteral("Sponsor %1").arg(n * 10 + s), 100, 100});
+            list.runners.push_back(runner);
+        }
+        const QStringList texts = pages(documents::RenderCashLists({list}, QString()));
+        QCOMPARE(texts.size(), 2);
+        QVERIFY(texts[0].contains(u"Seite 1 von 2"_s));
+        QVERIFY(texts[1].contains(u"Seite 2 von 2"_s));
+        QVERIFY(texts[1].contains(u"Kassenliste Klasse 5c"_s));
+        QVERIFY(texts[1].contains(u"Offen zusammen: 45,00 €"_s));
+        QVERIFY(!texts[0].contains(u"Offen zusammen"_s));
+        // Every sponsor once, and each runner's three rows on one page.
+        for (int n = 1; n <= 15; ++n) {
+            const QString name = QStringLiteral("Name%1, Vor (%2)").arg(n, 2, 10, QChar(u'0')).arg(n);
+            const int page = texts[0].contains(name) ? 0 : 1;
+            QVERIFY2(texts[page].contains(name) && !texts[1 - page].contains(name), qPrintable(name));
+            for (int s = 0; s < 3; ++s)
+                QVERIFY(texts[page].contains(QStringLiteral("Sponsor %1 ").arg(n * 10 + s)));
+        }
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, documents::RenderCashLists({}, QString()));
     }
 };
 

@@ -129,8 +129,16 @@ QStringList describe(const EventContents &c)
         QString line = QStringLiteral("assignment [%1] %2:").arg(a.key).arg(a.occurrence);
         for (const StoredShare &share : a.shares)
             line += QStringLiteral(" %1=%2").arg(share.sponsor).arg(share.cents);
+        if (a.noSponsorPayment)
+            line += QStringLiteral(" keine Sponsorzahlung");
         out << line;
     }
+    for (const StoredCashPayment &cash : c.cashPayments)
+        out << QStringLiteral("cash %1 %2 %3 [%4] %5")
+                   .arg(cash.sponsor)
+                   .arg(cash.cents)
+                   .arg(cash.date.toString(Qt::ISODate), cash.receivedBy,
+                        cash.enteredAt.toUTC().toString(Qt::ISODateWithMs));
     return out;
 }
 
@@ -208,6 +216,7 @@ private Q_SLOTS:
     void badFile_data();
     void badFile();
     void olderVersion();
+    void cashAndMarks();
     void damagedStoredFile_data();
     void damagedStoredFile();
     void readOnlyFile();
@@ -295,6 +304,66 @@ void TestEvent::olderVersion()
     }
     EventFile again(path, EventFile::Access::ReadOnly);
     check(again, EventSchemaVersion);
+}
+
+// A file of the first version holds no cash and no marks; upgraded, it keeps both, a mark takes
+// the place of a booking's shares and goes with them, and a new event made from the contents
+// keeps everything.
+void TestEvent::cashAndMarks()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("alt.sponsorenlauf"));
+    QVERIFY(QFile::copy(QStringLiteral(TEST_DATA "/event/version1.sponsorenlauf"), path));
+    {
+        EventFile reader(path, EventFile::Access::ReadOnly);
+        const EventContents contents = reader.read();
+        QVERIFY(contents.cashPayments.empty());
+        QCOMPARE(contents.assignments.size(), std::size_t(2));
+    }
+    EventFile file(path, EventFile::Access::ReadWrite);
+    file.upgrade();
+    QCOMPARE(file.version(), EventSchemaVersion);
+    StoredCashPayment cash{0,
+                           2,
+                           1250,
+                           QDate(2026, 7, 3),
+                           QStringLiteral("Klasse 4ä"),
+                           QDateTime::fromString(QStringLiteral("2026-07-03T10:00:00.000Z"), Qt::ISODateWithMs)};
+    file.addCashPayment(cash);
+    QVERIFY(cash.id > 0);
+    StoredCashPayment taken{0, 5, 300, QDate(2026, 7, 4), QString(), {}};
+    file.addCashPayment(taken);
+    QVERIFY(taken.enteredAt.isValid());
+    file.removeCashPayment(taken.id);
+    QVERIFY_THROWS_EXCEPTION(EventWriteError, file.removeCashPayment(taken.id));
+    const QString key = QStringLiteral("A\x1f"
+                                       "2026-07-01");
+    file.setNoSponsorPayment(key, 1);
+    file.setNoSponsorPayment(QStringLiteral("B"), 0);
+
+    EventContents expected = sample();
+    expected.assignments[1] = {key, 1, {}, true};
+    expected.assignments.push_back({QStringLiteral("B"), 0, {}, true});
+    EventContents contents = file.read();
+    QCOMPARE(contents.cashPayments, std::vector<StoredCashPayment>{cash});
+    QCOMPARE(contents.assignments, expected.assignments);
+
+    const QString copy = dir.filePath(QStringLiteral("neu.sponsorenlauf"));
+    create(copy, contents);
+    const EventContents copied = EventFile(copy, EventFile::Access::ReadOnly).read();
+    QCOMPARE(describe(copied), describe(contents));
+    QCOMPARE(copied.assignments, contents.assignments);
+    QCOMPARE(copied.cashPayments.size(), std::size_t(1));
+    QCOMPARE(copied.cashPayments[0].receivedBy, cash.receivedBy);
+    QCOMPARE(copied.cashPayments[0].enteredAt, cash.enteredAt);
+
+    // No shares take the mark away, as they take an assignment away.
+    file.setAssignment(key, 1, {});
+    contents = file.read();
+    QCOMPARE(contents.assignments.size(), std::size_t(2));
+    QVERIFY(!contents.assignments[0].noSponsorPayment);
+    QVERIFY(contents.assignments[1].noSponsorPayment);
 }
 
 void TestEvent::changesAreKept()

@@ -1,5 +1,6 @@
 #include "output/textfile.h"
 #include "payments/account.h"
+#include "payments/cash.h"
 #include "payments/ledger.h"
 #include "payments/matching.h"
 #include "payments/mod97.h"
@@ -761,6 +762,162 @@ private Q_SLOTS:
         QVERIFY(both.unassign(0));
         QVERIFY(both.manualAssignments().empty());
         QCOMPARE(assignmentLine(both), u"nicht zugeordnet"_s);
+    }
+
+    // Cash counts for its sponsor like a transfer, stands among the bookings by date (after the
+    // bank's of the same day) and shows as "bar" in buchungen.csv.
+    void cashInLedger()
+    {
+        const std::vector<payments::CashPayment> cash{
+            {1, 2, 1500, QDate(2024, 3, 2), u"Klasse 4a"_s, {}},
+            {2, 4, 1500, QDate(2024, 2, 28), QString(), {}},
+            {3, 3, 700, QDate(2024, 3, 3), u"=Kasse"_s, {}}, // 3 is not in the list
+        };
+        Ledger ledger(u"K7Q2"_s, eventSponsors(), eventStatements(), {}, cash);
+        QCOMPARE(assignmentLine(ledger),
+                 u"bar 4=1500, Referenz 1=4600, mehrdeutig, nicht zugeordnet, Referenz 4=1000, bar 2=1500, "
+                 "nicht zugeordnet, nicht zugeordnet, bar 3=700"_s);
+        QCOMPARE(statusLine(ledger),
+                 u"1:4600/4600 bezahlt, 2:1500/2000 teilweise, 4:2500/2500 bezahlt, "
+                 "5:0/0 ohne Betrag, 7:0/100 offen, 12:0/1550 offen, 42:0/1450 offen"_s);
+        QVERIFY(ledger.bookings()[5].isCash());
+        QCOMPARE(ledger.bookings()[5].cashId, qint64(1));
+        QCOMPARE(ledger.cashBooking(3)->receivedBy, u"=Kasse"_s);
+        QVERIFY(!ledger.cashBooking(4));
+        // A cash entry has its sponsor: it can be neither assigned nor set aside nor undone.
+        const QString before = assignmentLine(ledger) + statusLine(ledger);
+        QCOMPARE(messageOf([&] {
+                     ledger.assign(5, {{4, 1500}});
+                 }),
+                 u"Eine Barzahlung gehört schon zu ihrem Sponsor; sie lässt sich nur entfernen."_s);
+        QCOMPARE(messageOf([&] { ledger.markNoSponsorPayment(0); }),
+                 u"Eine Barzahlung gehört schon zu ihrem Sponsor; sie lässt sich nur entfernen."_s);
+        QVERIFY(!ledger.unassign(5));
+        QCOMPARE(assignmentLine(ledger) + statusLine(ledger), before);
+        QVERIFY(ledger.suggestions(5).empty());
+
+        const QString buchungen = QString::fromUtf8(payments::EncodePaymentsCsv(ledger)[1].bytes);
+        QVERIFY2(buchungen.contains(u"\r\n28.02.2024;15,00;Gabi Schön;;Barzahlung;4;bar\r\n"_s), qPrintable(buchungen));
+        QVERIFY(buchungen.contains(
+            u"\r\n02.03.2024;15,00;Erika Mustermann;;Barzahlung, angenommen von Klasse 4a;2;bar\r\n"_s));
+        QVERIFY(buchungen.contains(u"\r\n03.03.2024;7,00;;;Barzahlung, angenommen von =Kasse;3;bar\r\n"_s));
+    }
+
+    // A booking set aside counts for nobody, whatever its text names; undone, the reference
+    // decides again. Stored and reopened, the mark stays.
+    void noSponsorPayment()
+    {
+        Ledger ledger = eventLedger();
+        ledger.markNoSponsorPayment(0);
+        ledger.markNoSponsorPayment(2);
+        QCOMPARE(assignmentLine(ledger),
+                 u"keine Sponsorzahlung, mehrdeutig, keine Sponsorzahlung, Referenz 4=1000, "
+                 "nicht zugeordnet, nicht zugeordnet"_s);
+        QCOMPARE(ledger.sponsor(1)->status, PaymentStatus::Open);
+        QVERIFY(ledger.suggestions(2).empty());
+        const Ledger reopened(u"K7Q2"_s, eventSponsors(), eventStatements(), ledger.manualAssignments());
+        QCOMPARE(assignmentLine(reopened), assignmentLine(ledger));
+        const QString buchungen = QString::fromUtf8(payments::EncodePaymentsCsv(ledger)[1].bytes);
+        QVERIFY(buchungen.contains(
+            u"\r\n01.03.2024;46,00;Müller, Hans;DE02120300000000202051;Lauf RF39 K7Q2 0001;;keine Sponsorzahlung\r\n"_s));
+        // A mark replaces an assignment by hand and the other way round.
+        ledger.assign(2, {{2, 2000}});
+        QCOMPARE(ledger.sponsor(2)->status, PaymentStatus::Paid);
+        ledger.markNoSponsorPayment(2);
+        QCOMPARE(ledger.sponsor(2)->status, PaymentStatus::Open);
+        QCOMPARE(ledger.manualAssignments().size(), std::size_t(2));
+        QVERIFY(ledger.unassign(0));
+        QCOMPARE(assignmentLine(ledger).section(u", "_s, 0, 0), u"Referenz 1=4600"_s);
+        QCOMPARE(ledger.sponsor(1)->status, PaymentStatus::Paid);
+    }
+
+    void cashFile()
+    {
+        // Windows-1252 as a spreadsheet saves it; columns in another order, a date without
+        // leading zeros, grouped and symbol amounts, an empty line.
+        const QByteArray bytes = "Datum;Sponsornummer;Betrag;Angenommen von\r\n"
+                                 "1.3.2024;2;12,50;Klasse 4\xE4\r\n"
+                                 "\r\n"
+                                 "02.03.2024;42;1.000,00 \x80;\r\n";
+        const std::vector<payments::CashPayment> read =
+            payments::ReadCashPayments(bytes, u"bar.csv"_s, QSet<int>{2, 42});
+        QCOMPARE(read.size(), std::size_t(2));
+        QCOMPARE(read[0].sponsor, 2);
+        QCOMPARE(read[0].amount, qint64(1250));
+        QCOMPARE(read[0].date, QDate(2024, 3, 1));
+        QCOMPARE(read[0].receivedBy, u"Klasse 4ä"_s);
+        QCOMPARE(read[1].sponsor, 42);
+        QCOMPARE(read[1].amount, qint64(100000));
+        QCOMPARE(read[1].receivedBy, QString());
+        // UTF-8 with byte-order mark, without the optional column.
+        const std::vector<payments::CashPayment> utf8 = payments::ReadCashPayments(
+            "\xEF\xBB\xBFSponsornummer;Betrag;Datum\n2;5;29.02.2024\n", u"bar.csv"_s, QSet<int>{2});
+        QCOMPARE(utf8.size(), std::size_t(1));
+        QCOMPARE(utf8[0].date, QDate(2024, 2, 29));
+        QCOMPARE(utf8[0].amount, qint64(500));
+    }
+
+    void cashFileRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<qint64>("line");
+        const QByteArray header = "Sponsornummer;Betrag;Datum;Angenommen von\n";
+        QTest::newRow("no sponsor of the event")
+            << header + "2;5,00;01.03.2024;4a\n3;5,00;01.03.2024;4a\n"
+            << u"Einen Sponsor mit der Nummer 3 gibt es in der Veranstaltung nicht."_s << qint64(3);
+        QTest::newRow("number not a number")
+            << header + "zwei;5,00;01.03.2024;4a\n"
+            << u"''zwei'' ist keine gültige Sponsornummer (1 bis 9999)."_s << qint64(2);
+        QTest::newRow("number with sign") << header + "+2;5,00;01.03.2024;\n"
+                                          << u"''+2'' ist keine gültige Sponsornummer (1 bis 9999)."_s << qint64(2);
+        QTest::newRow("number empty") << header + ";5,00;01.03.2024;\n"
+                                      << u"'''' ist keine gültige Sponsornummer (1 bis 9999)."_s << qint64(2);
+        QTest::newRow("amount malformed") << header + "2;5,0,0;01.03.2024;\n"
+                                          << u"''5,0,0'' in Spalte \"Betrag\" ist kein gültiger Betrag"_s << qint64(2);
+        QTest::newRow("amount negative") << header + "2;-5,00;01.03.2024;\n"
+                                         << u"''-5,00'' in Spalte \"Betrag\" ist kein gültiger Betrag"_s << qint64(2);
+        QTest::newRow("amount zero") << header + "2;0,00;01.03.2024;\n"
+                                     << u"Der Betrag einer Barzahlung muss über 0,00 € liegen."_s << qint64(2);
+        QTest::newRow("amount empty") << header + "2;;01.03.2024;\n"
+                                      << u"'''' in Spalte \"Betrag\" ist kein gültiger Betrag"_s << qint64(2);
+        QTest::newRow("date in ISO form")
+            << header + "2;5;2024-03-01;\n"
+            << u"''2024-03-01'' in Spalte \"Datum\" ist kein gültiges Datum (TT.MM.JJJJ)."_s << qint64(2);
+        QTest::newRow("day that does not exist")
+            << header + "2;5;30.02.2024;\n"
+            << u"''30.02.2024'' in Spalte \"Datum\" ist kein gültiges Datum (TT.MM.JJJJ)."_s << qint64(2);
+        QTest::newRow("two-digit year") << header + "2;5;01.03.24;\n"
+                                        << u"''01.03.24'' in Spalte \"Datum\" ist kein gültiges Datum (TT.MM.JJJJ)."_s
+                                        << qint64(2);
+        QTest::newRow("receiver too long")
+            << header + "2;5;01.03.2024;" + QByteArray(61, 'x') + "\n"
+            << u"\"Angenommen von\" darf höchstens 60 Zeichen in einer Zeile haben."_s << qint64(2);
+        QTest::newRow("receiver over two lines")
+            << header + "2;5;01.03.2024;\"Klasse\n4a\"\n"
+            << u"\"Angenommen von\" darf höchstens 60 Zeichen in einer Zeile haben."_s << qint64(2);
+        QTest::newRow("column missing") << QByteArray("Nr;Betrag;Datum\n2;5;01.03.2024\n")
+                                        << u"Die Spalte ''Sponsornummer'' fehlt."_s << qint64(1);
+        QTest::newRow("header below empty lines")
+            << QByteArray("\n\nSponsornummer;Betrag\n2;5\n") << u"Die Spalte ''Datum'' fehlt."_s << qint64(3);
+        QTest::newRow("empty file") << QByteArray() << u"Die Spalte ''Sponsornummer'' fehlt."_s << qint64(1);
+        QTest::newRow("quote not closed") << header + "2;5;01.03.2024;\"4a\n" << QString() << qint64(2);
+        QTest::newRow("UTF-16 without mark") << QByteArray("S\0p\0o\0n\0", 8) << QString() << qint64(1);
+    }
+    void cashFileRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QFETCH(qint64, line);
+        try {
+            payments::ReadCashPayments(bytes, u"kasse.csv"_s, QSet<int>{2, 42});
+            QFAIL("not refused");
+        } catch (const platform::AppError &e) {
+            QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
+            QVERIFY(e.position());
+            QCOMPARE(e.position()->path, u"kasse.csv"_s);
+            QCOMPARE(e.position()->line, line);
+        }
     }
 
     void ledgerRefusesDuplicateNumbers()

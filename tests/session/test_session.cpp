@@ -71,6 +71,9 @@ private Q_SLOTS:
     void sponsorNumbers();
     void refusedWriteIsNotMade();
     void assignmentsAsTheFileKeepsThem();
+    void cashStoredAtOnce();
+    void statementRemoved();
+    void noSponsorPaymentStored();
 };
 
 void TestSession::notices_data()
@@ -257,6 +260,152 @@ void TestSession::assignmentsAsTheFileKeepsThem()
     // No shares take the assignment away.
     session.setAssignment(u"b"_s, 0, {});
     QCOMPARE(session.assignments().size(), std::size_t(2));
+}
+
+namespace {
+
+payments::Booking bankBooking(int day, qint64 cents, const QString &text)
+{
+    return {QDate(2026, 5, day), cents, u"Zahler"_s, QString(), text, QString(), 0};
+}
+
+QString ledgerLine(const payments::Ledger &ledger)
+{
+    QStringList parts;
+    for (const payments::SponsorAccount &account : ledger.sponsors())
+        parts.append(u"%1:%2/%3"_s.arg(account.number).arg(account.paid).arg(account.amount));
+    for (const payments::LedgerBooking &booking : ledger.bookings())
+        parts.append(payments::AssignmentText(booking.assignment));
+    return parts.join(u' ');
+}
+
+// A new event with sponsors 1..3 pledging 1,00 € a lap for runners 1..3, who ran 10 laps each.
+session::EventSession eventSession(event::EventFile *file)
+{
+    session::EventSession session;
+    session.setNumbersSponsors(true);
+    session.attach(file);
+    session.setCode(u"K7Q2"_s);
+    session.setSponsorList(sponsorsOf({1, 2, 3}), session::StoredInput(u"sponsoren.csv"_s, "Nr;Sponsor\r\n"));
+    const Laps laps = lapsOf(u"1:10/10 2:10/10 3:10/10"_s);
+    session.setRecordedLaps(laps.recorded);
+    session.setCountedLaps(session.minLapSeconds(), laps.counted);
+    return session;
+}
+
+} // namespace
+
+// Each cash entry is in the event file before the session counts it; taken back, it goes from
+// both. A file that may not be changed refuses it, and the session stays as it was.
+void TestSession::cashStoredAtOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"fest.sponsorenlauf"_s);
+    {
+        event::NewEventFile created(path, u"K7Q2"_s);
+        created.commit();
+    }
+    {
+        event::EventFile file(path, event::EventFile::Access::ReadWrite);
+        session::EventSession session = eventSession(&file);
+        const payments::CashPayment first =
+            session.addCashPayment({0, 2, 1000, QDate(2026, 5, 11), u"Klasse 4a"_s, {}});
+        const payments::CashPayment second = session.addCashPayment({0, 3, 400, QDate(2026, 5, 12), QString(), {}});
+        QVERIFY(first.id > 0 && second.id > first.id);
+        QVERIFY(first.enteredAt.isValid());
+        QCOMPARE(ledgerLine(session.ledger(session.settle())), u"1:0/1000 2:1000/1000 3:400/1000 bar bar"_s);
+        // A wrong entry is refused before anything is written.
+        QVERIFY_THROWS_EXCEPTION(platform::AppError,
+                                 session.addCashPayment({0, 2, 0, QDate(2026, 5, 11), QString(), {}}));
+        QVERIFY(session.removeCashPayment(second.id));
+        QVERIFY(!session.removeCashPayment(second.id));
+        QCOMPARE(ledgerLine(session.ledger(session.settle())), u"1:0/1000 2:1000/1000 3:0/1000 bar"_s);
+    }
+    const event::EventContents written = event::EventFile(path, event::EventFile::Access::ReadOnly).read();
+    QCOMPARE(written.cashPayments.size(), std::size_t(1));
+    QCOMPARE(written.cashPayments[0].sponsor, 2);
+    QCOMPARE(written.cashPayments[0].cents, qint64(1000));
+    QCOMPARE(written.cashPayments[0].date, QDate(2026, 5, 11));
+    QCOMPARE(written.cashPayments[0].receivedBy, u"Klasse 4a"_s);
+
+    event::EventFile readOnly(path, event::EventFile::Access::ReadOnly);
+    session::EventSession session;
+    session.attach(&readOnly);
+    QVERIFY_THROWS_EXCEPTION(platform::AppError,
+                             session.addCashPayment({0, 2, 500, QDate(2026, 5, 11), QString(), {}}));
+    QVERIFY(session.cashPayments().empty());
+}
+
+// A statement taken out takes the bookings only it held and their assignments and marks with
+// it; a booking another statement holds too keeps its assignment.
+void TestSession::statementRemoved()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"fest.sponsorenlauf"_s);
+    {
+        event::NewEventFile created(path, u"K7Q2"_s);
+        created.commit();
+    }
+    const payments::Booking shared = bankBooking(1, 1000, u"Spende"_s);
+    const payments::Booking own = bankBooking(2, 1000, u"Lauf"_s);
+    const payments::Booking refund = bankBooking(3, 5000, u"Erstattung Catering"_s);
+    const std::vector<payments::Statement> statements{{u"mai.csv"_s, {shared}},
+                                                      {u"falsch.csv"_s, {shared, own, refund}}};
+    {
+        event::EventFile file(path, event::EventFile::Access::ReadWrite);
+        session::EventSession session = eventSession(&file);
+        event::StoredFile first = session::StoredInput(u"mai.csv"_s, "a");
+        event::StoredFile second = session::StoredInput(u"falsch.csv"_s, "b");
+        file.addStatement(first);
+        file.addStatement(second);
+        session.setStatements(statements);
+        const payments::Ledger ledger = session.ledger(session.settle());
+        session.setAssignment(ledger.bookings()[0].entry.key, 0, {{1, 1000}});
+        session.setAssignment(ledger.bookings()[1].entry.key, 0, {{2, 1000}});
+        session.markNoSponsorPayment(ledger.bookings()[2].entry.key, 0);
+        QCOMPARE(ledgerLine(session.ledger(session.settle())),
+                 u"1:1000/1000 2:1000/1000 3:0/1000 von Hand von Hand keine Sponsorzahlung"_s);
+        QCOMPARE(session.bookingsOnlyIn(1, 1), qsizetype(2));
+        QCOMPARE(session.bookingsOnlyIn(0, 1), qsizetype(0));
+        QCOMPARE(session.removeStatements(1, 1, second.id), qsizetype(2));
+        QCOMPARE(ledgerLine(session.ledger(session.settle())), u"1:1000/1000 2:0/1000 3:0/1000 von Hand"_s);
+        QCOMPARE(session.assignments().size(), std::size_t(1));
+    }
+    const event::EventContents written = event::EventFile(path, event::EventFile::Access::ReadOnly).read();
+    QCOMPARE(written.statements.size(), std::size_t(1));
+    QCOMPARE(written.statements[0].name, u"mai.csv"_s);
+    QCOMPARE(written.assignments.size(), std::size_t(1));
+    QCOMPARE(written.assignments[0].shares, (std::vector<event::StoredShare>{{1, 1000}}));
+}
+
+// A mark is kept by the file as the session keeps it, and taking the assignment away takes it too.
+void TestSession::noSponsorPaymentStored()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"fest.sponsorenlauf"_s);
+    {
+        event::NewEventFile created(path, u"K7Q2"_s);
+        created.commit();
+    }
+    {
+        event::EventFile file(path, event::EventFile::Access::ReadWrite);
+        session::EventSession session;
+        session.attach(&file);
+        session.setAssignment(u"b"_s, 0, {{1, 500}});
+        session.markNoSponsorPayment(u"b"_s, 0);
+        session.markNoSponsorPayment(u"a"_s, 2);
+        session.setAssignment(u"c"_s, 0, {{2, 100}});
+        QCOMPARE(session.assignments().size(), std::size_t(3));
+        QVERIFY(session.assignments()[1].noSponsorPayment);
+        QCOMPARE(event::EventFile(path, event::EventFile::Access::ReadOnly).read().assignments, session.assignments());
+        session.setAssignment(u"a"_s, 2, {});
+        QCOMPARE(event::EventFile(path, event::EventFile::Access::ReadOnly).read().assignments, session.assignments());
+        QCOMPARE(session.assignments().size(), std::size_t(2));
+        QCOMPARE(session.manualAssignments().front().noSponsorPayment, true);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSession)
