@@ -33,7 +33,9 @@ public:
 };
 
 inline constexpr qint32 EventApplicationId = 0x53504C46; // "SPLF"
-inline constexpr int EventSchemaVersion = 1;
+// Watched stations' files stored in appended chunks.
+inline constexpr int LapFileChunksVersion = 2;
+inline constexpr int EventSchemaVersion = 2;
 inline constexpr QStringView EventFileSuffix = u".sponsorenlauf";
 
 // One event file: an SQLite database that holds every input of one run. Every change is one
@@ -94,10 +96,25 @@ public:
     // where its watch stands and when it last delivered, in one transaction.
     void setLapFileBytes(qint64 id, const QByteArray &bytes, std::optional<qint64> watchPosition,
                          const QDateTime &lastDataAt);
+    // The same when the new bytes only follow the stored ones (a take of a watched station, a
+    // lap typed by hand): only `added` is written, as a chunk with its own checksum.
+    void appendLapFileBytes(qint64 id, QByteArrayView added, std::optional<qint64> watchPosition,
+                            const QDateTime &lastDataAt);
     // Where a lap file's watch stands; nothing: not watched.
     void setLapFileWatch(qint64 id, std::optional<qint64> watchPosition, const QDateTime &lastDataAt);
     // The clock correction of a lap file, -3600..3600 s.
     void setLapFileClockOffset(qint64 id, qint32 seconds);
+
+    // The schema version of the file as it is now (older ones are read as they are).
+    qint64 version() const { return version_; }
+    // Brings a file of an older version to EventSchemaVersion, all steps in one transaction.
+    void upgrade();
+
+    // A part of a stored file's bytes and the checksum written with it; length -1: to the end.
+    struct CheckedPart {
+        qsizetype length = -1;
+        QByteArray sum;
+    };
 
     // Several changes as one transaction: all of them are written by commit(), none when the
     // Change ends without it.
@@ -136,18 +153,23 @@ private:
     void validate();
     struct StoredRow {
         StoredFile file;
-        QByteArray sum; // the checksum written with the bytes
-        QString kind;   // of a list
+        std::vector<CheckedPart> sums; // the checksums written with the bytes
+        QString kind;                  // of a list
     };
     std::vector<StoredRow> readStoredRows(const char *table, bool withBytes);
     void readAssignments(EventContents &contents);
-    void leaveOutDamaged(EventContents &contents, const std::vector<std::pair<StoredKind, QByteArray>> &sums);
+    void leaveOutDamaged(EventContents &contents,
+                         const std::vector<std::pair<StoredKind, std::vector<CheckedPart>>> &sums);
+    // Appends the chunks of lap file id to bytes, with their checksums to parts.
+    void readChunks(qint64 id, QByteArray &bytes, std::vector<CheckedPart> &parts);
+    void removeChunks(const char *where, qint64 id);
     void close();
 
     QString path_;
     Access access_;
     QString code_;
     std::unique_ptr<sql::Connection> db_;
+    qint64 version_ = EventSchemaVersion;
     bool inChange_ = false;
     bool creating_ = false; // errors then say the file cannot be made
     // A change was cut off, and this connection may not roll it back.

@@ -227,6 +227,7 @@ private Q_SLOTS:
     void newEventFile_data();
     void newEventFile();
     void killedWhileChanging();
+    void killedWhileUpgrading();
     void leftoversOfKilledRuns();
 };
 
@@ -257,7 +258,7 @@ void TestEvent::roundTrip()
 
     sql::Connection db(path, SQLITE_OPEN_READONLY);
     QCOMPARE(db.queryInt("PRAGMA application_id"), qint64(0x53504C46));
-    QCOMPARE(db.queryInt("PRAGMA user_version"), qint64(1));
+    QCOMPARE(db.queryInt("PRAGMA user_version"), qint64(EventSchemaVersion));
     QCOMPARE(db.queryText("PRAGMA journal_mode"), QStringLiteral("delete"));
 }
 
@@ -556,7 +557,7 @@ void TestEvent::badFile()
     } else if (setup != u"missing") {
         create(path, sample());
         if (setup == u"newer") {
-            sql("PRAGMA user_version=2");
+            sql((QByteArray("PRAGMA user_version=") + QByteArray::number(EventSchemaVersion + 1)).constData());
         } else if (setup == u"version 0") {
             sql("PRAGMA user_version=0");
         } else if (setup == u"truncated" || setup == u"page") {
@@ -1215,6 +1216,83 @@ void TestEvent::killedWhileChanging()
     QVERIFY(midChange >= 5);
     qInfo("%d kills interrupted a change; %d times a reader was told to open it in the window first", midChange,
           refusedReads);
+}
+
+namespace {
+
+// A file of the first version, as programs before the appended chunks wrote them: the same
+// tables, without the chunks'.
+void makeFirstVersion(const QString &path, const EventContents &contents)
+{
+    create(path, contents);
+    runSql(path, "DROP TABLE lap_file_chunk; PRAGMA user_version=1");
+}
+
+} // namespace
+
+// A version-1 file reads as it is without a change to it; a process that upgrades it and then
+// changes it is killed at random moments: every time the file opens, whole, of either version,
+// with the contents it had or those of the change reported.
+void TestEvent::killedWhileUpgrading()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    EventContents original = sample();
+    for (int i = 0; i < 3; ++i) {
+        StoredFile big;
+        big.name = QStringLiteral("gross%1.txt").arg(i);
+        big.path = QStringLiteral("/media/stick/") + big.name;
+        big.bytes = QByteArray(512 * 1024, char('0' + i));
+        big.storedAt = QDateTime(QDate(2026, 6, 12), QTime(9, 0), Qt::UTC);
+        original.lapFiles.push_back(big);
+    }
+    makeFirstVersion(path, original);
+    const QStringList before = testsupport::snapshot(dir.path());
+    {
+        EventFile reader(path, EventFile::Access::ReadOnly);
+        QCOMPARE(reader.version(), qint64(1));
+        QCOMPARE(describe(reader.read()), describe(original));
+    }
+    QCOMPARE(testsupport::snapshot(dir.path()), before);
+
+    QRandomGenerator random(20261218);
+    int upgraded = 0;
+    for (int round = 0; round < 12; ++round) {
+        QVERIFY(QFile::remove(path));
+        makeFirstVersion(path, original);
+        const QStringList expected = describe(original);
+        QProcess helper;
+        helper.start(QStringLiteral(KILL_HELPER), {QStringLiteral("--upgrade"), path, QString::number(256 * 1024)});
+        QVERIFY(helper.waitForStarted());
+        QTest::qWait(random.bounded(0, 300));
+        QCOMPARE(::kill(pid_t(helper.processId()), SIGKILL), 0);
+        QVERIFY(helper.waitForFinished(30000));
+        int lastDone = 0;
+        for (const QByteArray &line : helper.readAllStandardOutput().split('\n'))
+            if (line.startsWith("done "))
+                lastDone = line.mid(5).toInt();
+
+        EventFile file(path, EventFile::Access::ReadWrite);
+        const EventContents contents = file.read();
+        QVERIFY(contents.damaged.empty());
+        const QString probe = contents.setting(u"probe").value_or(QStringLiteral("0:"));
+        const int state = probe.section(u':', 0, 0).toInt();
+        QVERIFY(state == lastDone || state == lastDone + 1);
+        if (file.version() == EventSchemaVersion)
+            ++upgraded;
+        else
+            QCOMPARE(state, 0);
+        if (state == 0) {
+            QCOMPARE(describe(contents), expected);
+        } else {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            for (const StoredFile &f : contents.lapFiles)
+                hash.addData(f.bytes);
+            QCOMPARE(probe.section(u':', 1), QString::fromLatin1(hash.result().toHex()));
+        }
+    }
+    QVERIFY(upgraded > 0);
 }
 
 namespace {
