@@ -191,6 +191,13 @@ bool EventController::openEventFrom(const QString &path)
         event::EventContents contents = file->read(true);
         if (!confirmDiscard())
             return;
+        // An older file is brought to this version before the window changes it, once the
+        // user knows older program versions cannot open it afterwards.
+        if (file->version() < event::EventSchemaVersion) {
+            if (!window_.form().questions().confirm(upgradeQuestion(path)))
+                return;
+            file->upgrade();
+        }
         take(std::move(lock), std::move(file), path, contents.code);
         apply(contents);
         writtenMinLapSeconds_ = window_.form().Mindestzeit->value();
@@ -201,6 +208,14 @@ bool EventController::openEventFrom(const QString &path)
     if (opened)
         Q_EMIT eventChanged();
     return opened;
+}
+
+QString EventController::upgradeQuestion(const QString &path)
+{
+    return QStringLiteral("Die Veranstaltung \"%1\" wurde mit einer älteren Programmversion gespeichert. Zum Öffnen "
+                          "wird sie auf die Form dieser Version umgestellt; ältere Programmversionen können sie "
+                          "danach nicht mehr öffnen. Jetzt umstellen und öffnen?")
+        .arg(path);
 }
 
 QString EventController::damagedRemovalQuestion(const QStringList &names)

@@ -9,7 +9,10 @@
 #include "app/questionprompt.h"
 #include "event/eventfile.h"
 #include "event/eventlock.h"
+#include "event/sqlite.h"
+
 #include "platform/errors.h"
+#include <sqlite3.h>
 
 #include <QAction>
 #include <QDir>
@@ -291,6 +294,48 @@ private Q_SLOTS:
         // And the opened event takes changes as before.
         w.form().removeImportedFile(1);
         QCOMPARE(namesOf(contentsOf(path)), QStringList{u"station1.txt"_s});
+    }
+
+    // A file of the first version, as older programs wrote it: opened only after saying that it
+    // is upgraded, upgraded in place with everything it held; declined, it stays as it was.
+    void olderEventUpgraded()
+    {
+        Inputs in;
+        const QString path = in.path(u"fest.sponsorenlauf"_s);
+        QString listing;
+        {
+            Window w;
+            w.form().importFile(in.station1);
+            w.form().importFile(in.station2);
+            w.window->loadParticipantListFrom(in.participants);
+            QVERIFY(w.saveAs(path));
+            listing = w.listing();
+        }
+        {
+            event::sql::Connection db(path, SQLITE_OPEN_READWRITE);
+            db.exec("DROP TABLE lap_file_chunk; PRAGMA user_version=1");
+        }
+        const QByteArray older = readFile(path);
+        QCOMPARE(EventFile(path, EventFile::Access::ReadOnly).version(), qint64(1));
+        {
+            Window w;
+            w.questions.answer = false;
+            QVERIFY(!w.events().openEventFrom(path));
+            QCOMPARE(w.questions.asked, QStringList{app::EventController::upgradeQuestion(path)});
+            QVERIFY(w.events().eventPath().isEmpty());
+            QCOMPARE(w.errors.errors, QStringList());
+        }
+        QCOMPARE(readFile(path), older);
+
+        Window w;
+        QVERIFY(w.events().openEventFrom(path));
+        QCOMPARE(w.questions.asked, QStringList{app::EventController::upgradeQuestion(path)});
+        QCOMPARE(EventFile(path, EventFile::Access::ReadOnly).version(), qint64(event::EventSchemaVersion));
+        QCOMPARE(w.listing(), listing);
+        QCOMPARE(namesOf(contentsOf(path)), (QStringList{u"station1.txt"_s, u"station2.txt"_s}));
+        // And it takes changes as a new one does.
+        w.form().removeImportedFile(0);
+        QCOMPARE(namesOf(contentsOf(path)), QStringList{u"station2.txt"_s});
     }
 
     // A second window, a file that is no event and a damaged one: refused with a message, and
