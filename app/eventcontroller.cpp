@@ -191,12 +191,11 @@ bool EventController::openEventFrom(const QString &path)
         event::EventContents contents = file->read(true);
         if (!confirmDiscard())
             return;
-        // An older file is brought to this version before the window changes it, once the
-        // user knows older program versions cannot open it afterwards.
-        if (file->version() < event::EventSchemaVersion) {
+        if (file->needsUpgrade()) {
             if (!window_.form().questions().confirm(upgradeQuestion(path)))
                 return;
             file->upgrade();
+            contents = file->read(true);
         }
         take(std::move(lock), std::move(file), path, contents.code);
         apply(contents);
@@ -213,8 +212,8 @@ bool EventController::openEventFrom(const QString &path)
 QString EventController::upgradeQuestion(const QString &path)
 {
     return QStringLiteral("Die Veranstaltung \"%1\" wurde mit einer älteren Programmversion gespeichert. Zum Öffnen "
-                          "wird sie auf die Form dieser Version umgestellt; ältere Programmversionen können sie "
-                          "danach nicht mehr öffnen. Jetzt umstellen und öffnen?")
+                          "wird sie auf diese Version umgestellt; ältere Programmversionen können sie danach nicht "
+                          "mehr öffnen. Umstellen und öffnen?")
         .arg(path);
 }
 

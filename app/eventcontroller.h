@@ -41,10 +41,10 @@ class EventController : public QObject, public LapChanges {
 public:
     static constexpr int MaxRecentFiles = 6;
     static QString unsavedQuestion();
-    // Asked before a file of an older version is upgraded on opening it.
-    static QString upgradeQuestion(const QString &path);
     // Asked after an event opened without its damaged stored files (names).
     static QString damagedRemovalQuestion(const QStringList &names);
+    // Asked before an event of an older schema version is upgraded to be opened.
+    static QString upgradeQuestion(const QString &path);
 
     // Adds its entries at the top of fileMenu.
     EventController(EventWindow &window, QMenu *fileMenu);

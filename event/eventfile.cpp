@@ -90,10 +90,10 @@ CREATE TABLE manual_assignment (
 );
 )sql";
 
-// Version 2: a watched station's file grows by a few lines at a time. Each take appends the new
-// bytes as a chunk with a checksum of its own, so that a take writes what is new rather than the
-// whole file again; a file's bytes are those in lap_file followed by its chunks in order. A
-// version-1 file holds no chunks: the table alone converts it.
+// A watched station's file grows by a few lines at a time. Each take appends the new bytes as a
+// chunk with a checksum of its own, so that a take writes what is new rather than the whole file
+// again; a file's bytes are those in lap_file followed by its chunks in order. An older file
+// holds no chunks: the table alone converts it.
 constexpr const char *LapFileChunksSql = R"sql(
 CREATE TABLE lap_file_chunk (
     lap_file INTEGER NOT NULL,
@@ -103,6 +103,32 @@ CREATE TABLE lap_file_chunk (
     PRIMARY KEY (lap_file, position)
 );
 )sql";
+
+// One step from the version before to `version`: its statements, then, where the step moves
+// rows into a new form, convert. Both run inside the upgrade's transaction; convert changes rows,
+// never the schema, so that a new file gets the same schema from the statements alone.
+struct SchemaStep {
+    int version;
+    const char *sql;
+    void (*convert)(sql::Connection &db) = nullptr;
+};
+
+const std::vector<SchemaStep> &schemaSteps()
+{
+    static const std::vector<SchemaStep> steps = {
+        {SchemaLapFileChunks, LapFileChunksSql},
+    };
+    return steps;
+}
+
+// The schema of a new file: the first version and every step after it.
+void createSchema(sql::Connection &db, int upTo = EventSchemaVersion)
+{
+    db.exec(SchemaSql);
+    for (const SchemaStep &step : schemaSteps())
+        if (step.version <= upTo)
+            db.exec(step.sql);
+}
 
 using SchemaEntry = std::tuple<QString, QString, QString, QString>;
 
@@ -115,30 +141,20 @@ std::set<SchemaEntry> schemaOf(sql::Connection &db)
     return entries;
 }
 
-// The steps from version 1 on, one per version: steps[k] makes version k + 2 of version k + 1.
-// Each runs inside the transaction that raises user_version with it.
-const std::vector<const char *> &upgradeSteps()
-{
-    static const std::vector<const char *> steps{LapFileChunksSql};
-    return steps;
-}
-
 // What a file of a version holds in its schema table, made by SQLite itself so that the
 // comparison does not depend on how SQLite stores the statements.
-const std::set<SchemaEntry> &expectedSchema(qint64 version)
+const std::set<SchemaEntry> &expectedSchema(int version)
 {
     static const std::vector<std::set<SchemaEntry>> expected = [] {
         std::vector<std::set<SchemaEntry>> schemas;
-        sql::Connection db(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        db.exec(SchemaSql);
-        schemas.push_back(schemaOf(db));
-        for (const char *step : upgradeSteps()) {
-            db.exec(step);
+        for (int v = SchemaFirst; v <= EventSchemaVersion; ++v) {
+            sql::Connection db(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            createSchema(db, v);
             schemas.push_back(schemaOf(db));
         }
         return schemas;
     }();
-    return expected[std::size_t(version - 1)];
+    return expected.at(std::size_t(version - SchemaFirst));
 }
 
 QString timeText(const QDateTime &time)
@@ -483,9 +499,7 @@ EventFile::EventFile(Creating, const QString &path, const QString &displayPath, 
         configure();
         db_->exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
         sql::Transaction transaction(*db_);
-        db_->exec(SchemaSql);
-        for (const char *step : upgradeSteps())
-            db_->exec(step);
+        createSchema(*db_);
         db_->exec(QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2")
                       .arg(EventApplicationId)
                       .arg(EventSchemaVersion)
@@ -579,12 +593,12 @@ void EventFile::validate()
             throw EventOpenError(QStringLiteral("Die Veranstaltung \"%1\" wurde mit einer neueren Programmversion "
                                                 "gespeichert und kann mit dieser nicht geöffnet werden.")
                                      .arg(path_));
-        if (version < 1)
+        if (version < SchemaFirst)
             damaged();
-        version_ = version;
+        version_ = int(version);
         if (db_->queryText("PRAGMA quick_check") != QStringLiteral("ok"))
             damaged();
-        if (schemaOf(*db_) != expectedSchema(version))
+        if (schemaOf(*db_) != expectedSchema(version_))
             damaged();
         sql::Statement event(*db_, "SELECT code FROM event");
         if (!event.step())
@@ -823,7 +837,7 @@ void EventFile::readAssignments(EventContents &contents)
 
 void EventFile::readChunks(qint64 id, QByteArray &bytes, std::vector<CheckedPart> &parts)
 {
-    if (version_ < LapFileChunksVersion)
+    if (version_ < SchemaLapFileChunks)
         return;
     sql::Statement chunks(*db_, "SELECT bytes, checksum FROM lap_file_chunk WHERE lap_file = ? ORDER BY position");
     chunks.bind(1, id);
@@ -843,7 +857,7 @@ void EventFile::readChunks(qint64 id, QByteArray &bytes, std::vector<CheckedPart
 
 void EventFile::removeChunks(const char *where, qint64 id)
 {
-    if (version_ < LapFileChunksVersion)
+    if (version_ < SchemaLapFileChunks)
         return;
     sql::Statement remove(*db_, (std::string("DELETE FROM lap_file_chunk ") + where).c_str());
     if (std::strchr(where, '?'))
@@ -1258,22 +1272,10 @@ void EventFile::setLapFileBytes(qint64 id, const QByteArray &bytes, std::optiona
     });
 }
 
-void EventFile::upgrade()
-{
-    if (version_ >= EventSchemaVersion)
-        return;
-    write([&] {
-        for (qint64 v = version_; v < EventSchemaVersion; ++v)
-            db_->exec(upgradeSteps()[std::size_t(v - 1)]);
-        db_->exec(QStringLiteral("PRAGMA user_version=%1").arg(EventSchemaVersion).toUtf8().constData());
-    });
-    version_ = EventSchemaVersion;
-}
-
 void EventFile::appendLapFileBytes(qint64 id, QByteArrayView added, std::optional<qint64> watchPosition,
                                    const QDateTime &lastDataAt)
 {
-    if (version_ < LapFileChunksVersion) {
+    if (version_ < SchemaLapFileChunks) {
         // A file not yet upgraded (only ever the case for a file the window has not opened)
         // takes the whole bytes, as before.
         QByteArray bytes = lapFileBytes(id);
@@ -1304,6 +1306,23 @@ void EventFile::setLapFileWatch(qint64 id, std::optional<qint64> watchPosition, 
         update.bind(3, id).run();
         requireOneChange();
     });
+}
+
+void EventFile::upgrade()
+{
+    if (!needsUpgrade())
+        return;
+    write([&] {
+        for (const SchemaStep &step : schemaSteps()) {
+            if (step.version <= version_)
+                continue;
+            db_->exec(step.sql);
+            if (step.convert)
+                step.convert(*db_);
+        }
+        db_->exec(QStringLiteral("PRAGMA user_version=%1").arg(EventSchemaVersion).toUtf8().constData());
+    });
+    version_ = EventSchemaVersion;
 }
 
 void EventFile::setLapFileClockOffset(qint64 id, qint32 seconds)

@@ -33,9 +33,15 @@ public:
 };
 
 inline constexpr qint32 EventApplicationId = 0x53504C46; // "SPLF"
-// Watched stations' files stored in appended chunks.
-inline constexpr int LapFileChunksVersion = 2;
-inline constexpr int EventSchemaVersion = 2;
+// The versions of the event file's schema, each named after what it added; a new one goes
+// last, with its step in the list of upgrades (eventfile.cpp).
+enum EventSchema : int {
+    SchemaFirst = 1,
+    // A watched station's takes stored as appended chunks.
+    SchemaLapFileChunks,
+    SchemaEnd // not a version: one past the latest
+};
+inline constexpr int EventSchemaVersion = SchemaEnd - 1;
 inline constexpr QStringView EventFileSuffix = u".sponsorenlauf";
 
 // One event file: an SQLite database that holds every input of one run. Every change is one
@@ -57,6 +63,14 @@ public:
     const QString &path() const { return path_; }
     Access access() const { return access_; }
     const QString &code() const { return code_; }
+    // The file's schema version, SchemaFirst..EventSchemaVersion: readers leave out what an
+    // older file cannot hold.
+    int version() const { return version_; }
+
+    // A file of an older version is read as it is; the window upgrades it before it changes it,
+    // all steps in one transaction (EventWriteError: the file stays as it was).
+    bool needsUpgrade() const { return version_ < EventSchemaVersion; }
+    void upgrade();
 
     // Everything the file holds; the bytes of stored files only when withBytes. Each is then
     // checked against the checksum written with it: a stored file whose bytes no longer match is
@@ -104,11 +118,6 @@ public:
     void setLapFileWatch(qint64 id, std::optional<qint64> watchPosition, const QDateTime &lastDataAt);
     // The clock correction of a lap file, -3600..3600 s.
     void setLapFileClockOffset(qint64 id, qint32 seconds);
-
-    // The schema version of the file as it is now (older ones are read as they are).
-    qint64 version() const { return version_; }
-    // Brings a file of an older version to EventSchemaVersion, all steps in one transaction.
-    void upgrade();
 
     // A part of a stored file's bytes and the checksum written with it; length -1: to the end.
     struct CheckedPart {
@@ -168,8 +177,8 @@ private:
     QString path_;
     Access access_;
     QString code_;
+    int version_ = EventSchemaVersion;
     std::unique_ptr<sql::Connection> db_;
-    qint64 version_ = EventSchemaVersion;
     bool inChange_ = false;
     bool creating_ = false; // errors then say the file cannot be made
     // A change was cut off, and this connection may not roll it back.

@@ -296,48 +296,6 @@ private Q_SLOTS:
         QCOMPARE(namesOf(contentsOf(path)), QStringList{u"station1.txt"_s});
     }
 
-    // A file of the first version, as older programs wrote it: opened only after saying that it
-    // is upgraded, upgraded in place with everything it held; declined, it stays as it was.
-    void olderEventUpgraded()
-    {
-        Inputs in;
-        const QString path = in.path(u"fest.sponsorenlauf"_s);
-        QString listing;
-        {
-            Window w;
-            w.form().importFile(in.station1);
-            w.form().importFile(in.station2);
-            w.window->loadParticipantListFrom(in.participants);
-            QVERIFY(w.saveAs(path));
-            listing = w.listing();
-        }
-        {
-            event::sql::Connection db(path, SQLITE_OPEN_READWRITE);
-            db.exec("DROP TABLE lap_file_chunk; PRAGMA user_version=1");
-        }
-        const QByteArray older = readFile(path);
-        QCOMPARE(EventFile(path, EventFile::Access::ReadOnly).version(), qint64(1));
-        {
-            Window w;
-            w.questions.answer = false;
-            QVERIFY(!w.events().openEventFrom(path));
-            QCOMPARE(w.questions.asked, QStringList{app::EventController::upgradeQuestion(path)});
-            QVERIFY(w.events().eventPath().isEmpty());
-            QCOMPARE(w.errors.errors, QStringList());
-        }
-        QCOMPARE(readFile(path), older);
-
-        Window w;
-        QVERIFY(w.events().openEventFrom(path));
-        QCOMPARE(w.questions.asked, QStringList{app::EventController::upgradeQuestion(path)});
-        QCOMPARE(EventFile(path, EventFile::Access::ReadOnly).version(), qint64(event::EventSchemaVersion));
-        QCOMPARE(w.listing(), listing);
-        QCOMPARE(namesOf(contentsOf(path)), (QStringList{u"station1.txt"_s, u"station2.txt"_s}));
-        // And it takes changes as a new one does.
-        w.form().removeImportedFile(0);
-        QCOMPARE(namesOf(contentsOf(path)), QStringList{u"station2.txt"_s});
-    }
-
     // A second window, a file that is no event and a damaged one: refused with a message, and
     // what the window holds stays as it was.
     void refusedOpenKeepsTheWindow_data()
@@ -594,6 +552,40 @@ private Q_SLOTS:
         QCOMPARE(again.errors.errors, QStringList());
         QCOMPARE(again.shownFiles(), u"station1.txt"_s);
         QCOMPARE(again.errors.warnings, remove ? QStringList() : warnings);
+    }
+
+    void olderVersion_data()
+    {
+        QTest::addColumn<bool>("upgrade");
+        QTest::newRow("upgraded") << true;
+        QTest::newRow("declined") << false;
+    }
+
+    // An event of an older version opens only after the user agreed to its upgrade; declined, the
+    // file stays as it was.
+    void olderVersion()
+    {
+        QFETCH(bool, upgrade);
+        if (event::EventSchemaVersion == event::SchemaFirst)
+            QSKIP("no newer schema version to upgrade to");
+        Inputs in;
+        const QString path = in.path(u"alt.sponsorenlauf"_s);
+        QVERIFY(QFile::copy(QStringLiteral(TEST_DATA "/event/version1.sponsorenlauf"), path));
+        const QByteArray before = readFile(path);
+        Window w;
+        w.questions.answer = upgrade;
+        QCOMPARE(w.events().openEventFrom(path), upgrade);
+        QCOMPARE(w.questions.asked, QStringList{app::EventController::upgradeQuestion(path)});
+        QCOMPARE(w.errors.errors, QStringList());
+        if (upgrade) {
+            // Every stored file stays (the fixture's station2.txt holds no lap lines the window can
+            // move by its correction, so the window itself shows only the others).
+            QCOMPARE(namesOf(contentsOf(path)), (QStringList{u"station1.txt"_s, u"station2.txt"_s, u"leer.txt"_s}));
+            QCOMPARE(EventFile(path, EventFile::Access::ReadOnly).version(), event::EventSchemaVersion);
+        } else {
+            QCOMPARE(w.events().eventPath(), QString());
+            QCOMPARE(readFile(path), before);
+        }
     }
 
     // The six events opened or saved last, newest first; choosing one opens it.

@@ -207,6 +207,7 @@ private Q_SLOTS:
     void eventCode();
     void badFile_data();
     void badFile();
+    void olderVersion();
     void damagedStoredFile_data();
     void damagedStoredFile();
     void readOnlyFile();
@@ -258,8 +259,43 @@ void TestEvent::roundTrip()
 
     sql::Connection db(path, SQLITE_OPEN_READONLY);
     QCOMPARE(db.queryInt("PRAGMA application_id"), qint64(0x53504C46));
-    QCOMPARE(db.queryInt("PRAGMA user_version"), qint64(EventSchemaVersion));
+    QCOMPARE(db.queryInt("PRAGMA user_version"), qint64(event::EventSchemaVersion));
     QCOMPARE(db.queryText("PRAGMA journal_mode"), QStringLiteral("delete"));
+}
+
+// A file the first version wrote (sample(), station1 watched at 44 bytes, station2 corrected by
+// -47 s): read as it is without a trace, and upgraded by the window in one step.
+void TestEvent::olderVersion()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("alt.sponsorenlauf"));
+    QVERIFY(QFile::copy(QStringLiteral(TEST_DATA "/event/version1.sponsorenlauf"), path));
+    const QStringList before = testsupport::snapshot(dir.path());
+    const auto check = [&](EventFile &file, int version) {
+        QCOMPARE(file.version(), version);
+        const EventContents contents = file.read();
+        QCOMPARE(describe(contents), describe(sample()));
+        QCOMPARE(contents.lapFiles[0].watchPosition, std::optional<qint64>(44));
+        QCOMPARE(contents.lapFiles[1].clockOffsetSeconds, -47);
+    };
+    {
+        EventFile reader(path, EventFile::Access::ReadOnly);
+        check(reader, SchemaFirst);
+        QCOMPARE(reader.needsUpgrade(), EventSchemaVersion > SchemaFirst);
+    }
+    QCOMPARE(testsupport::snapshot(dir.path()), before);
+    if (EventSchemaVersion == SchemaFirst)
+        QSKIP("no newer schema version to upgrade to");
+    {
+        EventFile file(path, EventFile::Access::ReadWrite);
+        check(file, SchemaFirst);
+        file.upgrade();
+        check(file, EventSchemaVersion);
+        QVERIFY(!file.needsUpgrade());
+    }
+    EventFile again(path, EventFile::Access::ReadOnly);
+    check(again, EventSchemaVersion);
 }
 
 void TestEvent::changesAreKept()
@@ -557,7 +593,7 @@ void TestEvent::badFile()
     } else if (setup != u"missing") {
         create(path, sample());
         if (setup == u"newer") {
-            sql((QByteArray("PRAGMA user_version=") + QByteArray::number(EventSchemaVersion + 1)).constData());
+            sql(("PRAGMA user_version=" + QByteArray::number(event::EventSchemaVersion + 1)).constData());
         } else if (setup == u"version 0") {
             sql("PRAGMA user_version=0");
         } else if (setup == u"truncated" || setup == u"page") {
@@ -1218,50 +1254,20 @@ void TestEvent::killedWhileChanging()
           refusedReads);
 }
 
-namespace {
-
-// A file of the first version, as programs before the appended chunks wrote them: the same
-// tables, without the chunks'.
-void makeFirstVersion(const QString &path, const EventContents &contents)
-{
-    create(path, contents);
-    runSql(path, "DROP TABLE lap_file_chunk; PRAGMA user_version=1");
-}
-
-} // namespace
-
-// A version-1 file reads as it is without a change to it; a process that upgrades it and then
-// changes it is killed at random moments: every time the file opens, whole, of either version,
-// with the contents it had or those of the change reported.
+// A process that upgrades a file of the first version and then changes it is killed at random
+// moments: every time the file opens, whole, of either version, with the contents it had or
+// those of the change reported.
 void TestEvent::killedWhileUpgrading()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
-    EventContents original = sample();
-    for (int i = 0; i < 3; ++i) {
-        StoredFile big;
-        big.name = QStringLiteral("gross%1.txt").arg(i);
-        big.path = QStringLiteral("/media/stick/") + big.name;
-        big.bytes = QByteArray(512 * 1024, char('0' + i));
-        big.storedAt = QDateTime(QDate(2026, 6, 12), QTime(9, 0), Qt::UTC);
-        original.lapFiles.push_back(big);
-    }
-    makeFirstVersion(path, original);
-    const QStringList before = testsupport::snapshot(dir.path());
-    {
-        EventFile reader(path, EventFile::Access::ReadOnly);
-        QCOMPARE(reader.version(), qint64(1));
-        QCOMPARE(describe(reader.read()), describe(original));
-    }
-    QCOMPARE(testsupport::snapshot(dir.path()), before);
-
     QRandomGenerator random(20261218);
     int upgraded = 0;
     for (int round = 0; round < 12; ++round) {
-        QVERIFY(QFile::remove(path));
-        makeFirstVersion(path, original);
-        const QStringList expected = describe(original);
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(TEST_DATA "/event/version1.sponsorenlauf"), path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         QProcess helper;
         helper.start(QStringLiteral(KILL_HELPER), {QStringLiteral("--upgrade"), path, QString::number(256 * 1024)});
         QVERIFY(helper.waitForStarted());
@@ -1282,10 +1288,12 @@ void TestEvent::killedWhileUpgrading()
         if (file.version() == EventSchemaVersion)
             ++upgraded;
         else
-            QCOMPARE(state, 0);
+            QCOMPARE(file.version(), int(SchemaFirst));
         if (state == 0) {
-            QCOMPARE(describe(contents), expected);
+            // Upgraded or not, what the file held.
+            QCOMPARE(describe(contents), describe(sample()));
         } else {
+            QCOMPARE(file.version(), int(EventSchemaVersion));
             QCryptographicHash hash(QCryptographicHash::Sha256);
             for (const StoredFile &f : contents.lapFiles)
                 hash.addData(f.bytes);

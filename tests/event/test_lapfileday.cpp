@@ -167,7 +167,7 @@ void TestLapFileDay::takesAppendChunks()
         file.commit();
     }
     EventFile file(path, EventFile::Access::ReadWrite);
-    QCOMPARE(file.version(), qint64(EventSchemaVersion));
+    QCOMPARE(file.version(), int(EventSchemaVersion));
     StoredFile station = lapFile(u"station3.txt"_s, "0001   10:00:00   C\r\n");
     file.addLapFile(station);
     StoredFile other = lapFile(u"station1.txt"_s, "0009   10:00:00   A\r\n");
