@@ -496,6 +496,25 @@ void EventController::changing(std::size_t index, const QByteArray *bytes, const
     stored.lastDataAt = day.lastDataAt;
 }
 
+void EventController::appending(std::size_t index, QByteArrayView added, const LapFileDay &day)
+{
+    if (index >= lapFiles_.size())
+        return;
+    event::StoredFile &stored = lapFiles_[index];
+    if (file_) {
+        event::EventFile::Change change(*file_);
+        file_->appendLapFileBytes(stored.id, added, day.watchPosition, day.lastDataAt);
+        if (day.clockOffsetSeconds != stored.clockOffsetSeconds)
+            file_->setLapFileClockOffset(stored.id, day.clockOffsetSeconds);
+        change.commit();
+    } else {
+        stored.bytes.append(added);
+    }
+    stored.clockOffsetSeconds = day.clockOffsetSeconds;
+    stored.watchPosition = day.watchPosition;
+    stored.lastDataAt = day.lastDataAt;
+}
+
 QByteArray EventController::storedBytes(std::size_t index)
 {
     if (index >= lapFiles_.size())

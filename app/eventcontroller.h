@@ -110,6 +110,7 @@ public:
     void removing(std::size_t index) override;
     void clearing() override;
     void changing(std::size_t index, const QByteArray *bytes, const LapFileDay &day) override;
+    void appending(std::size_t index, QByteArrayView added, const LapFileDay &day) override;
     QByteArray storedBytes(std::size_t index) override;
 
     // What the event keeps of state().ImportedFiles[index] beyond its bytes.

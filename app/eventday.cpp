@@ -1,5 +1,6 @@
 #include "app/eventday.h"
 
+#include "app/clockoffsetdialog.h"
 #include "app/eventcontroller.h"
 #include "app/eventwindow.h"
 #include "app/mainwindow.h"
@@ -19,6 +20,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -39,6 +41,9 @@ EventDay::EventDay(EventWindow &window)
         bool ok = false;
         const int chosen = QInputDialog::getInt(&window_.mainWindow(), title, label, value, low, high, 1, &ok);
         return ok ? std::optional<int>(chosen) : std::nullopt;
+    };
+    askClock_ = [](ClockOffsetDialog &dialog) {
+        return dialog.exec() == QDialog::Accepted ? std::optional<int>(dialog.seconds()) : std::nullopt;
     };
 
     // After "Neu beginnen", before the lists.
@@ -74,6 +79,21 @@ EventDay::EventDay(EventWindow &window)
     silence_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     window.mainWindow().statusBar()->addPermanentWidget(silence_);
     connect(watcher_, &StationWatcher::silenceChanged, silence_, &QLabel::setText);
+
+    clockHint_ = new QPushButton(&window.mainWindow());
+    clockHint_->setFlat(true);
+    clockHint_->setCursor(Qt::PointingHandCursor);
+    clockHint_->setVisible(false);
+    window.mainWindow().statusBar()->addPermanentWidget(clockHint_);
+    connect(clockHint_, &QPushButton::clicked, this, [this] {
+        if (hintedFile_)
+            correctClock(*hintedFile_);
+    });
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setSingleShot(true);
+    clockTimer_->setInterval(ClockCheckMilliseconds);
+    connect(clockTimer_, &QTimer::timeout, this, &EventDay::checkClocks);
+    connect(&form_, &TForm1::lapsChanged, this, &EventDay::clockChanged);
 
     form_.fileEntryNote = [this](std::size_t index) { return fileEntryNote(index); };
     form_.extendFilesMenu = [this](QMenu &menu, std::size_t index) { extendFilesMenu(menu, index); };
@@ -144,12 +164,11 @@ void EventDay::correctClock(std::size_t index)
     handle([this, index] {
         if (index >= form_.state().ImportedFiles.size())
             return;
+        const std::vector<session::ClockSuggestion> suggestions = clockSuggestions();
         const laps::ImportedLapFile &file = form_.state().ImportedFiles[index];
-        const std::optional<int> seconds = askNumber_(
-            QStringLiteral("Uhrzeit korrigieren"),
-            QStringLiteral("Die Uhrzeiten von %1 verschieben um Sekunden (-3600 bis 3600; 0 für keine Korrektur):")
-                .arg(QFileInfo(file.path).fileName()),
-            file.clockOffsetSeconds, -laps::MaxClockOffsetSeconds, laps::MaxClockOffsetSeconds);
+        ClockOffsetDialog dialog(QFileInfo(file.path).fileName(), file.clockOffsetSeconds, suggestions[index],
+                                 &window_.mainWindow());
+        const std::optional<int> seconds = askClock_(dialog);
         if (seconds)
             setClockOffset(index, *seconds);
     });
@@ -178,6 +197,49 @@ void EventDay::setClockOffset(std::size_t index, qint32 seconds)
         laps::SortAllLaps(state);
         form_.showChangedLaps();
     });
+}
+
+std::vector<session::ClockSuggestion> EventDay::clockSuggestions()
+{
+    const laps::LapState &state = form_.state();
+    clockFiles_.resize(state.ImportedFiles.size());
+    std::vector<session::ClockFile> files;
+    for (std::size_t i = 0; i < state.ImportedFiles.size(); ++i) {
+        const laps::ImportedLapFile &imported = state.ImportedFiles[i];
+        CachedClockFile &cached = clockFiles_[i];
+        if (cached.path != imported.path || cached.lines != imported.lines
+            || cached.offset != imported.clockOffsetSeconds || cached.contentHash != imported.contentHash) {
+            cached = {imported.path, imported.lines, imported.clockOffsetSeconds, imported.contentHash,
+                      session::ClockFileOf(state, i)};
+        }
+        files.push_back(cached.file);
+    }
+    return session::SuggestClockOffsets(files);
+}
+
+void EventDay::clockChanged()
+{
+    if (!clockTimer_->isActive())
+        clockTimer_->start();
+}
+
+void EventDay::checkClocks()
+{
+    clockTimer_->stop();
+    const std::vector<session::ClockSuggestion> suggestions = clockSuggestions();
+    const laps::LapState &state = form_.state();
+    hintedFile_.reset();
+    for (std::size_t i = 0; i < suggestions.size() && !hintedFile_; ++i) {
+        const laps::ImportedLapFile &file = state.ImportedFiles[i];
+        // Hand entries take the laptop's own clock and cannot be corrected.
+        if (file.path != HandEntryFile::fileName() && suggestions[i].worthHint(file.clockOffsetSeconds))
+            hintedFile_ = i;
+    }
+    if (hintedFile_) {
+        clockHint_->setText(session::ClockHintText(QFileInfo(state.ImportedFiles[*hintedFile_].path).fileName(),
+                                                   *suggestions[*hintedFile_].match.suggestion));
+    }
+    clockHint_->setVisible(hintedFile_.has_value());
 }
 
 void EventDay::takeUpEvent()

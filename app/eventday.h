@@ -3,6 +3,7 @@
 #include "app/audienceview.h"
 #include "app/handentrydialog.h"
 #include "app/stationwatcher.h"
+#include "session/clocksuggestions.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -16,10 +17,12 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTimer;
 
 namespace app {
 
+class ClockOffsetDialog;
 class EventWindow;
 
 // The commands for the day of the run: stations watched while they write, a clock correction per
@@ -31,6 +34,8 @@ public:
     // The view for the audience follows changes at most this often.
     static constexpr int RefreshMilliseconds = 1000;
     static constexpr int DefaultSilentMinutes = 5;
+    // The clocks are compared again this long after the laps changed, not on every take.
+    static constexpr int ClockCheckMilliseconds = 3000;
 
     explicit EventDay(EventWindow &window);
     ~EventDay() override;
@@ -44,6 +49,9 @@ public:
         askNumber_ = std::move(ask);
     }
 
+    // The clock correction dialog, set up; returns the seconds chosen, nothing when cancelled.
+    void setClockPrompt(std::function<std::optional<int>(ClockOffsetDialog &)> ask) { askClock_ = std::move(ask); }
+
     StationWatcher &watcher() { return *watcher_; }
     HandEntryFile &handEntries() { return handFile_; }
     QMenu *displayMenu() const { return displayMenu_; }
@@ -56,6 +64,12 @@ public:
     void correctClock(std::size_t index);
     // Records the file again with its time texts moved by seconds; on an error nothing changes.
     void setClockOffset(std::size_t index, qint32 seconds);
+    // The suggested corrections of every file, the first the reference.
+    std::vector<session::ClockSuggestion> clockSuggestions();
+    // Compares the clocks now: the status bar's hint follows.
+    void checkClocks();
+    // Shown while a file's clock seems off; a click opens its correction.
+    QPushButton *clockHint() const { return clockHint_; }
     void enterLapsByHand();
     void showAudienceView();
     // The event's title for the view; empty: the view's own "Sponsorenlauf".
@@ -76,6 +90,7 @@ private:
     QString participantName(int number) const;
     template <typename Body>
     void handle(Body &&body);
+    void clockChanged();
 
     EventWindow &window_;
     TForm1 &form_;
@@ -93,6 +108,19 @@ private:
     QString title_;
     bool applyingSettings_ = false; // taken from the event: not written back
     std::function<std::optional<int>(const QString &, const QString &, int, int, int)> askNumber_;
+    std::function<std::optional<int>(ClockOffsetDialog &)> askClock_;
+    // Each file's passages as its clock said them, kept until the file changes.
+    struct CachedClockFile {
+        QString path;
+        qint32 lines = -1;
+        qint32 offset = 0;
+        std::uint64_t contentHash = 0;
+        session::ClockFile file;
+    };
+    std::vector<CachedClockFile> clockFiles_;
+    QTimer *clockTimer_;
+    QPushButton *clockHint_;
+    std::optional<std::size_t> hintedFile_;
 };
 
 } // namespace app

@@ -91,9 +91,8 @@ HandEntryFile::Entry HandEntryFile::record(int number, const QString &time)
     // In the event first: an entry that cannot be kept is not made.
     LapChanges *changes = form_.lapChanges();
     if (at) {
-        const QByteArray bytes = bytes_ + line;
         if (changes)
-            changes->changing(*at, &bytes, day());
+            changes->appending(*at, line, day());
         laps::AppendLapLines(state, *at, prepared);
     } else {
         prepared.bytes = line;

@@ -36,6 +36,9 @@ public:
     // from a watched station, a lap typed by hand or taken back; null: the same bytes), and what
     // is kept beyond them becomes day. One change: all of it or none.
     virtual void changing(std::size_t index, const QByteArray *bytes, const LapFileDay &day) = 0;
+    // The same when the new bytes are the kept ones followed by `added` (a take of a watched
+    // station, a lap typed by hand): only what is new needs writing.
+    virtual void appending(std::size_t index, QByteArrayView added, const LapFileDay &day) = 0;
     // The bytes kept of state().ImportedFiles[index].
     virtual QByteArray storedBytes(std::size_t index) = 0;
 };

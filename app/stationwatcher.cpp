@@ -407,9 +407,9 @@ bool StationWatcher::take(Watch &watch, const laps::LapFileTail::Step &step, std
         after.tail.advance(step);
         if (lines)
             after.lastLine = now;
-        const QByteArray taken = after.tail.taken();
         try {
-            keep(*index, after, &taken);
+            if (LapChanges *changes = form_.lapChanges())
+                changes->appending(*index, step.bytes, dayOf(after, true));
         } catch (const platform::AppError &error) {
             watch.state = State::Halted;
             watch.silent = false;

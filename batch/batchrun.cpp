@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/regional.h"
+#include "session/clocksuggestions.h"
 
 #include <QElapsedTimer>
 
@@ -98,6 +99,10 @@ QString UsageText()
                           "  --clock-offset DATEI=SEKUNDEN  die Uhrzeiten der Rundendatei DATEI (wie angegeben)\n"
                           "                       um SEKUNDEN verschieben, -3600 bis 3600; mehrfach möglich;\n"
                           "                       mit --event auch eine ihrer Dateien, statt der gespeicherten\n"
+                          "  --suggest-clock-offsets  für jede Rundendatei die Uhrzeitkorrektur vorschlagen, die\n"
+                          "                       ihre Durchgänge mit denen der ersten Datei (der Bezugsdatei)\n"
+                          "                       in Einklang bringt; eine Zeile je Datei auf der Standardausgabe,\n"
+                          "                       ohne weitere Ausgaben\n"
                           "  --listing DATEI      Rundendaten in DATEI schreiben, \"-\" für die Standardausgabe\n"
                           "  --summary DATEI      Zusammenfassung in DATEI schreiben, \"-\" für die Standardausgabe\n"
                           "  --protocol DATEI     Rundenprotokoll in DATEI schreiben, \"-\" für die Standardausgabe:\n"
@@ -155,6 +160,12 @@ Options ParseArguments(const QStringList &arguments)
             (name == QStringLiteral("--help") ? options.help : options.version) = true;
             continue;
         }
+        if (name == QStringLiteral("--suggest-clock-offsets")) {
+            if (inlineValue)
+                throw UsageError{QStringLiteral("Die Option %1 nimmt keinen Wert").arg(name)};
+            options.suggestClockOffsets = true;
+            continue;
+        }
         const bool known = name == QStringLiteral("--min-lap-seconds") || name == QStringLiteral("--columns")
             || name == QStringLiteral("--listing") || name == QStringLiteral("--summary")
             || name == QStringLiteral("--protocol");
@@ -202,11 +213,39 @@ Options ParseArguments(const QStringList &arguments)
     if (options.event.event.isEmpty())
         CheckClockOptions(options.clock, options.lapFiles);
     CheckPaymentsHaveEvent(options);
-    if (options.listing.isEmpty() && options.summary.isEmpty() && options.protocol.isEmpty()
-        && !options.settlement.anyOutput() && !options.documents.anyOutput() && !options.event.anyOutput()
-        && !options.payments.anyOutput())
+    const bool anyOutput = !options.listing.isEmpty() || !options.summary.isEmpty() || !options.protocol.isEmpty()
+        || options.settlement.anyOutput() || options.documents.anyOutput() || options.event.anyOutput()
+        || options.payments.anyOutput();
+    if (options.suggestClockOffsets) {
+        // Suggestions are read before a correction is chosen: nothing else is made with them.
+        if (anyOutput)
+            throw UsageError{QStringLiteral("Die Option --suggest-clock-offsets steht ohne weitere Ausgaben")};
+        return options;
+    }
+    if (!anyOutput)
         options.summary = QStringLiteral("-");
     return options;
+}
+
+QStringList SuggestClockOffsetLines(const std::vector<laps::LapSource> &lapFiles)
+{
+    // Each file as its station's clock wrote it; the corrections given apply afterwards (the
+    // reference's is the one that counts).
+    std::vector<std::future<session::ClockFile>> read;
+    for (const laps::LapSource &source : lapFiles) {
+        read.push_back(std::async(std::launch::async, [source] {
+            laps::LapSource uncorrected = source;
+            uncorrected.clockOffsetSeconds = 0;
+            return session::ClockFileOf(laps::PrepareLapSource(uncorrected), source.clockOffsetSeconds);
+        }));
+        // Two at a time: the machine may be small and the files large.
+        if (read.size() >= 2)
+            read[read.size() - 2].wait();
+    }
+    std::vector<session::ClockFile> files;
+    for (auto &file : read)
+        files.push_back(file.get());
+    return session::ClockSuggestionLines(files);
 }
 
 QByteArray BuildLapProtocol(const laps::LapState &state, const platform::RegionalSettings &regional)
@@ -358,6 +397,13 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         EventRun eventRun(options);
         for (const QString &line : eventRun.warnings())
             printText(err, line + u'\n');
+        if (options.suggestClockOffsets) {
+            QByteArray lines;
+            for (const QString &line : SuggestClockOffsetLines(eventRun.lapSources()))
+                lines += (line + u'\n').toUtf8();
+            writeToStream(out, lines);
+            return ExitOk;
+        }
         session::EventSession &session = eventRun.session();
         fileCount = qsizetype(eventRun.lapSources().size());
         const Results results = EvaluateLapSources(

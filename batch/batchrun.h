@@ -38,6 +38,7 @@ struct Options {
     ClockOptions clock;
     EventOptions event;
     PaymentOptions payments;
+    bool suggestClockOffsets = false; // instead of every other output
     bool help = false;
     bool version = false;
 };
@@ -88,6 +89,9 @@ using Recorded = std::function<void(const laps::PreparedLapFile &)>;
 Results EvaluateLapSources(const std::vector<laps::LapSource> &lapFiles, int minLapSeconds, int columns,
                            const Progress &progress = {}, Wanted wanted = {},
                            const std::function<void()> &afterImport = {}, const Recorded &recorded = {});
+
+// "--suggest-clock-offsets": one line per lap file, the first the reference.
+QStringList SuggestClockOffsetLines(const std::vector<laps::LapSource> &lapFiles);
 
 // The lap protocol of every participant with laps, in ascending number: each LapTimes entry
 // with the station of the MarkedLapTimes entry at the same position, its gap to the previous

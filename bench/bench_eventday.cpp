@@ -114,19 +114,38 @@ struct EventDayWindow {
     }
 };
 
+// The bytes this process has handed to write() so far (Linux); -1 where it cannot say.
+qint64 bytesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 void BM_WatchTakes100Lines(benchmark::State &st)
 {
     EventDayWindow event(100 * 64, st.range(0) != 0);
     app::EventDay &day = event.window->eventDay();
+    qint64 written = 0;
     for (auto _ : st) {
         st.PauseTiming();
         event.writeLines(100);
+        const qint64 before = bytesWritten();
         st.ResumeTiming();
         day.watcher().pollAll(); // reads the file; the lines are taken when the read comes back
         event.waitForReads();
         day.refreshNow();
         QCoreApplication::processEvents();
+        st.PauseTiming();
+        written += bytesWritten() - before;
+        st.ResumeTiming();
     }
+    // What a take writes (the event file and its journal), against the 2100 bytes of the lines.
+    st.counters["written_per_take"] = double(written) / double(st.iterations());
     if (event.window->form().state().TotalLaps != 600000 - 100 * 64 + 100 * qint32(st.iterations()))
         st.SkipWithError("the lines were not taken");
 }

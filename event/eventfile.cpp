@@ -90,6 +90,20 @@ CREATE TABLE manual_assignment (
 );
 )sql";
 
+// A watched station's file grows by a few lines at a time. Each take appends the new bytes as a
+// chunk with a checksum of its own, so that a take writes what is new rather than the whole file
+// again; a file's bytes are those in lap_file followed by its chunks in order. An older file
+// holds no chunks: the table alone converts it.
+constexpr const char *LapFileChunksSql = R"sql(
+CREATE TABLE lap_file_chunk (
+    lap_file INTEGER NOT NULL,
+    position INTEGER NOT NULL CHECK (position >= 1),
+    bytes BLOB NOT NULL,
+    checksum BLOB NOT NULL,
+    PRIMARY KEY (lap_file, position)
+);
+)sql";
+
 // One step from the version before to `version`: its statements, then, where the step moves
 // rows into a new form, convert. Both run inside the upgrade's transaction; convert changes rows,
 // never the schema, so that a new file gets the same schema from the statements alone.
@@ -121,6 +135,7 @@ const std::vector<SchemaStep> &schemaSteps()
 {
     static const std::vector<SchemaStep> steps = {
         {SchemaCash, CashSql},
+        {SchemaLapFileChunks, LapFileChunksSql},
     };
     return steps;
 }
@@ -174,14 +189,30 @@ std::optional<QDateTime> parseTime(const QString &text)
     return time.toUTC();
 }
 
+// As large as a lap file the program reads at all.
+constexpr qsizetype MaxStoredLapFileBytes = qsizetype(1) << 30;
+
 QByteArray checksum(QByteArrayView bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
 }
 
-// Whether each file's bytes have their checksum, the files shared out over the processors.
+// Whether each part of the bytes has its checksum; a last part of length -1 runs to the end.
+bool partsMatch(QByteArrayView bytes, const std::vector<EventFile::CheckedPart> &parts)
+{
+    qsizetype at = 0;
+    for (const EventFile::CheckedPart &part : parts) {
+        const qsizetype length = part.length < 0 ? bytes.size() - at : part.length;
+        if (length < 0 || at + length > bytes.size() || checksum(bytes.sliced(at, length)) != part.sum)
+            return false;
+        at += length;
+    }
+    return at == bytes.size();
+}
+
+// Whether each file's bytes have their checksums, the files shared out over the processors.
 std::vector<char> checksumsMatch(const std::vector<StoredFile *> &files,
-                                 const std::vector<std::pair<StoredKind, QByteArray>> &sums)
+                                 const std::vector<std::pair<StoredKind, std::vector<EventFile::CheckedPart>>> &sums)
 {
     const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
     std::vector<char> match(files.size(), 0);
@@ -189,7 +220,7 @@ std::vector<char> checksumsMatch(const std::vector<StoredFile *> &files,
     for (std::size_t w = 0; w < std::min(workers, files.size()); ++w)
         done.push_back(std::async(std::launch::async, [&files, &sums, &match, w, workers] {
             for (std::size_t i = w; i < files.size(); i += workers)
-                match[i] = checksum(files[i]->bytes) == sums[i].second;
+                match[i] = partsMatch(files[i]->bytes, sums[i].second);
         }));
     for (std::future<void> &result : done)
         result.get();
@@ -678,11 +709,11 @@ EventContents EventFile::read(bool withBytes)
     EventContents contents;
     contents.code = code_;
     // Each stored file with the checksum written with its bytes, checked at the end.
-    std::vector<std::pair<StoredKind, QByteArray>> sums;
+    std::vector<std::pair<StoredKind, std::vector<CheckedPart>>> sums;
     const auto take = [&sums](std::vector<StoredRow> &rows, StoredKind kind) {
         std::vector<StoredFile> files;
         for (StoredRow &row : rows) {
-            sums.emplace_back(kind, std::move(row.sum));
+            sums.emplace_back(kind, std::move(row.sums));
             files.push_back(std::move(row.file));
         }
         return files;
@@ -696,7 +727,8 @@ EventContents EventFile::read(bool withBytes)
             if ((!participants && row.kind != listKindText(ListKind::Sponsors)) || slot)
                 damaged();
             // By kind, participants first: the order leaveOutDamaged expects.
-            sums.emplace_back(participants ? StoredKind::ParticipantList : StoredKind::SponsorList, std::move(row.sum));
+            sums.emplace_back(participants ? StoredKind::ParticipantList : StoredKind::SponsorList,
+                              std::move(row.sums));
             slot = std::move(row.file);
         }
         sql::Statement settings(*db_, "SELECT key, value FROM setting");
@@ -736,7 +768,8 @@ EventContents EventFile::read(bool withBytes)
 
 // A damaged stored file costs that file only: it is left out and reported by name. The files
 // are in the order the sums were taken: lap files, lists, statements.
-void EventFile::leaveOutDamaged(EventContents &contents, const std::vector<std::pair<StoredKind, QByteArray>> &sums)
+void EventFile::leaveOutDamaged(EventContents &contents,
+                                const std::vector<std::pair<StoredKind, std::vector<CheckedPart>>> &sums)
 {
     std::vector<StoredFile *> files;
     for (StoredFile &file : contents.lapFiles)
@@ -792,7 +825,9 @@ std::vector<EventFile::StoredRow> EventFile::readStoredRows(const char *table, b
         file.storedAt = *time;
         if (withBytes) {
             file.bytes = sql::readBlob(*db_, table, "bytes", file.id);
-            row.sum = rows.blob(4);
+            row.sums.push_back({-1, rows.blob(4)});
+            if (lapFile)
+                readChunks(file.id, file.bytes, row.sums);
         }
         if (list)
             row.kind = rows.text(5);
@@ -844,6 +879,36 @@ void EventFile::readAssignments(EventContents &contents)
     }
 }
 
+void EventFile::readChunks(qint64 id, QByteArray &bytes, std::vector<CheckedPart> &parts)
+{
+    if (version_ < SchemaLapFileChunks)
+        return;
+    sql::Statement chunks(*db_, "SELECT bytes, checksum FROM lap_file_chunk WHERE lap_file = ? ORDER BY position");
+    chunks.bind(1, id);
+    bool first = true;
+    while (chunks.step()) {
+        // The stored bytes end where the first chunk begins.
+        if (first)
+            parts.back().length = bytes.size();
+        first = false;
+        const QByteArray chunk = chunks.blob(0);
+        if (bytes.size() > MaxStoredLapFileBytes - chunk.size())
+            damaged();
+        bytes.append(chunk);
+        parts.push_back({chunk.size(), chunks.blob(1)});
+    }
+}
+
+void EventFile::removeChunks(const char *where, qint64 id)
+{
+    if (version_ < SchemaLapFileChunks)
+        return;
+    sql::Statement remove(*db_, (std::string("DELETE FROM lap_file_chunk ") + where).c_str());
+    if (std::strchr(where, '?'))
+        remove.bind(1, id);
+    remove.run();
+}
+
 QByteArray EventFile::lapFileBytes(qint64 id)
 {
     try {
@@ -852,7 +917,9 @@ QByteArray EventFile::lapFileBytes(qint64 id)
         if (!sum.step())
             damaged();
         QByteArray bytes = sql::readBlob(*db_, "lap_file", "bytes", id);
-        if (checksum(bytes) != sum.blob(0))
+        std::vector<CheckedPart> parts{{-1, sum.blob(0)}};
+        readChunks(id, bytes, parts);
+        if (!partsMatch(bytes, parts))
             throw EventOpenError(DamagedFileText({StoredKind::LapFile, id, sum.text(1), DamagedCause()}));
         return bytes;
     } catch (const sql::Error &error) {
@@ -975,6 +1042,8 @@ void EventFile::removeLapFile(qint64 id)
     write([&] {
         sql::Statement remove(*db_, "DELETE FROM lap_file WHERE id = ?");
         remove.bind(1, id).run();
+        // Ids are taken again: a later file must not inherit these.
+        removeChunks("WHERE lap_file = ?", id);
     });
 }
 
@@ -988,12 +1057,17 @@ void EventFile::removeStoredFile(StoredKind kind, qint64 id)
         sql::Statement remove(*db_, statement);
         remove.bind(1, id).run();
         requireOneChange();
+        if (kind == StoredKind::LapFile)
+            removeChunks("WHERE lap_file = ?", id);
     });
 }
 
 void EventFile::removeAllLapFiles()
 {
-    write([&] { db_->exec("DELETE FROM lap_file"); });
+    write([&] {
+        db_->exec("DELETE FROM lap_file");
+        removeChunks("", 0);
+    });
 }
 
 std::vector<NumberedSponsor> EventFile::setList(ListKind kind, StoredFile &file,
@@ -1304,6 +1378,33 @@ void EventFile::setLapFileBytes(qint64 id, const QByteArray &bytes, std::optiona
         bindWatch(update, 3, watchPosition, lastDataAt);
         update.bind(5, id).run();
         requireOneChange();
+        removeChunks("WHERE lap_file = ?", id);
+    });
+}
+
+void EventFile::appendLapFileBytes(qint64 id, QByteArrayView added, std::optional<qint64> watchPosition,
+                                   const QDateTime &lastDataAt)
+{
+    if (version_ < SchemaLapFileChunks) {
+        // A file not yet upgraded (only ever the case for a file the window has not opened)
+        // takes the whole bytes, as before.
+        QByteArray bytes = lapFileBytes(id);
+        bytes.append(added);
+        setLapFileBytes(id, bytes, watchPosition, lastDataAt);
+        return;
+    }
+    write([&] {
+        sql::Statement update(*db_, "UPDATE lap_file SET watch_position = ?, last_data_at = ? WHERE id = ?");
+        bindWatch(update, 1, watchPosition, lastDataAt);
+        update.bind(3, id).run();
+        requireOneChange();
+        if (added.isEmpty())
+            return;
+        sql::Statement insert(*db_,
+                              "INSERT INTO lap_file_chunk (lap_file, position, bytes, checksum) VALUES (?, "
+                              "(SELECT coalesce(max(position), 0) + 1 FROM lap_file_chunk WHERE lap_file = ?), ?, ?)");
+        const QByteArray sum = checksum(added);
+        insert.bind(1, id).bind(2, id).bindBlob(3, added).bindBlob(4, sum).run();
     });
 }
 

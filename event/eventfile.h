@@ -37,8 +37,9 @@ inline constexpr qint32 EventApplicationId = 0x53504C46; // "SPLF"
 // last, with its step in the list of upgrades (eventfile.cpp).
 enum EventSchema : int {
     SchemaFirst = 1,
-    SchemaCash, // cash entries and bookings marked as no sponsor payment
-    SchemaEnd   // not a version: one past the latest
+    SchemaCash,          // cash entries and bookings marked as no sponsor payment
+    SchemaLapFileChunks, // a watched station's takes stored as appended chunks
+    SchemaEnd            // not a version: one past the latest
 };
 inline constexpr int EventSchemaVersion = SchemaEnd - 1;
 inline constexpr QStringView EventFileSuffix = u".sponsorenlauf";
@@ -117,10 +118,20 @@ public:
     // where its watch stands and when it last delivered, in one transaction.
     void setLapFileBytes(qint64 id, const QByteArray &bytes, std::optional<qint64> watchPosition,
                          const QDateTime &lastDataAt);
+    // The same when the new bytes only follow the stored ones (a take of a watched station, a
+    // lap typed by hand): only `added` is written, as a chunk with its own checksum.
+    void appendLapFileBytes(qint64 id, QByteArrayView added, std::optional<qint64> watchPosition,
+                            const QDateTime &lastDataAt);
     // Where a lap file's watch stands; nothing: not watched.
     void setLapFileWatch(qint64 id, std::optional<qint64> watchPosition, const QDateTime &lastDataAt);
     // The clock correction of a lap file, -3600..3600 s.
     void setLapFileClockOffset(qint64 id, qint32 seconds);
+
+    // A part of a stored file's bytes and the checksum written with it; length -1: to the end.
+    struct CheckedPart {
+        qsizetype length = -1;
+        QByteArray sum;
+    };
 
     // Several changes as one transaction: all of them are written by commit(), none when the
     // Change ends without it.
@@ -159,13 +170,17 @@ private:
     void validate();
     struct StoredRow {
         StoredFile file;
-        QByteArray sum; // the checksum written with the bytes
-        QString kind;   // of a list
+        std::vector<CheckedPart> sums; // the checksums written with the bytes
+        QString kind;                  // of a list
     };
     std::vector<StoredRow> readStoredRows(const char *table, bool withBytes);
     void readAssignments(EventContents &contents);
     void readCashPayments(EventContents &contents);
-    void leaveOutDamaged(EventContents &contents, const std::vector<std::pair<StoredKind, QByteArray>> &sums);
+    void leaveOutDamaged(EventContents &contents,
+                         const std::vector<std::pair<StoredKind, std::vector<CheckedPart>>> &sums);
+    // Appends the chunks of lap file id to bytes, with their checksums to parts.
+    void readChunks(qint64 id, QByteArray &bytes, std::vector<CheckedPart> &parts);
+    void removeChunks(const char *where, qint64 id);
     void close();
 
     QString path_;

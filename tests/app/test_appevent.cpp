@@ -9,7 +9,10 @@
 #include "app/questionprompt.h"
 #include "event/eventfile.h"
 #include "event/eventlock.h"
+#include "event/sqlite.h"
+
 #include "platform/errors.h"
+#include <sqlite3.h>
 
 #include <QAction>
 #include <QDir>
@@ -575,7 +578,9 @@ private Q_SLOTS:
         QCOMPARE(w.questions.asked, QStringList{app::EventController::upgradeQuestion(path)});
         QCOMPARE(w.errors.errors, QStringList());
         if (upgrade) {
-            QCOMPARE(w.shownFiles(), u"station1.txt\nstation2.txt\nleer.txt"_s);
+            // Every stored file stays (the fixture's station2.txt holds no lap lines the window can
+            // move by its correction, so the window itself shows only the others).
+            QCOMPARE(namesOf(contentsOf(path)), (QStringList{u"station1.txt"_s, u"station2.txt"_s, u"leer.txt"_s}));
             QCOMPARE(EventFile(path, EventFile::Access::ReadOnly).version(), event::EventSchemaVersion);
         } else {
             QCOMPARE(w.events().eventPath(), QString());

@@ -1,10 +1,12 @@
 #include "app/appwindow.h"
 #include "app/audienceview.h"
+#include "app/clockoffsetdialog.h"
 #include "app/eventcontroller.h"
 #include "app/eventday.h"
 #include "app/handentrydialog.h"
 #include "app/stationwatcher.h"
 #include "event/eventfile.h"
+#include "laps/lapfileline.h"
 #include "laps/lapimport.h"
 #include "laps/laplisting.h"
 #include "laps/textlines.h"
@@ -24,8 +26,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -240,6 +244,7 @@ private Q_SLOTS:
     void menus();
     void watchDialogHasItsTitle();
     void clockCorrection();
+    void clockSuggested();
     void watchTakesEveryLineOnce_data();
     void watchTakesEveryLineOnce();
     void watchStopsAndResumes();
@@ -304,13 +309,18 @@ void TestEventDay::clockCorrection()
     const QString bad = writeFile(dir.filePath(u"bad.txt"_s), "0001   10:00:00   A\r\n0002   12:00      A\r\n");
     w.form().importFile(station);
     w.form().importFile(bad);
-    std::optional<int> answer = 12;
     int asked = 0;
-    w.day().setNumberPrompt([&](const QString &, const QString &label, int value, int low, int high) {
+    w.day().setClockPrompt([&](app::ClockOffsetDialog &dialog) {
         ++asked;
-        if (!label.contains(u"station2.txt"_s) || low != -3600 || high != 3600 || value != 0)
+        const QSpinBox *field = dialog.secondsField();
+        if (field->minimum() != -3600 || field->maximum() != 3600 || dialog.seconds() != 0)
             return std::optional<int>();
-        return answer;
+        // Two passages have no partner in another file: nothing to suggest.
+        if (dialog.suggestionLabel()->text() != u"Bezugsdatei für die Vorschläge (die erste Datei der Liste)"_s
+            || dialog.takeButton()->isEnabled())
+            return std::optional<int>();
+        dialog.setSeconds(12);
+        return std::optional<int>(dialog.seconds());
     });
     QCOMPARE(w.fileMenuEntries(0), (QStringList{u"Uhrzeit korrigieren…"_s}));
     QVERIFY(w.runFileMenuEntry(0, u"Uhrzeit korrigieren…"_s));
@@ -341,6 +351,62 @@ void TestEventDay::clockCorrection()
     QCOMPARE(w.form().listing(),
              (QStringList{u"0001 10:00:00_A"_s, u"0002 12:00   _A"_s, u"0007 12:04:10_B"_s, u"0042 23:59:50_A"_s}));
     QCOMPARE(w.fileList().first(), u"station2.txt"_s);
+}
+
+// Station C's clock is 47 s behind station A's: the status bar says so unasked, its click opens
+// the correction with the suggestion, whose button takes it; then the hint goes.
+void TestEventDay::clockSuggested()
+{
+    QTemporaryDir dir;
+    Window w;
+    QByteArray a;
+    QByteArray c;
+    QByteArray split;
+    for (int number = 1; number <= 40; ++number) {
+        for (int lap = 0; lap < 3; ++lap) {
+            const int t = 10 * 3600 + number * 11 + lap * 300;
+            const auto text = [](int s) {
+                return u"%1:%2:%3"_s.arg(s / 3600, 2, 10, QChar(u'0'))
+                    .arg(s / 60 % 60, 2, 10, QChar(u'0'))
+                    .arg(s % 60, 2, 10, QChar(u'0'));
+            };
+            a += laps::LapFileLine(number, text(t), u"A");
+            c += laps::LapFileLine(number, text(t - 47 + (lap == 2 && number > 30 ? 1 : 0)), u"C");
+            split += laps::LapFileLine(number + 1000, text(t), u"S");
+        }
+    }
+    w.form().importFile(writeFile(dir.filePath(u"station_A.txt"_s), a));
+    w.form().importFile(writeFile(dir.filePath(u"split_B.txt"_s), split));
+    w.form().importFile(writeFile(dir.filePath(u"station_C.txt"_s), c));
+    QVERIFY(w.day().clockHint()->isHidden());
+    w.day().checkClocks();
+    QVERIFY(!w.day().clockHint()->isHidden());
+    QCOMPARE(w.day().clockHint()->text(),
+             u"Die Uhr von station_C.txt geht vermutlich 47 s falsch – Uhrzeit korrigieren…"_s);
+
+    QStringList shown;
+    bool enabled = false;
+    w.day().setClockPrompt([&](app::ClockOffsetDialog &dialog) {
+        shown << dialog.suggestionLabel()->text() << dialog.unevenLabel()->text();
+        enabled = dialog.takeButton()->isEnabled();
+        if (enabled)
+            dialog.takeButton()->click();
+        return std::optional<int>(dialog.seconds());
+    });
+    w.day().clockHint()->click();
+    QCOMPARE(shown, (QStringList{u"Vorschlag: 47 s (120 gemeinsame Durchgänge mit station_A.txt)"_s, QString()}));
+    QVERIFY(enabled);
+    QCOMPARE(w.form().state().ImportedFiles[2].clockOffsetSeconds, 47);
+    w.day().checkClocks();
+    QVERIFY(w.day().clockHint()->isHidden());
+
+    // The split file shares no runner with the reference.
+    shown.clear();
+    w.day().correctClock(1);
+    QCOMPARE(shown, (QStringList{u"Kein Vorschlag (zu wenige gemeinsame Durchgänge)"_s, QString()}));
+    QVERIFY(!enabled);
+    QCOMPARE(w.form().state().ImportedFiles[1].clockOffsetSeconds, 0);
+    QVERIFY(w.errors.errors.isEmpty());
 }
 
 void TestEventDay::watchTakesEveryLineOnce_data()

@@ -1,6 +1,8 @@
-// Changes an event file in a loop until it is killed: each change adds a large lap file, takes
-// out the oldest of four and records, in the same transaction, the change's number and a
-// checksum of all lap files. After each committed change it prints "done N".
+// Changes an event file in a loop until it is killed: each change appends a take to the newest
+// lap file (as a watched station's take is kept), adds a large lap file, takes out the oldest of
+// four and records, in the same transaction, the change's number and a checksum of all lap
+// files. After each committed change it prints "done N". With "--upgrade" before the path, an
+// older file is first brought to the current version, as the window does when it opens one.
 // With "--new TARGET SIZE": starts a new event at TARGET, adds a lap file of SIZE bytes, prints
 // "ready" and waits to be killed, its temporary file unfinished.
 #include "event/eventfile.h"
@@ -52,12 +54,15 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    if (argc != 3)
+    const bool upgrade = argc == 4 && std::strcmp(argv[1], "--upgrade") == 0;
+    if (argc != 3 && !upgrade)
         return 2;
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    const int size = std::atoi(argv[2]);
+    const QString path = QString::fromLocal8Bit(argv[upgrade ? 2 : 1]);
+    const int size = std::atoi(argv[upgrade ? 3 : 2]);
     try {
         event::EventFile file(path, event::EventFile::Access::ReadWrite);
+        if (upgrade)
+            file.upgrade();
         event::EventContents contents = file.read();
         int iteration = contents.setting(u"probe").value_or(QStringLiteral("0:")).section(u':', 0, 0).toInt();
         std::printf("ready\n");
@@ -69,6 +74,9 @@ int main(int argc, char **argv)
             added.path = QStringLiteral("/media/stick/") + added.name;
             added.bytes = lapFileOf(iteration, size);
             std::vector<event::StoredFile> after = contents.lapFiles;
+            const QByteArray take = lapFileOf(100000 + iteration, 64 * 21);
+            if (!after.empty())
+                after.back().bytes += take;
             after.push_back(added);
             if (after.size() > 4)
                 after.erase(after.begin());
@@ -79,6 +87,8 @@ int main(int argc, char **argv)
                 QStringLiteral("%1:%2").arg(iteration).arg(QString::fromLatin1(hash.result().toHex()));
 
             event::EventFile::Change change(file);
+            if (!contents.lapFiles.empty())
+                file.appendLapFileBytes(contents.lapFiles.back().id, take, iteration, QDateTime::currentDateTimeUtc());
             file.addLapFile(added);
             if (contents.lapFiles.size() + 1 > 4)
                 file.removeLapFile(contents.lapFiles.front().id);

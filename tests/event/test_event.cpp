@@ -237,6 +237,7 @@ private Q_SLOTS:
     void newEventFile_data();
     void newEventFile();
     void killedWhileChanging();
+    void killedWhileUpgrading();
     void leftoversOfKilledRuns();
 };
 
@@ -1320,6 +1321,55 @@ void TestEvent::killedWhileChanging()
     QVERIFY(midChange >= 5);
     qInfo("%d kills interrupted a change; %d times a reader was told to open it in the window first", midChange,
           refusedReads);
+}
+
+// A process that upgrades a file of the first version and then changes it is killed at random
+// moments: every time the file opens, whole, of either version, with the contents it had or
+// those of the change reported.
+void TestEvent::killedWhileUpgrading()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    QRandomGenerator random(20261218);
+    int upgraded = 0;
+    for (int round = 0; round < 12; ++round) {
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(TEST_DATA "/event/version1.sponsorenlauf"), path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        QProcess helper;
+        helper.start(QStringLiteral(KILL_HELPER), {QStringLiteral("--upgrade"), path, QString::number(256 * 1024)});
+        QVERIFY(helper.waitForStarted());
+        QTest::qWait(random.bounded(0, 300));
+        QCOMPARE(::kill(pid_t(helper.processId()), SIGKILL), 0);
+        QVERIFY(helper.waitForFinished(30000));
+        int lastDone = 0;
+        for (const QByteArray &line : helper.readAllStandardOutput().split('\n'))
+            if (line.startsWith("done "))
+                lastDone = line.mid(5).toInt();
+
+        EventFile file(path, EventFile::Access::ReadWrite);
+        const EventContents contents = file.read();
+        QVERIFY(contents.damaged.empty());
+        const QString probe = contents.setting(u"probe").value_or(QStringLiteral("0:"));
+        const int state = probe.section(u':', 0, 0).toInt();
+        QVERIFY(state == lastDone || state == lastDone + 1);
+        if (file.version() == EventSchemaVersion)
+            ++upgraded;
+        else
+            QCOMPARE(file.version(), int(SchemaFirst));
+        if (state == 0) {
+            // Upgraded or not, what the file held.
+            QCOMPARE(describe(contents), describe(sample()));
+        } else {
+            QCOMPARE(file.version(), int(EventSchemaVersion));
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            for (const StoredFile &f : contents.lapFiles)
+                hash.addData(f.bytes);
+            QCOMPARE(probe.section(u':', 1), QString::fromLatin1(hash.result().toHex()));
+        }
+    }
+    QVERIFY(upgraded > 0);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <optional>
 
 using namespace laps;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -57,6 +58,9 @@ private Q_SLOTS:
     void zeroChangesNothing();
     void replaceKeepsPlace();
     void offsetText();
+    void matchRule_data();
+    void matchRule();
+    void passagesOfLines();
 };
 
 void TestClockOffset::shift_data()
@@ -232,6 +236,84 @@ void TestClockOffset::offsetText()
     QCOMPARE(ClockOffsetText(12), QStringLiteral("+12 s"));
     QCOMPARE(ClockOffsetText(-3600), QStringLiteral("-3600 s"));
     QCOMPARE(ClockOffsetText(0), QString());
+}
+
+using Differences = QList<QPair<int, int>>; // (difference in seconds, how many pairs)
+
+Q_DECLARE_METATYPE(Differences)
+
+void TestClockOffset::matchRule_data()
+{
+    // Each (d, k) row makes k runners of their own, each seen once by both stations with the
+    // reference d seconds later; every pair stands alone.
+    QTest::addColumn<Differences>("differences");
+    QTest::addColumn<int>("extraFilePassages"); // the file's passages the reference never saw
+    QTest::addColumn<int>("matched");
+    QTest::addColumn<int>("suggestion"); // -9999: none
+    // The medians of the first and last third, when uneven. Every passage here has one time,
+    // so the pairs go by difference within it.
+    QTest::addColumn<QString>("uneven");
+
+    QTest::newRow("one offset") << Differences{{47, 12}} << 0 << 12 << 47 << QString();
+    QTest::newRow("nine are too few") << Differences{{47, 9}} << 0 << 9 << -9999 << QString();
+    QTest::newRow("ten are enough") << Differences{{-30, 10}} << 0 << 10 << -30 << QString();
+    // Ten matched of 30 passages is a third exactly; of 31 it is less.
+    QTest::newRow("a third of the file") << Differences{{5, 10}} << 20 << 10 << 5 << QString();
+    QTest::newRow("less than a third") << Differences{{5, 10}} << 21 << 10 << -9999 << QString();
+    // Equal counts at -4 and 4 (each window holds one group): the smaller |s|, then the smaller s.
+    QTest::newRow("tie goes to the smaller second") << Differences{{-5, 10}, {5, 10}} << 0 << 10 << -5 << QString();
+    // s = 3 and s = 4 both count 10; s = 3 wins and matches both groups: the lower middle.
+    QTest::newRow("even count: lower middle") << Differences{{3, 5}, {4, 5}} << 0 << 10 << 3 << QString();
+    QTest::newRow("odd count: the middle") << Differences{{3, 5}, {4, 6}} << 0 << 11 << 4 << QString();
+    // Within two seconds of the best second they match, three away they do not.
+    // Best s = 21 (20 to 22 hold 13): 19 to 23 match, 24 is three away.
+    QTest::newRow("slack of two") << Differences{{20, 10}, {22, 3}, {24, 4}} << 0 << 13 << 20 << u"20 22"_s;
+    QTest::newRow("the window's edge") << Differences{{600, 10}} << 0 << 10 << 600 << QString();
+    QTest::newRow("beyond the window") << Differences{{601, 10}, {-601, 10}} << 0 << 0 << -9999 << QString();
+    QTest::newRow("the most common wins") << Differences{{-100, 10}, {250, 11}} << 0 << 11 << 250 << QString();
+}
+
+void TestClockOffset::matchRule()
+{
+    QFETCH(Differences, differences);
+    QFETCH(int, extraFilePassages);
+    QFETCH(int, matched);
+    QFETCH(int, suggestion);
+    QFETCH(QString, uneven);
+    std::vector<Passage> file;
+    std::vector<Passage> reference;
+    qint16 number = 1;
+    for (const auto &[d, k] : differences) {
+        for (int i = 0; i < k; ++i, ++number) {
+            file.push_back({number, 36000});
+            reference.push_back({number, 36000 + d});
+        }
+    }
+    for (int i = 0; i < extraFilePassages; ++i)
+        file.push_back({qint16(number + i), 36000});
+    // Unsorted input would break the walk: sorted as PassagesOf sorts.
+    file = ShiftedPassages(std::move(file), 0);
+    reference = ShiftedPassages(std::move(reference), 0);
+    const ClockMatch match = MatchClocks(file, reference);
+    QCOMPARE(match.matched, qint64(matched));
+    QCOMPARE(match.suggestion.value_or(-9999), suggestion);
+    QCOMPARE(match.uneven ? u"%1 %2"_s.arg(match.uneven->first).arg(match.uneven->second) : QString(), uneven);
+}
+
+// Times as the station's clock said them, whatever correction the texts carry; wrapping
+// past midnight both ways; any text not hh:mm:ss keeps the file out.
+void TestClockOffset::passagesOfLines()
+{
+    TextLines lines = SplitTextLines(u"0002   00:00:10   A\r\n0001   23:59:59   A\r\n0001   12:00:00   A\r\n"_s);
+    const std::vector<qint16> numbers{2, 1, 1};
+    const std::optional<std::vector<Passage>> plain = PassagesOfLines(numbers, lines);
+    QVERIFY(plain);
+    QCOMPARE(*plain, (std::vector<Passage>{{1, 43200}, {1, 86399}, {2, 10}}));
+    // Texts corrected by +20 s: taken back to what the clock said.
+    TextLines corrected = SplitTextLines(u"0002   00:00:30   A\r\n0001   00:00:19   A\r\n0001   12:00:20   A\r\n"_s);
+    QCOMPARE(PassagesOfLines(numbers, corrected, 20), plain);
+    TextLines bad = SplitTextLines(u"0002   00:00:10   A\r\n0001   12:00      A\r\n"_s);
+    QVERIFY(!PassagesOfLines({2, 1}, bad));
 }
 
 QTEST_GUILESS_MAIN(TestClockOffset)
