@@ -136,7 +136,7 @@ void NetworkViewDialog::start(const QHostAddress &address, quint16 port)
 {
     server_.reset();
     QString why;
-    server_ = netview::StandingsServer::start(address, port, &why);
+    server_ = netview::StandingsService::start(address, port, &why);
     if (!server_) {
         showState();
         Q_EMIT servingChanged(false);

@@ -16,7 +16,7 @@ class QSpinBox;
 class QTimer;
 
 namespace netview {
-class StandingsServer;
+class StandingsService;
 }
 
 namespace app {
@@ -46,7 +46,7 @@ public:
     void start(const QHostAddress &address, quint16 port);
     void stop();
     bool isServing() const { return server_ != nullptr; }
-    netview::StandingsServer *server() const { return server_.get(); }
+    netview::StandingsService *server() const { return server_.get(); }
     // "http://192.168.1.20:8080/", empty while not serving.
     QString url() const;
 
@@ -74,7 +74,7 @@ private:
     void showDevices();
 
     ErrorDisplay &errors_;
-    std::unique_ptr<netview::StandingsServer> server_;
+    std::unique_ptr<netview::StandingsService> server_;
     sponsoring::AudienceFigures figures_;
     QString title_;
     QComboBox *address_;

@@ -7,6 +7,7 @@
 #include <QHttpServerResponder>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 namespace netview {
 
@@ -114,9 +115,22 @@ QString StandingsServer::url() const
     return QStringLiteral("http://%1:%2/").arg(address().toString()).arg(port());
 }
 
+void StandingsServer::setStandings(const QByteArray &json)
+{
+    const QMutexLocker lock(&mutex_);
+    standings_ = json;
+}
+
+QByteArray StandingsServer::standings() const
+{
+    const QMutexLocker lock(&mutex_);
+    return standings_;
+}
+
 int StandingsServer::devicesInLastMinute() const
 {
     const qint64 now = now_();
+    const QMutexLocker lock(&mutex_);
     for (auto it = lastAsked_.begin(); it != lastAsked_.end();)
         it = now - it.value() > DeviceWindowMs ? lastAsked_.erase(it) : std::next(it);
     return int(lastAsked_.size());
@@ -124,7 +138,12 @@ int StandingsServer::devicesInLastMinute() const
 
 bool StandingsServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    lastAsked_.insert(request.remoteAddress(), now_());
+    QByteArray standings;
+    {
+        const QMutexLocker lock(&mutex_);
+        lastAsked_.insert(request.remoteAddress(), now_());
+        standings = standings_;
+    }
     const QByteArray policy = contentSecurityPolicy();
     const auto answer = [&](Status status, const QByteArray &type, const QByteArray &body, bool withBody) {
         QHttpServerResponder responder = makeResponder(request, socket);
@@ -157,7 +176,7 @@ bool StandingsServer::handleRequest(const QHttpServerRequest &request, QTcpSocke
         if (path == QStringLiteral("/"))
             answer(Status::Ok, "text/html; charset=utf-8", page(), withBody);
         else if (path == QStringLiteral("/stand.json"))
-            answer(Status::Ok, "application/json", standings_, withBody);
+            answer(Status::Ok, "application/json", standings, withBody);
         else
             answer(Status::NotFound, text, "Nicht gefunden.\n", withBody);
     }
@@ -169,6 +188,42 @@ void StandingsServer::missingHandler(const QHttpServerRequest &request, QTcpSock
 {
     // handleRequest answers every request.
     makeResponder(request, socket).write(Status::NotFound);
+}
+
+std::unique_ptr<StandingsService> StandingsService::start(const QHostAddress &address, quint16 port, QString *error)
+{
+    std::unique_ptr<StandingsService> service(new StandingsService);
+    service->thread_ = std::make_unique<QThread>();
+    service->thread_->setObjectName(QStringLiteral("standings"));
+    service->context_ = new QObject;
+    service->context_->moveToThread(service->thread_.get());
+    service->thread_->start();
+    // Made on its thread, so that its sockets belong there.
+    std::unique_ptr<StandingsServer> server;
+    QMetaObject::invokeMethod(
+        service->context_, [&] { server = StandingsServer::start(address, port, error); },
+        Qt::BlockingQueuedConnection);
+    if (!server)
+        return nullptr;
+    service->address_ = server->address();
+    service->port_ = server->port();
+    service->server_ = server.release();
+    return service;
+}
+
+StandingsService::~StandingsService()
+{
+    if (server_)
+        QMetaObject::invokeMethod(
+            context_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete context_;
+}
+
+QString StandingsService::url() const
+{
+    return QStringLiteral("http://%1:%2/").arg(address_.toString()).arg(port_);
 }
 
 } // namespace netview
