@@ -15,6 +15,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+#include <QHostAddress>
+#endif
 #include <QInputDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -290,12 +293,12 @@ void EventDay::showNetworkView()
     network_->activateWindow();
 }
 
-bool EventDay::startNetworkView(const QHostAddress &address, quint16 port)
+bool EventDay::startNetworkView(const QString &address, quint16 port)
 {
     bool started = false;
     handle([&] {
 #if defined(SPONSORENLAUF_NETWORK_VIEW)
-        network_->start(address, port);
+        network_->start(QHostAddress(address), port);
         started = true;
 #else
         Q_UNUSED(address);

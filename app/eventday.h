@@ -14,7 +14,6 @@
 #include <optional>
 
 class QAction;
-class QHostAddress;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -66,7 +65,7 @@ public:
     void showNetworkView();
     // Serving the standings at once (the command line's --network-view); false, with the error
     // shown, when it cannot.
-    bool startNetworkView(const QHostAddress &address, quint16 port);
+    bool startNetworkView(const QString &address, quint16 port);
     // The event's title for the view; empty: the view's own "Sponsorenlauf".
     void setTitle(const QString &title);
     void setNumbersOnly(bool on);

@@ -1,5 +1,9 @@
 #include "app/startoptions.h"
 
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+#include <QHostAddress>
+#endif
+
 namespace app {
 
 std::optional<ListenAddress> ParseListenAddress(const QString &text)
@@ -7,10 +11,14 @@ std::optional<ListenAddress> ParseListenAddress(const QString &text)
     const qsizetype colon = text.lastIndexOf(u':');
     if (colon <= 0)
         return std::nullopt;
-    const QHostAddress address(text.left(colon));
+    const QString address = text.left(colon);
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+    if (QHostAddress(address).protocol() != QAbstractSocket::IPv4Protocol)
+        return std::nullopt;
+#endif
     bool ok = false;
     const uint port = text.mid(colon + 1).toUInt(&ok);
-    if (address.protocol() != QAbstractSocket::IPv4Protocol || !ok || port < 1 || port > 65535)
+    if (!ok || port < 1 || port > 65535)
         return std::nullopt;
     return ListenAddress{address, quint16(port)};
 }

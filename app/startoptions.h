@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +8,7 @@
 namespace app {
 
 struct ListenAddress {
-    QHostAddress address;
+    QString address; // an IPv4 address as text
     quint16 port = 0;
 };
 

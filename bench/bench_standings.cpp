@@ -178,7 +178,7 @@ void BM_PhonesWhileAStationGrows(benchmark::State &st)
     while (day.watcher().isReading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     day.showAudienceView();
-    if (!day.startNetworkView(QHostAddress::LocalHost, 0))
+    if (!day.startNetworkView(QStringLiteral("127.0.0.1"), 0))
         qFatal("cannot serve");
     QCoreApplication::processEvents();
     const double before = residentMiB();

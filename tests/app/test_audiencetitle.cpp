@@ -12,8 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -25,6 +23,9 @@
 #if defined(SPONSORENLAUF_NETWORK_VIEW)
 #include "app/networkviewdialog.h"
 #include "netview/standingsserver.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void phonesSeeWhatTheViewShows();
 };
 
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
 namespace {
 
 // What a phone gets: the reply's body, or nothing when no server answers.
@@ -57,6 +59,7 @@ std::optional<QByteArray> fetch(const QString &url)
 }
 
 } // namespace
+#endif
 
 void TestAudienceTitle::phonesSeeWhatTheViewShows()
 {
@@ -92,7 +95,7 @@ void TestAudienceTitle::phonesSeeWhatTheViewShows()
     QVERIFY(view);
     w.window.eventDay().setNumbersOnly(true);
 
-    QVERIFY(w.window.eventDay().startNetworkView(QHostAddress::LocalHost, 0));
+    QVERIFY(w.window.eventDay().startNetworkView(u"127.0.0.1"_s, 0));
     QVERIFY(dialog->isServing());
     const QString url = dialog->url();
     QVERIFY(url.startsWith(u"http://127.0.0.1:"_s));
