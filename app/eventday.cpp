@@ -3,7 +3,6 @@
 #include "app/eventcontroller.h"
 #include "app/eventwindow.h"
 #include "app/mainwindow.h"
-#include "app/networkviewdialog.h"
 #include "app/savecommands.h"
 #include "event/eventdata.h"
 #include "laps/clockoffset.h"
@@ -16,6 +15,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #if defined(SPONSORENLAUF_NETWORK_VIEW)
+#include "app/networkviewdialog.h"
+
 #include <QHostAddress>
 #endif
 #include <QInputDialog>
@@ -77,10 +78,10 @@ EventDay::EventDay(EventWindow &window)
     serving_->setTextFormat(Qt::PlainText);
     serving_->hide();
     window.mainWindow().statusBar()->addPermanentWidget(serving_);
-    connect(network_, &NetworkViewDialog::servingChanged, this, [this](bool serving) {
-        serving_->setText(serving ? QStringLiteral("Im Netzwerk: %1").arg(network_->url()) : QString());
-        serving_->setVisible(serving);
-        if (serving)
+    connect(network_, &NetworkViewDialog::servingChanged, this, [this](bool on) {
+        serving_->setText(on ? QStringLiteral("Im Netzwerk: %1").arg(network_->url()) : QString());
+        serving_->setVisible(on);
+        if (on)
             refreshNow();
     });
 #endif
@@ -286,11 +287,20 @@ void EventDay::showAudienceView()
 
 void EventDay::showNetworkView()
 {
-    if (!network_)
-        return;
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
     network_->show();
     network_->raise();
     network_->activateWindow();
+#endif
+}
+
+bool EventDay::serving() const
+{
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+    return network_->isServing();
+#else
+    return false;
+#endif
 }
 
 bool EventDay::startNetworkView(const QString &address, quint16 port)
@@ -355,7 +365,7 @@ void EventDay::chooseSilentMinutes()
 
 void EventDay::refresh()
 {
-    if ((!audience_ && !(network_ && network_->isServing())) || refreshTimer_->isActive())
+    if ((!audience_ && !serving()) || refreshTimer_->isActive())
         return;
     const qint64 since = sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : RefreshMilliseconds;
     refreshTimer_->start(int(std::max<qint64>(0, RefreshMilliseconds - since)));
@@ -364,8 +374,7 @@ void EventDay::refresh()
 void EventDay::refreshNow()
 {
     refreshTimer_->stop();
-    const bool serving = network_ && network_->isServing();
-    if (!audience_ && !serving)
+    if (!audience_ && !serving())
         return;
     sinceRefresh_.start();
     try {
@@ -378,7 +387,7 @@ void EventDay::refreshNow()
         if (audience_)
             audience_->setFigures(figures);
 #if defined(SPONSORENLAUF_NETWORK_VIEW)
-        if (serving)
+        if (serving())
             network_->setStandings(figures, title_);
 #endif
     } catch (const platform::AppError &) {

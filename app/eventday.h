@@ -82,6 +82,8 @@ public:
 
 private:
     void extendFilesMenu(QMenu &menu, std::size_t index);
+    // The phones are being served.
+    bool serving() const;
     TForm1::FileEntryNote fileEntryNote(std::size_t index) const;
     QString participantName(int number) const;
     template <typename Body>
