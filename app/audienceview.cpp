@@ -4,6 +4,8 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
@@ -32,7 +34,7 @@ QFont pointFont(qreal points, bool bold = false)
 
 QString grouped(qint64 n)
 {
-    return QLocale(QLocale::German, QLocale::Germany).toString(n);
+    return sponsoring::AudienceNumberText(n);
 }
 
 constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -83,11 +85,15 @@ AudienceView::AudienceView(QWidget *parent) : QWidget(parent, Qt::Window)
     series_->setLabelsVisible(true);
     series_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series_->setBarWidth(0.7);
+    // The bars' numbers grouped by thousands as everywhere on the view, and whole.
+    series_->setLabelsPrecision(15);
     chart_ = new QChart;
     chart_->addSeries(series_);
     chart_->legend()->hide();
     chart_->setBackgroundVisible(false);
     chart_->setMargins(QMargins(0, 0, 0, 0));
+    chart_->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    chart_->setLocalizeNumbers(true);
     classAxis_ = new QBarCategoryAxis;
     classAxis_->setGridLineVisible(false);
     // The chart would cut a class's name short before it gives the bars less room.
@@ -169,8 +175,9 @@ void AudienceView::showRunners()
 {
     for (std::size_t i = 0; i < runnerLabels_.size(); ++i) {
         const bool shown = i < figures_.top.size();
-        runnerLabels_[i]->setText(shown ? QStringLiteral("%1. %2").arg(i + 1).arg(
-                                      sponsoring::AudienceRunnerText(figures_.top[i], numbersOnly_))
+        runnerLabels_[i]->setText(shown ? QStringLiteral("%1. %2")
+                                              .arg(figures_.top[i].rank)
+                                              .arg(sponsoring::AudienceRunnerText(figures_.top[i], numbersOnly_))
                                         : QString());
         runnerLaps_[i]->setText(shown ? grouped(figures_.top[i].counted) : QString());
     }
@@ -225,6 +232,16 @@ QStringList AudienceView::shownRunners() const
     for (std::size_t i = 0; i < runnerLabels_.size(); ++i)
         if (!runnerLabels_[i]->text().isEmpty())
             shown.append(runnerLabels_[i]->text() + QStringLiteral(": ") + runnerLaps_[i]->text());
+    return shown;
+}
+
+QStringList AudienceView::shownChartTexts() const
+{
+    QStringList shown;
+    for (QGraphicsItem *item : chartView_->scene()->items())
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            if (!text->toPlainText().isEmpty())
+                shown.append(text->toPlainText());
     return shown;
 }
 

@@ -51,6 +51,8 @@ public:
     QStringList shownClasses() const;
     // The runners' lines as shown, best first.
     QStringList shownRunners() const;
+    // Every text the chart draws: the classes and the numbers at the ends of the bars.
+    QStringList shownChartTexts() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

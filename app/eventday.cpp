@@ -15,6 +15,11 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+#include "app/networkviewdialog.h"
+
+#include <QHostAddress>
+#endif
 #include <QInputDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -70,6 +75,21 @@ EventDay::EventDay(EventWindow &window)
     numbersOnly_ = displayMenu_->addAction(QStringLiteral("Nur &Startnummern zeigen"));
     numbersOnly_->setCheckable(true);
     connect(numbersOnly_, &QAction::toggled, this, &EventDay::setNumbersOnly);
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+    network_ = new NetworkViewDialog(form_.errorDisplay(), &window.mainWindow());
+    QAction *network = displayMenu_->addAction(QStringLiteral("Im &Netzwerk zeigen…"));
+    connect(network, &QAction::triggered, this, &EventDay::showNetworkView);
+    serving_ = new QLabel(&window.mainWindow());
+    serving_->setTextFormat(Qt::PlainText);
+    serving_->hide();
+    window.mainWindow().statusBar()->addPermanentWidget(serving_);
+    connect(network_, &NetworkViewDialog::servingChanged, this, [this](bool on) {
+        serving_->setText(on ? QStringLiteral("Im Netzwerk: %1").arg(network_->url()) : QString());
+        serving_->setVisible(on);
+        if (on)
+            refreshNow();
+    });
+#endif
     displayMenu_->addSeparator();
     QAction *silent = displayMenu_->addAction(QStringLiteral("Stille Station melden nach…"));
     connect(silent, &QAction::triggered, this, &EventDay::chooseSilentMinutes);
@@ -244,6 +264,9 @@ void EventDay::checkClocks()
 
 void EventDay::takeUpEvent()
 {
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+    network_->stop();
+#endif
     EventController &events = window_.events();
     watcher_->clear();
     for (std::size_t i = 0; i < form_.state().ImportedFiles.size(); ++i) {
@@ -324,11 +347,47 @@ void EventDay::showAudienceView()
     });
 }
 
+void EventDay::showNetworkView()
+{
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+    network_->show();
+    network_->raise();
+    network_->activateWindow();
+#endif
+}
+
+bool EventDay::serving() const
+{
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+    return network_->isServing();
+#else
+    return false;
+#endif
+}
+
+bool EventDay::startNetworkView(const QString &address, quint16 port)
+{
+    bool started = false;
+    handle([&] {
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+        network_->start(QHostAddress(address), port);
+        started = true;
+#else
+        Q_UNUSED(address);
+        Q_UNUSED(port);
+        throw platform::AppError(
+            QStringLiteral("Diese Ausgabe des Programms kann den Stand nicht im Netzwerk zeigen."));
+#endif
+    });
+    return started;
+}
+
 void EventDay::setTitle(const QString &title)
 {
     title_ = title.trimmed();
     if (audience_)
         audience_->setTitle(title_.isEmpty() ? QStringLiteral("Sponsorenlauf") : title_);
+    refresh();
 }
 
 void EventDay::setNumbersOnly(bool on)
@@ -368,7 +427,7 @@ void EventDay::chooseSilentMinutes()
 
 void EventDay::refresh()
 {
-    if (!audience_ || refreshTimer_->isActive())
+    if ((!audience_ && !serving()) || refreshTimer_->isActive())
         return;
     const qint64 since = sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : RefreshMilliseconds;
     refreshTimer_->start(int(std::max<qint64>(0, RefreshMilliseconds - since)));
@@ -377,7 +436,7 @@ void EventDay::refresh()
 void EventDay::refreshNow()
 {
     refreshTimer_->stop();
-    if (!audience_)
+    if (!audience_ && !serving())
         return;
     sinceRefresh_.start();
     try {
@@ -385,7 +444,14 @@ void EventDay::refreshNow()
         const sponsoring::Settlement settlement =
             sponsoring::Settle(window_.participantList().value_or(sponsoring::ParticipantList{}),
                                sponsoring::SponsorList{}, sponsoring::LapCountsOf(form_.state()));
-        audience_->setFigures(sponsoring::AudienceFiguresOf(settlement));
+        // One derivation for both: the phones show what the window shows.
+        const sponsoring::AudienceFigures figures = sponsoring::AudienceFiguresOf(settlement);
+        if (audience_)
+            audience_->setFigures(figures);
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+        if (serving())
+            network_->setStandings(figures, title_);
+#endif
     } catch (const platform::AppError &) {
         // An invalid time text: the window says so where it is evaluated; the audience keeps the
         // last figures rather than an error box each second.

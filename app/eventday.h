@@ -24,6 +24,7 @@ namespace app {
 
 class ClockOffsetDialog;
 class EventWindow;
+class NetworkViewDialog;
 
 // The commands for the day of the run: stations watched while they write, a clock correction per
 // file, laps typed by hand and the view for the audience. It adds its entries to the window's
@@ -56,6 +57,8 @@ public:
     HandEntryFile &handEntries() { return handFile_; }
     QMenu *displayMenu() const { return displayMenu_; }
     AudienceView *audienceView() const { return audience_; }
+    // nullptr in a build without Qt's HTTP server.
+    NetworkViewDialog *networkView() const { return network_; }
     HandEntryDialog *handEntryDialog() const { return hand_; }
 
     // "Station beobachten…": a file chosen and watched.
@@ -72,20 +75,29 @@ public:
     QPushButton *clockHint() const { return clockHint_; }
     void enterLapsByHand();
     void showAudienceView();
+    // "Im Netzwerk zeigen…".
+    void showNetworkView();
+    // Serving the standings at once (the command line's --network-view); false, with the error
+    // shown, when it cannot.
+    bool startNetworkView(const QString &address, quint16 port);
     // The event's title for the view; empty: the view's own "Sponsorenlauf".
     void setTitle(const QString &title);
     void setNumbersOnly(bool on);
     void chooseSilentMinutes();
     // Another event is in the window: its watches go on from where they stood, its hand entries
-    // and its settings of the day are taken up (a new event has none).
+    // and its settings of the day are taken up (a new event has none). The phones no longer get
+    // standings: serving another event is the organiser's decision.
     void takeUpEvent();
-    // The laps, the lists or the minimum changed: the view follows, at most once a second.
+    // The laps, the lists or the minimum changed: the view and the phones follow, at most once a
+    // second.
     void refresh();
-    // Brings the view up to date now.
+    // Brings the view and the phones up to date now.
     void refreshNow();
 
 private:
     void extendFilesMenu(QMenu &menu, std::size_t index);
+    // The phones are being served.
+    bool serving() const;
     TForm1::FileEntryNote fileEntryNote(std::size_t index) const;
     QString participantName(int number) const;
     template <typename Body>
@@ -99,6 +111,8 @@ private:
     FileDialog stationDialog_;
     QPointer<HandEntryDialog> hand_;
     QPointer<AudienceView> audience_;
+    NetworkViewDialog *network_ = nullptr;
+    QLabel *serving_ = nullptr;
     QMenu *displayMenu_;
     QAction *numbersOnly_;
     QLabel *silence_;

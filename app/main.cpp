@@ -1,4 +1,6 @@
 #include "app/appwindow.h"
+#include "app/eventday.h"
+#include "app/startoptions.h"
 #include "app/translations.h"
 #include "documents/bundledfonts.h"
 #include "platform/memory.h"
@@ -36,9 +38,18 @@ int main(int argc, char *argv[])
     app::AppWindow window;
     window.show();
     // An event file given on the command line (a double-click on it in the file manager) opens
-    // once the window is up, so any message about it has a window to stand on.
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.size() == 1 && !arguments.front().startsWith(u'-'))
-        QTimer::singleShot(0, &window, [&window, path = arguments.front()] { window.events().openEventFrom(path); });
+    // once the window is up, so any message about it has a window to stand on. A kiosk machine
+    // adds --network-view ADDRESS:PORT and serves the standings as soon as the event is open.
+    const std::optional<app::StartOptions> options = app::ParseStartOptions(QCoreApplication::arguments().mid(1));
+    QTimer::singleShot(0, &window, [&window, options] {
+        if (!options) {
+            window.form().errorDisplay().showError(app::StartOptionsUsage(), QString());
+            return;
+        }
+        if (!options->eventPath.isEmpty() && !window.events().openEventFrom(options->eventPath))
+            return;
+        if (options->networkView)
+            window.eventDay().startNetworkView(options->networkView->address, options->networkView->port);
+    });
     return application.exec();
 }

@@ -20,7 +20,8 @@ int32_t ulength(QStringView s)
 }
 } // namespace
 
-Collator::Collator(const QByteArray &localeId) : localeId_(localeId.isEmpty() ? QByteArray("root") : localeId)
+Collator::Collator(const QByteArray &localeId, Digits digits)
+    : localeId_(localeId.isEmpty() ? QByteArray("root") : localeId)
 {
     UErrorCode status = U_ZERO_ERROR;
     collator_ = ucol_open(localeId_.constData(), &status);
@@ -35,6 +36,8 @@ Collator::Collator(const QByteArray &localeId) : localeId_(localeId.isEmpty() ? 
     ucol_setStrength(collator_, UCOL_SECONDARY);
     status = U_ZERO_ERROR;
     ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    if (digits == Digits::AsNumbers)
+        ucol_setAttribute(collator_, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
 }
 
 Collator::~Collator()
@@ -66,6 +69,12 @@ QByteArray Collator::localeIdFromEnvironment()
 const Collator &Collator::user()
 {
     static const Collator instance(localeIdFromEnvironment());
+    return instance;
+}
+
+const Collator &Collator::userNatural()
+{
+    static const Collator instance(localeIdFromEnvironment(), Digits::AsNumbers);
     return instance;
 }
 

@@ -12,14 +12,20 @@ namespace platform {
 // not ignored). Comparing two sort keys bytewise gives the same order as compare().
 class Collator {
 public:
+    // How runs of digits compare: as text ("U14" before "U8") or by their value ("U8" before
+    // "U14", for names people number).
+    enum class Digits { AsText, AsNumbers };
+
     // localeId as ICU understands it ("de_DE", "en", "root"); empty means root.
-    explicit Collator(const QByteArray &localeId);
+    explicit Collator(const QByteArray &localeId, Digits digits = Digits::AsText);
     ~Collator();
     Collator(const Collator &) = delete;
     Collator &operator=(const Collator &) = delete;
 
     // The collator of the locale named by LC_ALL, LC_COLLATE or LANG (root for "C"/"POSIX").
     static const Collator &user();
+    // The same with digits compared by their value.
+    static const Collator &userNatural();
     // ICU locale id for an environment locale value such as "de_DE.UTF-8@euro".
     static QByteArray localeIdFromPosix(const QByteArray &posixLocale);
     static QByteArray localeIdFromEnvironment();

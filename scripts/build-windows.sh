@@ -28,7 +28,8 @@ die() {
 # --- Debian packages: the host build (its Qt tools serve the cross-built Qt), MinGW, NSIS, Wine.
 "$root/scripts/install-deps.sh"
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools nsis wine wine64
-    ninja-build cmake dpkg-dev qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-translations-l10n
+    ninja-build cmake dpkg-dev qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-httpserver-dev
+    qt6-websockets-dev qt6-translations-l10n
     fonts-liberation2 tcl zip unzip perl python3 xz-utils ca-certificates)
 missing=()
 for p in "${packages[@]}"; do
@@ -70,10 +71,12 @@ declare -A source_of=(
     [zlib]=zlib1g-dev [sqlite3]=libsqlite3-dev [icu]=libicu-dev [libzip]=libzip-dev
     [qrencode]=libqrencode-dev [libxlsxwriter]=libxlsxwriter-dev
     [qt6-base]=qt6-base-dev [qt6-charts]=qt6-charts-dev
+    [qt6-websockets]=qt6-websockets-dev [qt6-httpserver]=qt6-httpserver-dev
 )
-order=(zlib sqlite3 icu libzip qrencode libxlsxwriter qt6-base qt6-charts)
+order=(zlib sqlite3 icu libzip qrencode libxlsxwriter qt6-base qt6-charts qt6-websockets qt6-httpserver)
 declare -A version_of package_of
-key_text="recipe 1"
+# Raised when a recipe changes what it builds (2: Qt with its Network module, for the HTTP server).
+key_text="recipe 2"
 for lib in "${order[@]}"; do
     v="$(dpkg-query -W -f='${source:Version}' "${source_of[$lib]}")"
     n="$(dpkg-query -W -f='${source:Package}' "${source_of[$lib]}")"
@@ -235,7 +238,7 @@ recipe_qt6_base() {
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
         -DBUILD_WITH_PCH=OFF -DFEATURE_pkg_config=OFF \
         -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_dbus=OFF -DFEATURE_sql=OFF \
-        -DFEATURE_network=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_icu=OFF \
+        -DFEATURE_network=ON -DFEATURE_ssl=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_icu=OFF \
         -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF -DFEATURE_zstd=OFF -DFEATURE_brotli=OFF -DFEATURE_openssl=OFF \
         -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF \
         -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
@@ -246,6 +249,21 @@ recipe_qt6_base() {
 }
 
 recipe_qt6_charts() {
+    "$prefix/qt6/bin/qt-cmake" -G Ninja -S "$1" -B . -DCMAKE_BUILD_TYPE=Release \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_WITH_PCH=OFF
+    cmake --build . -j"$jobs"
+    cmake --install .
+}
+
+# Qt's HTTP server finds Qt WebSockets through its CMake package, as on Debian.
+recipe_qt6_websockets() {
+    "$prefix/qt6/bin/qt-cmake" -G Ninja -S "$1" -B . -DCMAKE_BUILD_TYPE=Release \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_WITH_PCH=OFF
+    cmake --build . -j"$jobs"
+    cmake --install .
+}
+
+recipe_qt6_httpserver() {
     "$prefix/qt6/bin/qt-cmake" -G Ninja -S "$1" -B . -DCMAKE_BUILD_TYPE=Release \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_WITH_PCH=OFF
     cmake --build . -j"$jobs"

@@ -20,6 +20,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev libicu-dev
     qt6-charts-dev libqt6opengl6-dev
+    # The standings for phones: Qt's HTTP server; its CMake package needs Qt WebSockets.
+    qt6-httpserver-dev qt6-websockets-dev
     libxlsxwriter-dev libsqlite3-dev libqrencode-dev libzip-dev
     # Configuring build/, which ./test.sh shares, finds Google Benchmark for bench/.
     libbenchmark-dev
@@ -35,6 +37,8 @@ test_packages=(
     # The tests: pdftotext, pdfinfo and pdffonts read the documents back, unzip the workbook;
     # zbar-tools reads barcodes.
     poppler-utils unzip zbar-tools
+    # The standings page in a real browser: headless Chromium loads it at phone size.
+    chromium
     # scripts/check-package.sh: cpack finds libraries with file and dpkg-shlibdeps (dpkg-dev, which
     # needs objdump of binutils), readelf (binutils), desktop-file-validate, appstreamcli, man.
     desktop-file-utils appstream dpkg-dev file binutils man-db

@@ -967,9 +967,9 @@ void TestEventDay::audienceFollows()
     QCOMPARE(view->windowTitle(), u"Anzeige für Zuschauer – Auswertung Sponsorenlauf"_s);
     QCOMPARE(view->totalLabel()->text(), u"4"_s);
     QCOMPARE(view->shownClasses(), (QStringList{u"5a"_s, u"6b"_s, u"ohne Klasse"_s}));
-    QCOMPARE(view->shownRunners(), (QStringList{u"1. 1 Anna: 2"_s, u"2. 2 Ben: 1"_s, u"3. 3: 1"_s}));
+    QCOMPARE(view->shownRunners(), (QStringList{u"1. 1 Anna: 2"_s, u"2. 2 Ben: 1"_s, u"2. 3: 1"_s}));
     w.day().setNumbersOnly(true);
-    QCOMPARE(view->shownRunners(), (QStringList{u"1. 1: 2"_s, u"2. 2: 1"_s, u"3. 3: 1"_s}));
+    QCOMPARE(view->shownRunners(), (QStringList{u"1. 1: 2"_s, u"2. 2: 1"_s, u"2. 3: 1"_s}));
 
     // A change reaches the view within a second, not at once.
     w.day().refreshNow();
@@ -993,7 +993,7 @@ void TestEventDay::audienceReadableAt1080p()
     for (int i = 0; i < 14; ++i)
         figures.classes.push_back({u"Klasse %1%2"_s.arg(i / 4 + 1).arg(QChar(u'a' + i % 4)), 1000 + 97 * i});
     for (int i = 0; i < 10; ++i)
-        figures.top.push_back({2990 + i, u"Maximilian-Alexander"_s, 250 - i});
+        figures.top.push_back({i + 1, 2990 + i, u"Maximilian-Alexander"_s, 250 - i});
     view.setFigures(figures);
     // First on a small screen, as when it opens before it is moved to the projector.
     view.resize(800, 600);
@@ -1028,6 +1028,9 @@ void TestEventDay::audienceReadableAt1080p()
         QVERIFY(!axis->labelsTruncated());
     }
     QCOMPARE(axes, 1);
+    // The bars' numbers are grouped by thousands, as the total is.
+    QVERIFY2(view.shownChartTexts().contains(u"1.000"_s), qPrintable(view.shownChartTexts().join(u' ')));
+    QCOMPARE(view.totalLabel()->text(), u"123.456"_s);
     for (QAbstractSeries *series : chart->series()) {
         auto *bars = qobject_cast<QHorizontalBarSeries *>(series);
         QVERIFY(bars && bars->isLabelsVisible());

@@ -1,11 +1,20 @@
 #include "app/questionprompt.h"
+#include "app/startoptions.h"
 #include "app/translations.h"
 #include "event/eventfile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSignalSpy>
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#endif
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -117,6 +126,105 @@ private Q_SLOTS:
         QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
                  qPrintable(output + QString::fromUtf8(program.readAllStandardError())));
         QVERIFY2(output.contains(u"Fenster: Sponsorenlauf Süd – Auswertung Sponsorenlauf"_s), qPrintable(output));
+    }
+
+    void startOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("listen"); // "address:port", empty for none
+
+        QTest::newRow("nothing") << QStringList{} << true << QString() << QString();
+        QTest::newRow("an event") << QStringList{u"lauf.sponsorenlauf"_s} << true << u"lauf.sponsorenlauf"_s
+                                  << QString();
+        QTest::newRow("kiosk") << QStringList{u"--network-view"_s, u"192.168.1.20:8080"_s, u"lauf.sponsorenlauf"_s}
+                               << true << u"lauf.sponsorenlauf"_s << u"192.168.1.20:8080"_s;
+        QTest::newRow("the event first") << QStringList{u"lauf.sponsorenlauf"_s, u"--network-view"_s, u"127.0.0.1:1"_s}
+                                         << true << u"lauf.sponsorenlauf"_s << u"127.0.0.1:1"_s;
+        QTest::newRow("no address") << QStringList{u"--network-view"_s} << false << QString() << QString();
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+        QTest::newRow("a host name") << QStringList{u"--network-view"_s, u"localhost:8080"_s} << false << QString()
+                                     << QString();
+        QTest::newRow("IPv6") << QStringList{u"--network-view"_s, u"::1:8080"_s} << false << QString() << QString();
+#endif
+        QTest::newRow("no port") << QStringList{u"--network-view"_s, u"192.168.1.20"_s} << false << QString()
+                                 << QString();
+        QTest::newRow("port 0") << QStringList{u"--network-view"_s, u"192.168.1.20:0"_s} << false << QString()
+                                << QString();
+        QTest::newRow("port too high") << QStringList{u"--network-view"_s, u"192.168.1.20:65536"_s} << false
+                                       << QString() << QString();
+        QTest::newRow("an unknown option") << QStringList{u"--verbose"_s} << false << QString() << QString();
+        QTest::newRow("two events") << QStringList{u"a.sponsorenlauf"_s, u"b.sponsorenlauf"_s} << false << QString()
+                                    << QString();
+    }
+    void startOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, valid);
+        QFETCH(QString, event);
+        QFETCH(QString, listen);
+        const std::optional<app::StartOptions> options = app::ParseStartOptions(arguments);
+        QCOMPARE(options.has_value(), valid);
+        if (!options)
+            return;
+        QCOMPARE(options->eventPath, event);
+        QCOMPARE(options->networkView ? u"%1:%2"_s.arg(options->networkView->address).arg(options->networkView->port)
+                                      : QString(),
+                 listen);
+    }
+
+    // A kiosk machine: the real program opens the event given and serves its standings at once.
+    void programServesNetworkViewAtStart()
+    {
+#if !defined(SPONSORENLAUF_NETWORK_VIEW)
+        QSKIP("built without Qt's HTTP server");
+#else
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString path = home.filePath(u"kiosk.sponsorenlauf"_s);
+        {
+            event::NewEventFile created(path, u"K7Q2"_s);
+            event::EventContents contents;
+            contents.lapFiles.push_back({0, u"station.txt"_s, home.filePath(u"station.txt"_s),
+                                         "0005   10:00:00   A\r\n0005   10:05:00   A\r\n0006   10:00:00   A\r\n",
+                                         QDateTime::currentDateTimeUtc()});
+            created.addContents(contents);
+            created.commit();
+        }
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"HOME"_s, home.path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+        environment.insert(u"APPDATA"_s, home.filePath(u"config"_s));
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(home.path());
+        program.start(QStringLiteral(SPONSORENLAUF_PROGRAM), {u"--network-view"_s, u"127.0.0.1:%1"_s.arg(port), path});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        QNetworkAccessManager manager;
+        QJsonObject standings;
+        for (int attempt = 0; attempt < 120 && standings.isEmpty(); ++attempt) {
+            QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(u"http://127.0.0.1:%1/stand.json"_s.arg(port))));
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            QVERIFY(finished.wait(10000));
+            if (reply->error() == QNetworkReply::NoError)
+                standings = QJsonDocument::fromJson(reply->readAll()).object();
+            else
+                QTest::qWait(500);
+            reply->deleteLater();
+        }
+        program.kill();
+        program.waitForFinished();
+        QCOMPARE(standings.value(u"title"_s).toString(), u"Sponsorenlauf"_s);
+        QCOMPARE(standings.value(u"totalLaps"_s).toInteger(), 3);
+#endif
     }
 
     // The question box as the window asks it: Return, Escape or Space as it opens give "Nein";
