@@ -16,9 +16,6 @@ QString AssignmentText(Assignment assignment)
         return QStringLiteral("von Hand");
     case Assignment::Ambiguous:
         return QStringLiteral("mehrdeutig");
-<<<<<<< HEAD
-
-=======
     case Assignment::Cash:
         return QStringLiteral("bar");
     case Assignment::NoSponsorPayment:

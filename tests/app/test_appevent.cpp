@@ -566,21 +566,19 @@ private Q_SLOTS:
     void olderVersion()
     {
         QFETCH(bool, upgrade);
-        if (event::EventSchemaVersion == event::SchemaFirst)
-            QSKIP("no newer schema version to upgrade to");
         Inputs in;
         const QString path = in.path(u"alt.sponsorenlauf"_s);
-        QVERIFY(QFile::copy(QStringLiteral(TEST_DATA "/event/version1.sponsorenlauf"), path));
+        QVERIFY(QFile::copy(QStringLiteral(TEST_DATA "/event/version1-stations.sponsorenlauf"), path));
         const QByteArray before = readFile(path);
         Window w;
         w.questions.answer = upgrade;
         QCOMPARE(w.events().openEventFrom(path), upgrade);
         QCOMPARE(w.questions.asked, QStringList{app::EventController::upgradeQuestion(path)});
         QCOMPARE(w.errors.errors, QStringList());
+        QCOMPARE(w.errors.warnings, QStringList());
         if (upgrade) {
-            // Every stored file stays (the fixture's station2.txt holds no lap lines the window can
-            // move by its correction, so the window itself shows only the others).
-            QCOMPARE(namesOf(contentsOf(path)), (QStringList{u"station1.txt"_s, u"station2.txt"_s, u"leer.txt"_s}));
+            QCOMPARE(w.shownFiles(), u"station1.txt\nstation2.txt"_s);
+            QCOMPARE(w.form().Spaltenzahl->value(), 2);
             QCOMPARE(EventFile(path, EventFile::Access::ReadOnly).version(), event::EventSchemaVersion);
         } else {
             QCOMPARE(w.events().eventPath(), QString());

@@ -291,11 +291,9 @@ void TestEvent::olderVersion()
     {
         EventFile reader(path, EventFile::Access::ReadOnly);
         check(reader, SchemaFirst);
-        QCOMPARE(reader.needsUpgrade(), EventSchemaVersion > SchemaFirst);
+        QVERIFY(reader.needsUpgrade());
     }
     QCOMPARE(testsupport::snapshot(dir.path()), before);
-    if (EventSchemaVersion == SchemaFirst)
-        QSKIP("no newer schema version to upgrade to");
     {
         EventFile file(path, EventFile::Access::ReadWrite);
         check(file, SchemaFirst);
