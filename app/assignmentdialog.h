@@ -17,12 +17,13 @@ namespace app {
 // The assignment of one booking by hand: to one sponsor, or split over several with amounts
 // that add up to the booking. The sponsors the ledger suggests come first in every choice; a
 // booking assigned by hand can go back to what its reference says ("Zuordnung aufheben").
-// OK checks the shares and says in the dialog why they do not fit.
+// OK checks the shares and says in the dialog why they do not fit; OK with the shares the booking
+// has already changes nothing (Outcome::Unchanged), so an assignment by reference stays one.
 class AssignmentDialog : public QDialog {
     Q_OBJECT
 
 public:
-    enum class Outcome { Assign, Unassign };
+    enum class Outcome { Assign, Unassign, Unchanged };
 
     AssignmentDialog(const payments::Ledger &ledger, std::size_t booking, QWidget *parent = nullptr);
 
@@ -56,6 +57,7 @@ private:
     QPushButton *unassign_;
     QDialogButtonBox *buttons_;
     Outcome outcome_ = Outcome::Assign;
+    std::vector<payments::Share> original_;
     std::vector<payments::Share> shares_;
 };
 

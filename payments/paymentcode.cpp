@@ -65,10 +65,57 @@ QString PaymentCodeText(const PayeeAccount &payee, sponsoring::Cents amount, QSt
     return lines.join(u'\n');
 }
 
+namespace {
+
+// text without its last character (a surrogate pair counts as one), trailing blanks dropped.
+void dropLastCharacter(QString &text)
+{
+    if (text.size() >= 2 && text.back().isLowSurrogate() && text[text.size() - 2].isHighSurrogate())
+        text.chop(2);
+    else
+        text.chop(1);
+    while (text.endsWith(u' '))
+        text.chop(1);
+}
+
+} // namespace
+
+PaymentCode MakePaymentCode(const PayeeAccount &payee, sponsoring::Cents amount, QStringView printedReference,
+                            QStringView title)
+{
+    PaymentCode code;
+    PayeeAccount carried = payee;
+    const QString reference = RemittanceText(printedReference, {});
+    QString remittance = RemittanceText(printedReference, title);
+    code.bytes = PaymentCodeText(carried, amount, printedReference, title).toUtf8();
+    // Byte counts of the parts that shrink; the rest of the content stays as it is.
+    qsizetype excess = code.bytes.size() - MaxPaymentCodeBytes;
+    while (excess > 0 && remittance.size() > reference.size()) {
+        const qsizetype before = remittance.toUtf8().size();
+        dropLastCharacter(remittance);
+        if (remittance.size() < reference.size())
+            remittance = reference;
+        excess -= before - remittance.toUtf8().size();
+    }
+    while (excess > 0 && !carried.name.isEmpty()) {
+        const qsizetype before = carried.name.toUtf8().size();
+        dropLastCharacter(carried.name);
+        excess -= before - carried.name.toUtf8().size();
+    }
+    if (excess > 0 || carried.name.isEmpty())
+        throw platform::AppError(QStringLiteral("Der Zahlungscode wird zu lang: Die Referenz ist zu lang."));
+    QStringList lines = PaymentCodeText(carried, amount, printedReference, {}).split(u'\n');
+    lines.back() = remittance;
+    code.bytes = lines.join(u'\n').toUtf8();
+    code.name = carried.name;
+    code.remittance = remittance;
+    return code;
+}
+
 QByteArray PaymentCodeBytes(const PayeeAccount &payee, sponsoring::Cents amount, QStringView printedReference,
                             QStringView title)
 {
-    return PaymentCodeText(payee, amount, printedReference, title).toUtf8();
+    return MakePaymentCode(payee, amount, printedReference, title).bytes;
 }
 
 QrMatrix EncodeQrCode(QByteArrayView bytes)
