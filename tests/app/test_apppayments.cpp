@@ -582,6 +582,9 @@ private Q_SLOTS:
         dialog.payeeIbanEdit()->setText(iban);
         dialog.payeeBicEdit()->setText(bic);
         dialog.reminderTextEdit()->setPlainText(u"Bitte bald überweisen."_s);
+        QCOMPARE(dialog.reminderDateEdit()->text(), documents::GermanDate(QDate::currentDate()));
+        dialog.reminderDateEdit()->setText(u"3. Juli 2026"_s);
+        dialog.payeeAddressEdit()->setText(u" Schulweg 1, 12345 Dorf "_s);
         dialog.accept();
         if (!problem.isEmpty()) {
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -592,6 +595,8 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const documents::DocumentTexts texts = dialog.texts();
         QCOMPARE(texts.reminderText, u"Bitte bald überweisen."_s);
+        QCOMPARE(texts.reminderDate, u"3. Juli 2026"_s);
+        QCOMPARE(texts.payeeAddress, u"Schulweg 1, 12345 Dorf"_s);
         QCOMPARE(texts.payee.has_value(), !storedIban.isEmpty());
         if (texts.payee) {
             QCOMPARE(texts.payee->iban, storedIban);
@@ -602,6 +607,29 @@ private Q_SLOTS:
         QCOMPARE(again.payeeNameEdit()->text(), name);
         QCOMPARE(again.payeeIbanEdit()->text().remove(u' '), storedIban);
         QCOMPARE(again.reminderTextEdit()->toPlainText(), u"Bitte bald überweisen."_s);
+        QCOMPARE(again.payeeAddressEdit()->text(), u"Schulweg 1, 12345 Dorf"_s);
+        // A reminder is dated the day it is written, whatever date the last ones had.
+        QCOMPARE(again.reminderDateEdit()->text(), documents::GermanDate(QDate::currentDate()));
+    }
+
+    // An event's texts dialog offers the closing text that names each sponsor's reference, in
+    // place of the one that says "Sponsorenlauf"; a text the organiser wrote stays.
+    void eventClosingTextNamesReference()
+    {
+        Event e;
+        QSettings().setValue(u"Dokumente/Brieftext"_s, documents::DefaultLetterText(false));
+        e.w->texts.texts->letterText = documents::DefaultLetterText(true);
+        e.w->trigger(u"Sponsorenbriefe als PDF speichern…"_s, e.dir.filePath(u"briefe.pdf"_s));
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QCOMPARE(QSettings().value(u"Dokumente/Brieftext"_s).toString(), documents::DefaultLetterText(true));
+        const QString text = pdftotext(e.dir.filePath(u"briefe.pdf"_s));
+        QVERIFY2(text.contains(u"Verwendungszweck: "_s + reference(e.code, 2) + u'\n'), qPrintable(text));
+        QVERIFY(!text.contains(u"Verwendungszweck: Sponsorenlauf"_s));
+
+        e.w->texts.texts->letterText = u"Eigener Text"_s;
+        e.w->trigger(u"Sponsorenbriefe als PDF speichern…"_s, e.dir.filePath(u"briefe2.pdf"_s));
+        e.w->trigger(u"Sponsorenbriefe als PDF speichern…"_s, e.dir.filePath(u"briefe3.pdf"_s));
+        QCOMPARE(QSettings().value(u"Dokumente/Brieftext"_s).toString(), u"Eigener Text"_s);
     }
 
     // Reminders go to the sponsors who still owe, by number; the texts accepted for them, the
