@@ -765,6 +765,29 @@ private Q_SLOTS:
         QCOMPARE(QList<int>(got.begin(), got.end()), expected);
     }
 
+    // What the assignment dialog says about shares groups thousands like the rest of it.
+    void groupedAmounts_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("small") << qint64(12300) << u"123,00"_s;
+        QTest::newRow("thousand") << qint64(123456) << u"1.234,56"_s;
+        QTest::newRow("million") << qint64(123456789) << u"1.234.567,89"_s;
+        QTest::newRow("negative small") << qint64(-12300) << u"-123,00"_s;
+        QTest::newRow("negative thousand") << qint64(-123456) << u"-1.234,56"_s;
+    }
+    void groupedAmounts()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, text);
+        QCOMPARE(sponsoring::FormatGroupedCents(cents), text);
+        if (cents > 100)
+            QCOMPARE(messageOf([cents] {
+                         payments::CheckShares({{1, 100}}, cents);
+                     }),
+                     u"Die Anteile ergeben 1,00, die Buchung beträgt aber %1."_s.arg(text));
+    }
+
     // The window's search finds names with the suggestions' equalities.
     void search_data()
     {
