@@ -67,15 +67,18 @@ QString PaymentCodeText(const PayeeAccount &payee, sponsoring::Cents amount, QSt
 
 namespace {
 
-// text without its last character (a surrogate pair counts as one), trailing blanks dropped.
-void dropLastCharacter(QString &text)
+// Drops text's last character (a surrogate pair counts as one) and the blanks then ending it;
+// returns the UTF-8 bytes dropped.
+qsizetype dropLastCharacter(QString &text)
 {
-    if (text.size() >= 2 && text.back().isLowSurrogate() && text[text.size() - 2].isHighSurrogate())
-        text.chop(2);
-    else
-        text.chop(1);
-    while (text.endsWith(u' '))
-        text.chop(1);
+    qsizetype keep = text.size() - 1;
+    if (keep >= 1 && text[keep].isLowSurrogate() && text[keep - 1].isHighSurrogate())
+        --keep;
+    while (keep > 0 && text[keep - 1] == u' ')
+        --keep;
+    const qsizetype bytes = QStringView(text).sliced(keep).toUtf8().size();
+    text.truncate(keep);
+    return bytes;
 }
 
 } // namespace
@@ -88,20 +91,18 @@ PaymentCode MakePaymentCode(const PayeeAccount &payee, sponsoring::Cents amount,
     const QString reference = RemittanceText(printedReference, {});
     QString remittance = RemittanceText(printedReference, title);
     code.bytes = PaymentCodeText(carried, amount, printedReference, title).toUtf8();
-    // Byte counts of the parts that shrink; the rest of the content stays as it is.
+    // Only the title and the name shrink; the rest of the content stays as it is.
     qsizetype excess = code.bytes.size() - MaxPaymentCodeBytes;
     while (excess > 0 && remittance.size() > reference.size()) {
-        const qsizetype before = remittance.toUtf8().size();
-        dropLastCharacter(remittance);
-        if (remittance.size() < reference.size())
+        excess -= dropLastCharacter(remittance);
+        if (remittance.size() < reference.size()) {
+            // The reference itself ends in blanks: they stay, as the reference is never cut.
+            excess += QStringView(reference).sliced(remittance.size()).toUtf8().size();
             remittance = reference;
-        excess -= before - remittance.toUtf8().size();
+        }
     }
-    while (excess > 0 && !carried.name.isEmpty()) {
-        const qsizetype before = carried.name.toUtf8().size();
-        dropLastCharacter(carried.name);
-        excess -= before - carried.name.toUtf8().size();
-    }
+    while (excess > 0 && !carried.name.isEmpty())
+        excess -= dropLastCharacter(carried.name);
     if (excess > 0 || carried.name.isEmpty())
         throw platform::AppError(QStringLiteral("Der Zahlungscode wird zu lang: Die Referenz ist zu lang."));
     QStringList lines = PaymentCodeText(carried, amount, printedReference, {}).split(u'\n');
