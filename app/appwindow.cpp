@@ -357,14 +357,30 @@ void AppWindow::editAssignment(std::size_t booking)
     });
 }
 
+namespace {
+
+bool isStored(const std::vector<payments::ManualAssignment> &stored, const QString &key, int occurrence)
+{
+    return std::any_of(stored.begin(), stored.end(),
+                       [&](const payments::ManualAssignment &m) { return m.key == key && m.occurrence == occurrence; });
+}
+
+} // namespace
+
 void AppWindow::assignBooking(std::size_t booking, const std::vector<payments::Share> &shares)
 {
     handle([this, booking, &shares] {
         payments::Ledger ledger = currentLedger();
+        const std::vector<payments::ManualAssignment> stored = ledger.manualAssignments();
         // The ledger checks the shares against the booking and the list before anything is stored.
         ledger.assign(booking, shares);
         const payments::EventBooking &entry = ledger.bookings().at(booking).entry;
         events_->setAssignment(entry.key, entry.occurrence, shares);
+        // One made for another download's copy of the transfer would otherwise outlive this one.
+        for (const auto &[key, occurrence] : entry.aliases) {
+            if (isStored(stored, key, occurrence))
+                events_->setAssignment(key, occurrence, {});
+        }
         if (payments_)
             payments_->setLedger(currentLedger());
     });
@@ -376,6 +392,10 @@ void AppWindow::unassignBooking(std::size_t booking)
         const payments::Ledger ledger = currentLedger();
         const payments::EventBooking &entry = ledger.bookings().at(booking).entry;
         events_->setAssignment(entry.key, entry.occurrence, {});
+        for (const auto &[key, occurrence] : entry.aliases) {
+            if (isStored(ledger.manualAssignments(), key, occurrence))
+                events_->setAssignment(key, occurrence, {});
+        }
         if (payments_)
             payments_->setLedger(currentLedger());
     });

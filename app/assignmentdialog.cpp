@@ -32,7 +32,7 @@ QString bookingText(const payments::LedgerBooking &booking)
     if (!b.iban.isEmpty())
         lines.append(QStringLiteral("IBAN: %1").arg(b.iban));
     lines.append(QStringLiteral("Verwendungszweck: %1").arg(b.text));
-    lines.append(QStringLiteral("Zuordnung: %1").arg(payments::AssignmentText(booking.assignment)));
+    lines.append(QStringLiteral("Zuordnung: %1").arg(payments::ShownAssignment(booking)));
     return lines.join(u'\n');
 }
 
@@ -136,7 +136,7 @@ void AssignmentDialog::addRow(int sponsor, sponsoring::Cents amount)
     choice->setCurrentIndex(std::max(0, choice->findData(sponsor)));
     table_->setCellWidget(row, SponsorColumn, choice);
     // Grouped as everywhere in the payments ("1.000,00"); ParseAmount reads it back.
-    auto *item = new QTableWidgetItem(amount > 0 ? documents::FormatEuro(amount).chopped(2) : QString());
+    auto *item = new QTableWidgetItem(amount != 0 ? documents::FormatEuro(amount).chopped(2) : QString());
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     table_->setItem(row, AmountColumn, item);
 }
@@ -189,11 +189,14 @@ void AssignmentDialog::accept()
             continue;
         if (sponsor == 0)
             return refuse(QStringLiteral("In Zeile %1 ist kein Sponsor gewählt.").arg(row + 1));
-        const std::optional<sponsoring::Cents> amount = sponsoring::ParseAmount(text);
+        // Money taken back is shared out as a negative amount; its sign may be typed or left out.
+        const bool takenBack = amount_ < 0;
+        const std::optional<sponsoring::Cents> amount = sponsoring::ParseAmount(
+            takenBack && text.startsWith(u'-') ? QStringView(text).sliced(1) : QStringView(text));
         if (!amount)
             return refuse(
                 QStringLiteral("\"%1\" in Zeile %2 ist kein Betrag. Bitte wie 12,50 eingeben.").arg(text).arg(row + 1));
-        shares.push_back({sponsor, *amount});
+        shares.push_back({sponsor, takenBack ? -*amount : *amount});
     }
     try {
         payments::CheckShares(shares, amount_);

@@ -192,6 +192,12 @@ bool EventController::openEventFrom(const QString &path)
         event::EventContents contents = file->read(true);
         if (!confirmDiscard())
             return;
+        if (file->needsUpgrade()) {
+            if (!window_.form().questions().confirm(upgradeQuestion(path)))
+                return;
+            file->upgrade();
+            contents = file->read(true);
+        }
         take(std::move(lock), std::move(file), path, contents.code);
         apply(contents);
         writtenMinLapSeconds_ = window_.form().Mindestzeit->value();
@@ -202,6 +208,14 @@ bool EventController::openEventFrom(const QString &path)
     if (opened)
         Q_EMIT eventChanged();
     return opened;
+}
+
+QString EventController::upgradeQuestion(const QString &path)
+{
+    return QStringLiteral("Die Veranstaltung \"%1\" wurde mit einer älteren Programmversion gespeichert. Zum Öffnen "
+                          "wird sie auf diese Version umgestellt; ältere Programmversionen können sie danach nicht "
+                          "mehr öffnen. Umstellen und öffnen?")
+        .arg(path);
 }
 
 QString EventController::damagedRemovalQuestion(const QStringList &names)
@@ -539,7 +553,7 @@ EventController::StatementsRead EventController::readStatements(const QStringLis
     std::vector<event::StoredFile> files;
     std::vector<payments::Statement> added;
     for (const QString &path : paths) {
-        const QByteArray bytes = laps::ReadFileBytes(path);
+        const QByteArray bytes = payments::ReadStatementBytes(path);
         std::vector<payments::Statement> read = payments::ReadStatementFile(bytes, path);
         added.insert(added.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
         files.push_back(session::StoredInput(path, bytes));

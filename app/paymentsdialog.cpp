@@ -265,7 +265,7 @@ void PaymentsDialog::setLedger(const payments::Ledger &ledger)
         bookingModel_->appendRow({date, numberItem(booking.amount, EuroText(booking.amount)), textItem(booking.name),
                                   textItem(booking.iban), textItem(booking.text),
                                   textItem(BookingSponsorsText(ledger, bookings[i])),
-                                  textItem(payments::AssignmentText(bookings[i].assignment))});
+                                  textItem(payments::ShownAssignment(bookings[i]))});
     }
     if (!fitted_ && !sponsors_.empty()) {
         // Once, so that a width the user chose stays while the figures follow the laps.

@@ -1,10 +1,10 @@
 #include "batch/paymentoptions.h"
 
 #include "batch/batchrun.h"
-#include "laps/textlines.h"
 #include "output/textfile.h"
 #include "payments/account.h"
 #include "payments/paymenttables.h"
+#include "payments/statementfile.h"
 #include "platform/errors.h"
 
 namespace batch {
@@ -86,7 +86,7 @@ std::vector<payments::StatementBytes> ReadGivenStatements(const PaymentOptions &
 {
     std::vector<payments::StatementBytes> files;
     for (const QString &path : options.statements)
-        files.push_back({path, laps::ReadFileBytes(path)});
+        files.push_back({path, payments::ReadStatementBytes(path)});
     return files;
 }
 

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kBookings = 20000;
@@ -103,6 +105,26 @@ QByteArray camtBatch()
     return bytes;
 }
 
+// The same bookings as an MT940 statement: ":61:" and ":86:" with SEPA tags, as savings banks
+// write them.
+QByteArray mt940Statement()
+{
+    QByteArray bytes(":20:STARTUMSE\r\n:25:37040044/0532013000\r\n:28C:00001/001\r\n:60F:C240301EUR0,00\r\n");
+    for (int i = 0; i < kBookings; ++i) {
+        const QString day = QStringLiteral("%1").arg(1 + i % 28, 2, 10, QChar(u'0'));
+        bytes += (u":61:2403"_s + day + u"03"_s + day
+                  + QStringLiteral("C%1,%2NTRFNONREF\r\n:86:166?00GUTSCHR. UEBERWEISUNG?20EREF+NOTPROVIDED?21SVWZ+%3"
+                                   "?31DE02120300000000202051?32Nachname%4, Vorname\r\n")
+                        .arg(10 + i % 90)
+                        .arg(i % 100, 2, 10, QChar(u'0'))
+                        .arg(remittance(i))
+                        .arg(i % kSponsors))
+                     .toLatin1();
+    }
+    bytes += ":62F:C240331EUR0,00\r\n-\r\n";
+    return bytes;
+}
+
 void readAndMatch(benchmark::State &state, const QByteArray &bytes)
 {
     const std::vector<payments::SponsorDue> dues = sponsors();
@@ -132,6 +154,31 @@ void BM_CamtBatchReadAndMatch(benchmark::State &state)
     readAndMatch(state, camtBatch());
 }
 BENCHMARK(BM_CamtBatchReadAndMatch)->Unit(benchmark::kMillisecond);
+
+void BM_Mt940ReadAndMatch(benchmark::State &state)
+{
+    readAndMatch(state, mt940Statement());
+}
+BENCHMARK(BM_Mt940ReadAndMatch)->Unit(benchmark::kMillisecond);
+
+// The same 20,000 transfers as a bank's CSV and as MT940: each compared by its content, one
+// payment each.
+void BM_CsvAndMt940OfOnePeriod(benchmark::State &state)
+{
+    const QByteArray csv = csvStatement();
+    const QByteArray mt940 = mt940Statement();
+    const std::vector<payments::SponsorDue> dues = sponsors();
+    for (auto _ : state) {
+        std::vector<payments::Statement> statements = payments::ReadStatementFile(csv, QStringLiteral("a.csv"));
+        std::vector<payments::Statement> more = payments::ReadStatementFile(mt940, QStringLiteral("a.sta"));
+        statements.insert(statements.end(), more.begin(), more.end());
+        const payments::Ledger ledger(kCode, dues, statements);
+        if (ledger.bookings().size() != std::size_t(kBookings))
+            state.SkipWithError("transfers counted twice");
+        benchmark::DoNotOptimize(ledger.sponsors().data());
+    }
+}
+BENCHMARK(BM_CsvAndMt940OfOnePeriod)->Unit(benchmark::kMillisecond);
 
 // Read, matched and both tables encoded, as the batch tool does it.
 void BM_CamtToTables(benchmark::State &state)

@@ -45,10 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const payments::Statement &statement : statements) {
         for (const payments::Booking &b : statement.bookings) {
             require(b.date.isValid());
-            require(b.amount >= 0 && b.amount <= payments::MaxBookingAmount);
+            // Below 0 only for money taken back; never 0.
+            require(b.amount != 0 && b.amount >= -payments::MaxBookingAmount && b.amount <= payments::MaxBookingAmount);
             require(b.detail >= 0);
             require(b.name == b.name.trimmed() && b.text == b.text.trimmed());
-            total += b.amount;
+            total += b.amount < 0 ? -b.amount : b.amount;
         }
     }
     // Read twice, every booking is there once.
@@ -63,13 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     sponsoring::Cents paid = 0;
     for (const payments::SponsorAccount &account : ledger.sponsors())
         paid += account.paid;
-    sponsoring::Cents matched = 0;
+    sponsoring::Cents matched = 0; // what all shares move, taken back or paid
+    sponsoring::Cents net = 0;     // what they add up to
     for (const payments::LedgerBooking &b : ledger.bookings()) {
         require((b.assignment == payments::Assignment::Reference) == (b.named.size() == 1));
-        for (const payments::Share &share : b.shares)
-            matched += share.amount;
+        for (const payments::Share &share : b.shares) {
+            net += share.amount;
+            matched += share.amount < 0 ? -share.amount : share.amount;
+        }
     }
-    require(paid == matched && matched <= total);
+    require(paid == net && matched <= total);
     const std::vector<sponsoring::NamedBytes> tables = payments::EncodePaymentsCsv(ledger);
     require(tables.size() == 2 && tables[1].bytes.count("\r\n") >= qsizetype(ledger.bookings().size()) + 1);
     return 0;

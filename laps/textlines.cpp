@@ -117,7 +117,7 @@ platform::FileOpenError FileOpenFailure(const QString &path, int code)
                                        .arg(QFileInfo(path).absoluteFilePath(), platform::systemErrorText(code)));
 }
 
-QByteArray ReadFileBytes(const QString &path)
+std::optional<QByteArray> ReadFileBytesUpTo(const QString &path, qsizetype maxBytes)
 {
     const std::string native = platform::nativeName(path);
     if (native.empty())
@@ -130,9 +130,9 @@ QByteArray ReadFileBytes(const QString &path)
     platform::FileStatus st;
     qsizetype capacity = 1 << 16;
     if (platform::fileStatus(fd, st) == 0 && st.kind == platform::FileKind::Regular && st.size > 0) {
-        if (st.size > MaxLapFileBytes) {
+        if (st.size > maxBytes) {
             platform::closeFile(fd);
-            throw FileOpenFailure(path, EFBIG);
+            return std::nullopt;
         }
         capacity = qsizetype(st.size) + 1; // one more, so the end shows without a regrow
     }
@@ -141,11 +141,11 @@ QByteArray ReadFileBytes(const QString &path)
     bytes.resize(capacity);
     for (;;) {
         if (used == bytes.size()) {
-            if (used > MaxLapFileBytes) {
+            if (used > maxBytes) {
                 platform::closeFile(fd);
-                throw FileOpenFailure(path, EFBIG);
+                return std::nullopt;
             }
-            bytes.resize(std::min(bytes.size() * 2, MaxLapFileBytes + 1));
+            bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
         }
         const std::ptrdiff_t got = platform::readFile(fd, bytes.data() + used, std::size_t(bytes.size() - used));
         if (got > 0) {
@@ -160,9 +160,19 @@ QByteArray ReadFileBytes(const QString &path)
         platform::closeFile(fd);
         throw FileOpenFailure(path, code);
     }
-    bytes.truncate(used);
     platform::closeFile(fd);
+    if (used > maxBytes)
+        return std::nullopt;
+    bytes.truncate(used);
     return bytes;
+}
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    std::optional<QByteArray> bytes = ReadFileBytesUpTo(path, MaxLapFileBytes);
+    if (!bytes)
+        throw FileOpenFailure(path, EFBIG);
+    return *std::move(bytes);
 }
 
 TextLines ReadTextLines(const QString &path)

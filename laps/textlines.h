@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace laps {
@@ -67,5 +68,8 @@ platform::FileOpenError FileOpenFailure(const QString &path, int code);
 
 // The whole file's bytes, or platform::FileOpenError.
 QByteArray ReadFileBytes(const QString &path);
+
+// The same, but nothing once the file holds more than maxBytes: no more than that is ever read.
+std::optional<QByteArray> ReadFileBytesUpTo(const QString &path, qsizetype maxBytes);
 
 } // namespace laps

@@ -2,10 +2,13 @@
 
 #include "platform/errors.h"
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace payments {
@@ -13,11 +16,11 @@ namespace payments {
 namespace {
 
 // The element names an entry is read by; every other element is kept only as a place in the tree.
-constexpr std::array<QStringView, 27> kNames{
-    u"Ntry",  u"Amt",       u"CdtDbtInd",   u"Sts",          u"Cd",         u"BookgDt",  u"ValDt",
-    u"Dt",    u"DtTm",      u"AcctSvcrRef", u"AddtlNtryInf", u"NtryDtls",   u"TxDtls",   u"AmtDtls",
-    u"TxAmt", u"RltdPties", u"Dbtr",        u"Pty",          u"Nm",         u"DbtrAcct", u"Id",
-    u"IBAN",  u"RmtInf",    u"Ustrd",       u"Strd",         u"CdtrRefInf", u"Ref"};
+constexpr std::array<QStringView, 31> kNames{
+    u"Ntry", u"Amt",         u"CdtDbtInd",    u"Sts",      u"Cd",     u"BookgDt", u"ValDt",   u"Dt",
+    u"DtTm", u"AcctSvcrRef", u"AddtlNtryInf", u"NtryDtls", u"TxDtls", u"AmtDtls", u"TxAmt",   u"RltdPties",
+    u"Dbtr", u"Pty",         u"Nm",           u"DbtrAcct", u"Id",     u"IBAN",    u"RmtInf",  u"Ustrd",
+    u"Strd", u"CdtrRefInf",  u"Ref",          u"RvslInd",  u"RtrInf", u"Cdtr",    u"CdtrAcct"};
 
 int nameId(QStringView name)
 {
@@ -104,6 +107,13 @@ public:
 
     const Node &at(int node) const { return nodes_[std::size_t(node)]; }
 
+    // Whether an element of that name stands anywhere in the entry.
+    bool contains(QStringView name) const
+    {
+        const int id = nameId(name);
+        return std::any_of(nodes_.begin(), nodes_.end(), [id](const Node &n) { return n.name == id; });
+    }
+
     // The node's own text, trimmed; empty for no node.
     QString text(int node) const { return node < 0 ? QString() : nodes_[std::size_t(node)].text.trimmed(); }
 
@@ -168,8 +178,11 @@ std::optional<sponsoring::Cents> parseXmlAmount(QStringView text)
     return euros * 100 + cents;
 }
 
+// The three messages; version .001.01 named them with their version.
 bool isMessage(QStringView name)
 {
+    if (name.endsWith(u"V01"))
+        name.chop(3);
     return name == u"BkToCstmrStmt" || name == u"BkToCstmrAcctRpt" || name == u"BkToCstmrDbtCdtNtfctn";
 }
 
@@ -211,9 +224,37 @@ sponsoring::Cents amountOf(const EntryTree &entry, int amt, const QString &sourc
     return *amount;
 }
 
+// The amount of one transaction of a batch: its own, else the one in its amount details, in
+// euros either way. Nothing for a transaction in another currency, which is left out.
+std::optional<sponsoring::Cents> detailAmount(const EntryTree &entry, int detail, const QString &source)
+{
+    bool foreign = false;
+    for (const int amt : {entry.find(detail, {u"Amt"}), entry.find(detail, {u"AmtDtls", u"TxAmt", u"Amt"})}) {
+        if (amt < 0)
+            continue;
+        if (entry.at(amt).currency == u"EUR")
+            return amountOf(entry, amt, source);
+        foreign = true;
+    }
+    if (!foreign)
+        fail(QStringLiteral("Eine Einzelbuchung einer Sammelbuchung hat keinen Betrag."), source, entry.line());
+    return std::nullopt;
+}
+
+int partyName(const EntryTree &entry, int detail, QStringView party)
+{
+    const int name = entry.find(detail, {u"RltdPties", party, u"Nm"});
+    return name >= 0 ? name : entry.find(detail, {u"RltdPties", party, u"Pty", u"Nm"});
+}
+
 void readEntry(const EntryTree &entry, const QString &source, std::vector<Booking> &bookings)
 {
-    if (entry.text(entry.find(0, {u"CdtDbtInd"})) != u"CRDT")
+    const QString indicator = entry.text(entry.find(0, {u"CdtDbtInd"}));
+    // Money taken back: a debit that reverses a credit or returns it.
+    const bool takenBack = indicator == u"DBIT"
+        && (entry.text(entry.find(0, {u"RvslInd"})).compare(u"true", Qt::CaseInsensitive) == 0
+            || entry.contains(u"RtrInf"));
+    if (indicator != u"CRDT" && !takenBack)
         return;
     const int status = entry.find(0, {u"Sts"});
     const int statusCode = entry.find(status, {u"Cd"});
@@ -224,6 +265,7 @@ void readEntry(const EntryTree &entry, const QString &source, std::vector<Bookin
         return;
     const QDate date = entryDate(entry, source);
     const QString reference = servicerReference(entry);
+    const int sign = takenBack ? -1 : 1;
 
     std::vector<int> details;
     for (const int group : entry.childrenNamed(0, u"NtryDtls")) {
@@ -231,27 +273,29 @@ void readEntry(const EntryTree &entry, const QString &source, std::vector<Bookin
             details.push_back(detail);
     }
     if (details.empty()) {
-        bookings.push_back({date, amountOf(entry, amt, source), QString(), QString(),
+        bookings.push_back({date, sign * amountOf(entry, amt, source), QString(), QString(),
                             entry.text(entry.find(0, {u"AddtlNtryInf"})), reference, 0});
         return;
     }
     for (std::size_t k = 0; k < details.size(); ++k) {
         const int detail = details[k];
-        int detailAmount = entry.find(detail, {u"Amt"});
-        if (detailAmount < 0)
-            detailAmount = entry.find(detail, {u"AmtDtls", u"TxAmt", u"Amt"});
-        if (detailAmount < 0 && details.size() == 1)
-            detailAmount = amt;
-        if (detailAmount < 0)
-            fail(QStringLiteral("Eine Einzelbuchung einer Sammelbuchung hat keinen Betrag."), source, entry.line());
+        // The booked amount in euros decides; a single transaction's own may be another currency's.
+        const std::optional<sponsoring::Cents> amount =
+            details.size() == 1 ? amountOf(entry, amt, source) : detailAmount(entry, detail, source);
+        if (!amount)
+            continue;
         Booking booking;
         booking.date = date;
-        booking.amount = amountOf(entry, detailAmount, source);
-        int name = entry.find(detail, {u"RltdPties", u"Dbtr", u"Nm"});
-        if (name < 0)
-            name = entry.find(detail, {u"RltdPties", u"Dbtr", u"Pty", u"Nm"});
+        booking.amount = sign * *amount;
+        // Money taken back names the one it goes back to as debtor or, as some banks see it, creditor.
+        int name = partyName(entry, detail, u"Dbtr");
+        int iban = entry.find(detail, {u"RltdPties", u"DbtrAcct", u"Id", u"IBAN"});
+        if (takenBack && name < 0)
+            name = partyName(entry, detail, u"Cdtr");
+        if (takenBack && iban < 0)
+            iban = entry.find(detail, {u"RltdPties", u"CdtrAcct", u"Id", u"IBAN"});
         booking.name = entry.text(name);
-        booking.iban = entry.text(entry.find(detail, {u"RltdPties", u"DbtrAcct", u"Id", u"IBAN"}));
+        booking.iban = entry.text(iban);
         const int remittance = entry.find(detail, {u"RmtInf"});
         QString text;
         for (const int part : entry.childrenNamed(remittance, u"Ustrd"))
@@ -266,11 +310,52 @@ void readEntry(const EntryTree &entry, const QString &source, std::vector<Bookin
         }
         if (!references.isEmpty())
             text = (text + u' ' + references.join(u' ')).trimmed();
+        if (text.isEmpty() && takenBack)
+            text = entry.text(entry.find(0, {u"AddtlNtryInf"}));
         booking.text = text;
         booking.servicerReference = reference;
         booking.detail = int(k);
         bookings.push_back(std::move(booking));
     }
+}
+
+// The German words for what the XML reader found wrong; its own are English.
+QString xmlProblem(const QXmlStreamReader &xml)
+{
+    switch (xml.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("Die Datei endet mitten im XML; sie ist wohl nicht vollständig heruntergeladen.");
+    case QXmlStreamReader::NotWellFormedError:
+        return QStringLiteral("Das XML ist nicht wohlgeformt (etwa ein Element ohne sein Ende, ein ungültiges "
+                              "Zeichen oder eine falsche Zeichenkodierung).");
+    default:
+        break;
+    }
+    return QStringLiteral("Das XML ist fehlerhaft.");
+}
+
+// The Ccy of an account element, read to its end; empty when it names none.
+QString accountCurrency(QXmlStreamReader &xml)
+{
+    QString currency;
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 2 && xml.name() == u"Ccy")
+                currency = xml.readElementText().trimmed();
+            if (xml.tokenType() == QXmlStreamReader::EndElement)
+                --depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return currency;
 }
 
 // Moves to the next start element; false at the end or on an error.
@@ -290,24 +375,54 @@ bool nextStart(QXmlStreamReader &xml)
 
 std::optional<Statement> ReadCamt(QByteArrayView bytes, const QString &source)
 {
-    // The reader keeps the bytes only while this function runs: no copy of a large file.
-    QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    // Read through a device in pieces: the reader would otherwise decode the whole file at once,
+    // twice its size again. The buffer only points at the bytes.
+    QByteArray raw = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer device(&raw);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&device);
     if (!nextStart(xml) || xml.name() != u"Document" || !nextStart(xml) || !isMessage(xml.name()))
         return std::nullopt;
 
     Statement statement;
     statement.source = source;
     EntryTree entry;
+    QString foreignAccount;    // the first account's currency that is not euros
+    bool accountNamed = false; // whether any account names its currency
+    QString entryCurrency;     // the first entry's currency that is not euros
+    bool euroEntry = false;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Ntry")
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"Acct") {
+            const QString currency = accountCurrency(xml);
+            if (!currency.isEmpty()) {
+                accountNamed = true;
+                if (currency != u"EUR" && foreignAccount.isEmpty())
+                    foreignAccount = currency;
+            }
+            continue;
+        }
+        if (xml.name() != u"Ntry")
             continue;
         entry.read(xml);
         if (xml.hasError())
             break;
+        const int amt = entry.find(0, {u"Amt"});
+        const QString currency = amt < 0 ? QString() : entry.at(amt).currency;
+        if (currency == u"EUR")
+            euroEntry = true;
+        else if (!currency.isEmpty() && entryCurrency.isEmpty())
+            entryCurrency = currency;
         readEntry(entry, source, statement.bookings);
     }
     if (xml.hasError())
-        fail(QStringLiteral("Der Kontoauszug ist beschädigt: %1").arg(xml.errorString()), source, xml.lineNumber());
+        fail(QStringLiteral("Der Kontoauszug ist beschädigt: %1").arg(xmlProblem(xml)), source, xml.lineNumber());
+    const QString foreign = accountNamed ? foreignAccount : (euroEntry ? QString() : entryCurrency);
+    if (!foreign.isEmpty())
+        throw platform::AppError(
+            QStringLiteral("Der Kontoauszug \"%1\" gehört zu einem Konto in %2; das Programm liest nur Euro-Konten.")
+                .arg(source, foreign));
     return statement;
 }
 

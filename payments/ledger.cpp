@@ -91,6 +91,18 @@ QSet<int> standaloneNumbers(QStringView text)
     return numbers;
 }
 
+// Whether m is stored for the booking or for another download's copy of it.
+bool isFor(const ManualAssignment &m, const EventBooking &entry)
+{
+    if (m.occurrence == entry.occurrence && m.key == entry.key)
+        return true;
+    for (const auto &[key, occurrence] : entry.aliases) {
+        if (m.occurrence == occurrence && m.key == key)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString SearchForm(QStringView text)
@@ -169,6 +181,13 @@ QString PaymentStatusText(PaymentStatus status)
     return QStringLiteral("teilweise");
 }
 
+QString ShownAssignment(const LedgerBooking &booking)
+{
+    if (booking.entry.booking.amount < 0)
+        return QStringLiteral("Rückbuchung");
+    return AssignmentText(booking.assignment);
+}
+
 PaymentStatus StatusOf(sponsoring::Cents amount, sponsoring::Cents paid)
 {
     if (amount == 0 && paid == 0)
@@ -235,7 +254,10 @@ void Ledger::indexManual()
 
 const ManualAssignment *Ledger::manualFor(const EventBooking &entry) const
 {
-    const auto found = manualIndex_.constFind({entry.key, entry.occurrence});
+    auto found = manualIndex_.constFind({entry.key, entry.occurrence});
+    // An assignment made while another download's copy of the transfer stood for it.
+    for (auto alias = entry.aliases.begin(); found == manualIndex_.constEnd() && alias != entry.aliases.end(); ++alias)
+        found = manualIndex_.constFind({alias->first, alias->second});
     return found == manualIndex_.constEnd() ? nullptr : &manual_[*found];
 }
 
@@ -279,9 +301,7 @@ void Ledger::assign(std::size_t booking, std::vector<Share> shares)
             throw platform::ConversionError(
                 QStringLiteral("Einen Sponsor mit der Nummer %1 gibt es nicht.").arg(QString::number(share.sponsor)));
     }
-    std::erase_if(manual_, [&target](const ManualAssignment &m) {
-        return m.occurrence == target.entry.occurrence && m.key == target.entry.key;
-    });
+    std::erase_if(manual_, [&target](const ManualAssignment &m) { return isFor(m, target.entry); });
     manual_.push_back({target.entry.key, target.entry.occurrence, std::move(shares)});
     indexManual();
     match(target);
@@ -291,9 +311,8 @@ void Ledger::assign(std::size_t booking, std::vector<Share> shares)
 bool Ledger::unassign(std::size_t booking)
 {
     LedgerBooking &target = bookings_.at(booking);
-    const auto removed = std::erase_if(manual_, [&target](const ManualAssignment &m) {
-        return m.occurrence == target.entry.occurrence && m.key == target.entry.key;
-    });
+    const auto removed =
+        std::erase_if(manual_, [&target](const ManualAssignment &m) { return isFor(m, target.entry); });
     if (removed == 0)
         return false;
     indexManual();

@@ -75,6 +75,10 @@ struct LedgerBooking {
     std::vector<int> named;
 };
 
+// The Zuordnung shown for a booking: "Rückbuchung" for money the bank took back (however it
+// found its sponsor), else AssignmentText.
+QString ShownAssignment(const LedgerBooking &booking);
+
 // The payments of an event: its statements' bookings (merged, see MergeStatements), each
 // matched to a sponsor by its reference or by hand, and every sponsor's status. The window
 // and the batch tool build it from the event's inputs alike.

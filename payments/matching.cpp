@@ -16,6 +16,7 @@ QString AssignmentText(Assignment assignment)
         return QStringLiteral("von Hand");
     case Assignment::Ambiguous:
         return QStringLiteral("mehrdeutig");
+
     case Assignment::Unassigned:
         break;
     }
@@ -36,9 +37,14 @@ void CheckShares(const std::vector<Share> &shares, sponsoring::Cents amount)
             throw platform::ConversionError(
                 QStringLiteral("Der Sponsor %1 ist mehrfach angegeben.").arg(QString::number(share.sponsor)));
         seen.insert(share.sponsor);
-        if (share.amount <= 0 || share.amount > amount)
+        if (amount > 0 && (share.amount <= 0 || share.amount > amount))
             throw platform::ConversionError(
                 QStringLiteral("Der Anteil von Sponsor %1 muss über 0,00 und höchstens %2 betragen.")
+                    .arg(QString::number(share.sponsor), sponsoring::FormatGroupedCents(amount)));
+        // Money taken back is shared out as it was paid: every share below 0.
+        if (amount < 0 && (share.amount >= 0 || share.amount < amount))
+            throw platform::ConversionError(
+                QStringLiteral("Der Anteil von Sponsor %1 muss unter 0,00 und mindestens %2 betragen.")
                     .arg(QString::number(share.sponsor), sponsoring::FormatGroupedCents(amount)));
         sum += share.amount;
     }

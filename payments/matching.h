@@ -37,7 +37,8 @@ struct ManualAssignment {
 };
 
 // Shares for a booking of amount: at least one, each a sponsor number 1..9999 at most once
-// with an amount above 0, together exactly amount. Throws platform::ConversionError otherwise.
+// with an amount above 0 (below 0 for money taken back), together exactly amount. Throws platform::ConversionError
+// otherwise.
 void CheckShares(const std::vector<Share> &shares, sponsoring::Cents amount);
 
 // The words of a name for comparing a payer with a sponsor: runs of letters and digits of at

@@ -25,7 +25,7 @@ struct BookingLine {
     const Booking *booking;
     sponsoring::Cents amount;
     int sponsor; // 0: none
-    Assignment assignment;
+    QString assignment;
 };
 
 template <typename Take>
@@ -33,10 +33,11 @@ void forEachBookingLine(const Ledger &ledger, Take &&take)
 {
     for (const LedgerBooking &b : ledger.bookings()) {
         const Booking &booking = b.entry.booking;
+        const QString assignment = ShownAssignment(b);
         if (b.shares.empty())
-            take(BookingLine{&booking, booking.amount, 0, b.assignment});
+            take(BookingLine{&booking, booking.amount, 0, assignment});
         for (const Share &share : b.shares)
-            take(BookingLine{&booking, share.amount, share.sponsor, b.assignment});
+            take(BookingLine{&booking, share.amount, share.sponsor, assignment});
     }
 }
 
@@ -68,7 +69,7 @@ std::vector<QStringList> BookingRows(const Ledger &ledger)
         const Booking &b = *line.booking;
         rows.push_back({b.date.toString(u"dd.MM.yyyy"), sponsoring::FormatCents(line.amount), guarded(b.name),
                         guarded(b.iban), guarded(b.text), line.sponsor > 0 ? QString::number(line.sponsor) : QString(),
-                        guarded(AssignmentText(line.assignment))});
+                        guarded(line.assignment)});
     });
     return rows;
 }
@@ -160,7 +161,7 @@ void writeSheets(output::Workbook &book, const Ledger &ledger)
         bookings.text(4, b.text);
         if (line.sponsor > 0)
             bookings.number(5, line.sponsor);
-        bookings.text(6, AssignmentText(line.assignment));
+        bookings.text(6, line.assignment);
     });
 }
 

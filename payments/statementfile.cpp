@@ -3,6 +3,7 @@
 #include "laps/textlines.h"
 #include "payments/bankcsv.h"
 #include "payments/camt.h"
+#include "payments/mt940.h"
 #include "platform/errors.h"
 #include "sponsoring/listreader.h"
 
@@ -41,9 +42,38 @@ bool startsAsXml(QByteArrayView bytes)
     return false;
 }
 
+// What went wrong, in the user's words: the library's own texts are English.
 QString zipErrorText(zip_error_t *error)
 {
-    return QString::fromUtf8(zip_error_strerror(error));
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("Die Datei ist kein ZIP-Archiv.");
+    case ZIP_ER_EOF:
+        return QStringLiteral("Das Archiv endet vorzeitig; es ist wohl nicht vollständig heruntergeladen.");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("Das Archiv ist beschädigt (sein Inhaltsverzeichnis passt nicht zu den Dateien).");
+    case ZIP_ER_CRC:
+        return QStringLiteral("Die Prüfsumme einer Datei darin stimmt nicht; das Archiv ist beschädigt.");
+    case ZIP_ER_ZLIB:
+        return QStringLiteral("Eine Datei darin ist beschädigt.");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("Eine Datei darin ist mit einem Verfahren gepackt, das das Programm nicht kennt.");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("Eine Datei darin ist verschlüsselt.");
+    case ZIP_ER_MULTIDISK:
+        return QStringLiteral("Mehrteilige Archive kann das Programm nicht lesen.");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("Der Arbeitsspeicher reicht nicht aus.");
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return QStringLiteral("Das Archiv kann nicht gelesen werden (Lesefehler).");
+    default:
+        break;
+    }
+    return QStringLiteral("Das Archiv ist beschädigt (Fehler %1 beim Entpacken).")
+        .arg(QString::number(zip_error_code_zip(error)));
 }
 
 struct ZipCloser {
@@ -129,9 +159,11 @@ std::vector<Statement> readZip(QByteArrayView bytes, const QString &path)
         try {
             statement = ReadCamt(memberBytes, name);
         } catch (const platform::AppError &e) {
-            const qint64 line = e.position() ? e.position()->line : 0;
+            // A refusal of the whole member names it already; an error inside it, its line.
+            if (!e.position())
+                throw;
             throw platform::AppError(QStringLiteral("Im Archiv \"%1\", Datei \"%2\", Zeile %3: %4")
-                                         .arg(path, member, QString::number(line), e.message()));
+                                         .arg(path, member, QString::number(e.position()->line), e.message()));
         }
         if (!statement)
             throw platform::AppError(
@@ -145,10 +177,28 @@ std::vector<Statement> readZip(QByteArrayView bytes, const QString &path)
     return statements;
 }
 
-} // namespace
-
-std::vector<Statement> ReadStatementFile(QByteArrayView bytes, const QString &path)
+platform::AppError tooLarge(const QString &path)
 {
+    return platform::AppError(QStringLiteral("Die Datei \"%1\" ist größer als %2 MB; so groß ist kein Kontoauszug.")
+                                  .arg(path, QString::number(MaxStatementBytes / (1024 * 1024))));
+}
+
+// The text of a CSV or MT940 file; an encoding it cannot be read in is refused with its name.
+QString decoded(QByteArrayView bytes, const QString &path)
+{
+    try {
+        return sponsoring::DecodeListBytes(bytes);
+    } catch (platform::AppError &error) {
+        if (error.position() && error.position()->path.isEmpty())
+            error.setPosition({path, error.position()->line});
+        throw;
+    }
+}
+
+std::vector<Statement> readStatementFile(QByteArrayView bytes, const QString &path)
+{
+    if (bytes.size() > MaxStatementBytes)
+        throw tooLarge(path);
     if (isZip(bytes))
         return readZip(bytes, path);
     if (startsAsXml(bytes)) {
@@ -157,15 +207,40 @@ std::vector<Statement> ReadStatementFile(QByteArrayView bytes, const QString &pa
             throw notAStatement(path);
         return {std::move(*statement)};
     }
-    std::optional<Statement> statement = ReadBankCsv(sponsoring::DecodeListBytes(bytes), path);
+    // The tags of MT940 stand in its first lines; a list is decoded as it is read.
+    if (IsMt940(decoded(bytes.first(std::min<qsizetype>(bytes.size(), 65536)), path)))
+        return {ReadMt940(decoded(bytes, path), path)};
+    std::optional<Statement> statement = ReadBankCsvBytes(bytes, path);
     if (!statement)
         throw notAStatement(path);
     return {std::move(*statement)};
 }
 
+} // namespace
+
+std::vector<Statement> ReadStatementFile(QByteArrayView bytes, const QString &path)
+{
+    try {
+        return readStatementFile(bytes, path);
+    } catch (platform::AppError &error) {
+        // Whatever reads the text knows the line, only this the file.
+        if (error.position() && error.position()->path.isEmpty())
+            error.setPosition({path, error.position()->line, error.position()->tableRow});
+        throw;
+    }
+}
+
+QByteArray ReadStatementBytes(const QString &path)
+{
+    std::optional<QByteArray> bytes = laps::ReadFileBytesUpTo(path, MaxStatementBytes);
+    if (!bytes)
+        throw tooLarge(path);
+    return *std::move(bytes);
+}
+
 std::vector<Statement> LoadStatementFile(const QString &path)
 {
-    return ReadStatementFile(laps::ReadFileBytes(path), path);
+    return ReadStatementFile(ReadStatementBytes(path), path);
 }
 
 } // namespace payments

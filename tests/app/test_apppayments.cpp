@@ -6,8 +6,10 @@
 #include "app/assignmentdialog.h"
 #include "app/paymentsdialog.h"
 #include "event/eventfile.h"
+#include "payments/bookings.h"
 #include "payments/paymenttables.h"
 #include "payments/reference.h"
+#include "payments/statementfile.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -438,6 +440,33 @@ private Q_SLOTS:
         QVERIFY(e.contents().assignments.empty());
         QCOMPARE(dialog->bookingTable()->model()->index(5, app::PaymentsDialog::Assignment).data().toString(),
                  u"nicht zugeordnet"_s);
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(4), (Account{5, 1500, 0, u"offen"_s}));
+    }
+
+    // An assignment stored for another download's copy of a transfer (the bank's CSV beside
+    // the MT940 variant read first) holds for the transfer, and undoing it removes it from the
+    // file, so that it does not come back.
+    void assignmentOfACopyUndone()
+    {
+        Event e(false);
+        const QByteArray variant = kCsvHeader + "06.06.2026;30,00;EREF+E1 SVWZ+Sponsorenlauf;HANS MEIER;\r\n";
+        const QByteArray bank = secondStatement(e.code);
+        e.w->window.readBankStatementsFrom(
+            {writeFile(e.dir, u"mt940.csv"_s, variant), writeFile(e.dir, u"juni2.csv"_s, bank)});
+        const payments::Booking copy = payments::ReadStatementFile(bank, u"juni2.csv"_s).front().bookings.back();
+        QCOMPARE(copy.name, u"Hans Meier"_s);
+        e.w->window.events().setAssignment(payments::BookingKey(copy), 0, {{5, 3000}});
+        e.reopen();
+        app::PaymentsDialog *dialog = e.payments();
+        QCOMPARE(dialog->bookingTable()->model()->rowCount(), 4);
+        // The transfer stands last, by its date, as the copy read first gives it.
+        QCOMPARE(dialog->bookingTable()->model()->index(3, app::PaymentsDialog::Name).data().toString(),
+                 u"HANS MEIER"_s);
+        QCOMPARE(dialog->bookingTable()->model()->index(3, app::PaymentsDialog::Assignment).data().toString(),
+                 u"von Hand"_s);
+        QCOMPARE(accountsOf(dialog->shownSponsors()).at(4), (Account{5, 1500, 3000, u"überzahlt"_s}));
+        e.w->window.unassignBooking(3);
+        QVERIFY(e.contents().assignments.empty());
         QCOMPARE(accountsOf(dialog->shownSponsors()).at(4), (Account{5, 1500, 0, u"offen"_s}));
     }
 

@@ -217,6 +217,13 @@ void TestPaymentOptions::refused_data()
     QTest::newRow("a lap file as statement")
         << event + QStringList{u"--bank-statement"_s, data(u"sponsoring/laps.txt"_s)} << int(batch::ExitFailed)
         << u"ist weder ein Kontoauszug (CAMT) noch eine Umsatzliste (CSV)."_s;
+    QTest::newRow("an account in Swiss francs")
+        << event + QStringList{u"--bank-statement"_s, data(u"payments/camt053_chf.xml"_s)} << int(batch::ExitFailed)
+        << u"Der Kontoauszug \"%1\" gehört zu einem Konto in CHF; das Programm liest nur Euro-Konten.\n"_s.arg(
+               data(u"payments/camt053_chf.xml"_s));
+    QTest::newRow("a file without end, refused before it is read whole")
+        << event + QStringList{u"--bank-statement"_s, u"/dev/zero"_s} << int(batch::ExitFailed)
+        << u"Die Datei \"/dev/zero\" ist größer als 64 MB; so groß ist kein Kontoauszug.\n"_s;
 }
 
 void TestPaymentOptions::refused()

@@ -868,6 +868,56 @@ private Q_SLOTS:
         QCOMPARE(without.sponsor(2)->paid, qint64(0));
     }
 
+    // Money taken back is matched like a payment, by its reference or by hand with shares below
+    // 0; the sponsor's status follows, and the tables say "Rückbuchung".
+    void moneyTakenBack()
+    {
+        const std::vector<Statement> statements{
+            {u"a.sta"_s,
+             {booking(u"2024-03-01"_s, 4600, u"Müller, Hans"_s, u"Lauf RF39 K7Q2 0001"_s),
+              booking(u"2024-03-02"_s, 2000, u"Erika Mustermann"_s, u"RF12 K7Q2 0002"_s),
+              booking(u"2024-03-04"_s, -4600, u"Müller, Hans"_s, u"SVWZ+Lauf RF39 K7Q2 0001"_s),
+              booking(u"2024-03-05"_s, -2000, u"Erika Mustermann"_s, u"Retoure"_s)}}};
+        Ledger ledger(u"K7Q2"_s, eventSponsors(), statements);
+        QCOMPARE(assignmentLine(ledger), u"Referenz 1=4600, Referenz 2=2000, Referenz 1=-4600, nicht zugeordnet"_s);
+        QCOMPARE(ledger.sponsor(1)->status, PaymentStatus::Open);
+        QCOMPARE(ledger.sponsor(2)->status, PaymentStatus::Paid);
+        QCOMPARE(messageOf([&] {
+                     ledger.assign(3, {{2, 2000}});
+                 }),
+                 u"Der Anteil von Sponsor 2 muss unter 0,00 und mindestens -20,00 betragen."_s);
+        QCOMPARE(messageOf([&] {
+                     ledger.assign(3, {{2, -1000}, {1, -500}});
+                 }),
+                 u"Die Anteile ergeben -15,00, die Buchung beträgt aber -20,00."_s);
+        ledger.assign(3, {{2, -2000}});
+        QCOMPARE(ledger.sponsor(2)->status, PaymentStatus::Open);
+        QCOMPARE(payments::ShownAssignment(ledger.bookings()[1]), u"Referenz"_s);
+        const std::vector<QStringList> rows = payments::BookingRows(ledger);
+        QCOMPARE(rows[3].join(u';'), u"04.03.2024;-46,00;Müller, Hans;;SVWZ+Lauf RF39 K7Q2 0001;1;Rückbuchung"_s);
+        QCOMPARE(rows[4].join(u';'), u"05.03.2024;-20,00;Erika Mustermann;;Retoure;2;Rückbuchung"_s);
+        QCOMPARE(payments::SponsorPaymentRows(ledger)[1].join(u';'),
+                 u"1;Hans Müller;Hauptstr. 1\n12345 Stadt;RF39 K7Q2 0001;46,00;0,00;46,00;offen"_s);
+    }
+
+    // An assignment made while a bank's CSV stood for a transfer still holds when the CAMT
+    // statement of the same period, read before it, stands for it; undone, it is gone.
+    void assignmentFollowsTheTransfer()
+    {
+        Booking camt = booking(u"2024-03-02"_s, 2000, u"ERIKA MUSTERMANN"_s, u"Spende Lauf"_s);
+        camt.servicerReference = u"R7"_s;
+        const Booking csv = booking(u"2024-03-02"_s, 2000, u"Erika Mustermann"_s, u"SVWZ+Spende Lauf"_s);
+        Ledger byCsv(u"K7Q2"_s, eventSponsors(), {{u"b.csv"_s, {csv}}});
+        byCsv.assign(0, {{2, 2000}});
+        Ledger both(u"K7Q2"_s, eventSponsors(), {{u"a.xml"_s, {camt}}, {u"b.csv"_s, {csv}}}, byCsv.manualAssignments());
+        QCOMPARE(both.bookings().size(), std::size_t(1));
+        QCOMPARE(both.bookings().front().entry.key, payments::BookingKey(camt));
+        QCOMPARE(assignmentLine(both), u"von Hand 2=2000"_s);
+        QVERIFY(both.unassign(0));
+        QVERIFY(both.manualAssignments().empty());
+        QCOMPARE(assignmentLine(both), u"nicht zugeordnet"_s);
+    }
+
     void ledgerRefusesDuplicateNumbers()
     {
         std::vector<payments::SponsorDue> sponsors = eventSponsors();

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QTest>
 
@@ -130,6 +131,47 @@ private Q_SLOTS:
             << u"ing.csv"_s
             << QStringList{u"2024-03-12|3050|Bäckerei Schmidt GmbH||Sponsorenlauf RF82 K7Q2 0003||0"_s,
                            u"2024-03-10|4500|Familie Meier||Fuer Sponsorenlauf||0"_s};
+        QTest::newRow("camt.053.001.01: booked euros win, reversal and return negative, other debits left out")
+            << u"camt053_v01.xml"_s
+            << QStringList{u"2024-03-08|3000|Jörg Weiß|DE75512108001245126199|RF92 K7Q2 0017|V1-1|0"_s,
+                           u"2024-03-08|885|Jane Doe||RF28 K7Q2 0005|V1-2|0"_s,
+                           u"2024-03-08|-3000|Jörg Weiß||RF92 K7Q2 0017|V1-3|0"_s,
+                           u"2024-03-08|-1200|Anna Schulz|DE02100500000054540402|Sponsorenlauf Anna|V1-4|0"_s};
+        QTest::newRow("postbank: header below the account, name with blanks around the slash, d.m.yyyy")
+            << u"postbank.csv"_s
+            << QStringList{u"2024-03-02|4600|Hans Müller|DE02120300000000202051|Sponsorenlauf RF39 K7Q2 0001||0"_s,
+                           u"2024-03-06|-4600|Hans Müller|DE02120300000000202051|Sponsorenlauf RF39 K7Q2 0001||0"_s,
+                           u"2024-03-12|2000|Erika Mustermann|DE02100500000054540402|RF12 K7Q2 0002||0"_s};
+        QTest::newRow("deutsche bank: Soll and Haben, a positive Soll is money out, the closing balance passed over")
+            << u"deutschebank.csv"_s
+            << QStringList{
+                   u"2024-03-09|123456|Förderkreis Sport e.V.|DE75512108001245126199|Spende RF82 K7Q2 0003||0"_s,
+                   u"2024-03-10|-3456|Förderkreis Sport e.V.|DE75512108001245126199|Retoure Spende RF82 K7Q2 0003||0"_s};
+        QTest::newRow("commerzbank: name and purpose in the booking text")
+            << u"commerzbank.csv"_s
+            << QStringList{u"2024-03-07|2500|||Gabi Schön Lauf Paul RF55 K7Q2 0004 End-to-End-Ref.: NOTPROVIDED||0"_s,
+                           u"2024-03-08|120000|||Autohaus Weiß KG Spende Sponsorenlauf||0"_s};
+        QTest::newRow("targobank: no header, debit and credit columns")
+            << u"targobank.csv"_s
+            << QStringList{u"2024-03-05|2000|||Gutschrift Erika Mustermann RF12 K7Q2 0002||0"_s,
+                           u"2024-03-07|-2000|||Storno Gutschrift Erika Mustermann RF12 K7Q2 0002||0"_s};
+        QTest::newRow("paypal: completed gross amounts, no holds, Betreff then Hinweis")
+            << u"paypal.csv"_s
+            << QStringList{u"2024-03-01|2000|Erika Mustermann||Sponsorenlauf RF12 K7Q2 0002||0"_s,
+                           u"2024-03-04|102500|Gabi Schön||Für Paul RF55 K7Q2 0004||0"_s};
+        QTest::newRow("sparkasse csv-mt940: purposes kept as written, tags and all")
+            << u"sparkasse-mt940.csv"_s
+            << QStringList{
+                   u"2024-03-08|4600|Hans Müller|DE02120300000000202051|EREF+NOTPROVIDED SVWZ+Sponsorenlauf RF39 K7Q2 0001||0"_s,
+                   u"2024-03-09|123456|Förderkreis \"Sport\" e.V.|DE75512108001245126199|SVWZ+Spende für den Lauf; Danke! Zweite Zeile||0"_s,
+                   u"2024-03-10|2000|Erika Mustermann|DE02100500000054540402|EREF+X-17 SVWZ+RF12 K7Q2 0002||0"_s};
+        QTest::newRow("mt940: C, RC negative, RD in, D left out; wrapped :86:; entry date over New Year")
+            << u"umsaetze.sta"_s
+            << QStringList{
+                   u"2024-03-05|4600|MUELLER, HANS|DE02120300000000202051|EREF+NOTPROVIDEDSVWZ+Sponsorenlauf RF39 K7Q2 0001 Spende||0"_s,
+                   u"2024-03-06|-4600|MUELLER, HANS|DE02120300000000202051|SVWZ+Sponsorenlauf RF39 K7Q2 0001 Spende||0"_s,
+                   u"2024-03-06|750|Versicherung AG||SVWZ+Beitrag zurueck||0"_s,
+                   u"2023-12-29|2500|||Gabi Schoen RF55K7Q20004||0"_s};
     }
     void fixtures()
     {
@@ -161,8 +203,41 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("empty") << QByteArray() << kNotAStatement;
         QTest::newRow("plain text") << QByteArray("Hallo\nWelt\n") << kNotAStatement;
-        QTest::newRow("a list without the columns")
-            << QByteArray("Datum;Betrag;Text\n01.03.2024;5,00;x\n") << kNotAStatement;
+        QTest::newRow("a list without a text column")
+            << QByteArray("Datum;Betrag;Text\n01.03.2024;5,00;x\n")
+            << u"Die Umsatzliste \"auszug\" hat keine Spalte für den Verwendungszweck oder den Namen (z. B. "
+               "\"Verwendungszweck\" oder \"Name\")."_s;
+        QTest::newRow("a list without an amount column")
+            << QByteArray("Vorspann\nBuchungstag;Verwendungszweck;Name\n01.03.2024;x;y\n")
+            << u"Die Umsatzliste \"auszug\" hat keine Spalte für den Betrag (z. B. \"Betrag\", \"Umsatz\" oder "
+               "\"Soll\"/\"Haben\")."_s;
+        QTest::newRow("Soll without Haben is no amount column")
+            << QByteArray("Buchungstag;Soll;Verwendungszweck\n01.03.2024;5,00;x\n")
+            << u"Die Umsatzliste \"auszug\" hat keine Spalte für den Betrag (z. B. \"Betrag\", \"Umsatz\" oder "
+               "\"Soll\"/\"Haben\")."_s;
+        QTest::newRow("a list without a date column")
+            << QByteArray("Wertstellung;Betrag;Verwendungszweck\n01.03.2024;5,00;x\n")
+            << u"Die Umsatzliste \"auszug\" hat keine Spalte für das Buchungsdatum (z. B. \"Buchungstag\", "
+               "\"Buchungsdatum\" oder \"Datum\")."_s;
+        QTest::newRow("a headerless row that is no booking")
+            << QByteArray("05.03.2024;Gutschrift;;20,00;EUR\nSumme;;;20,00;EUR\n")
+            << u"Die Zeile ist keine Buchung (Datum; Text; Soll; Haben; …). @auszug:2"_s;
+        QTest::newRow("utf-16 without byte-order mark, named")
+            << QByteArray("B\0u\0c\0h\0u\0n\0g\0s\0t\0a\0g\0;\0B\0e\0t\0r\0a\0g\0\n\0", 38)
+            << u"Die Datei ist UTF-16 ohne Byte-Reihenfolge-Markierung; bitte als UTF-8 oder mit Markierung speichern. "
+               "@auszug:1"_s;
+        QTest::newRow("mt940 line that cannot be read")
+            << QByteArray(":20:X\n:25:1/2\n:60F:C240304EUR1,00\n:61:240305C4x,00NTRF\n")
+            << u"Die Umsatzzeile \":61:240305C4x,00NTRF\" ist ungültig. @auszug:4"_s;
+        QTest::newRow("mt940 with an entry date that does not exist")
+            << QByteArray(":20:X\n:25:1/2\n:61:2403051332C4,00NTRF\n")
+            << u"Die Umsatzzeile \":61:2403051332C4,00NTRF\" ist ungültig. @auszug:3"_s;
+        QTest::newRow("a plain file above 64 MiB")
+            << QByteArray(payments::MaxStatementBytes + 1, ' ')
+            << u"Die Datei \"auszug\" ist größer als 64 MB; so groß ist kein Kontoauszug."_s;
+        QTest::newRow("something that starts like a ZIP archive")
+            << QByteArray("PK\x03\x04 dies ist kein Archiv")
+            << u"Das Archiv \"auszug\" kann nicht gelesen werden: Die Datei ist kein ZIP-Archiv."_s;
         QTest::newRow("a payment order, not a statement")
             << QByteArray("<?xml version=\"1.0\"?><Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">"
                           "<CstmrCdtTrfInitn/></Document>")
@@ -171,10 +246,12 @@ private Q_SLOTS:
         QTest::newRow("no xml at all after <") << QByteArray("<<<>>>") << kNotAStatement;
         QTest::newRow("damaged statement")
             << QByteArray("<Document><BkToCstmrStmt><Stmt><Ntry><Amt Ccy=\"EUR\">1.00</Amt>\n<CdtDbtInd>CRDT</")
-            << u"Der Kontoauszug ist beschädigt: "_s;
-        QTest::newRow("mismatched tags") << QByteArray(
-            "<Document><BkToCstmrStmt>\n<Stmt></Ntry></Stmt></BkToCstmrStmt></Document>")
-                                         << u"Der Kontoauszug ist beschädigt: "_s;
+            << u"Der Kontoauszug ist beschädigt: Die Datei endet mitten im XML; sie ist wohl nicht vollständig "
+               "heruntergeladen. @auszug:2"_s;
+        QTest::newRow("mismatched tags")
+            << QByteArray("<Document><BkToCstmrStmt>\n<Stmt></Ntry></Stmt></BkToCstmrStmt></Document>")
+            << u"Der Kontoauszug ist beschädigt: Das XML ist nicht wohlgeformt (etwa ein Element ohne sein Ende, ein "
+               "ungültiges Zeichen oder eine falsche Zeichenkodierung). @auszug:2"_s;
         const QByteArray entry = "<Document><BkToCstmrAcctRpt><Rpt>\n<Ntry><Amt Ccy=\"EUR\">%AMT%</Amt>"
                                  "<CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts>%DATE%%DETAILS%</Ntry>"
                                  "</Rpt></BkToCstmrAcctRpt></Document>";
@@ -203,8 +280,6 @@ private Q_SLOTS:
         QFETCH(QString, error);
         const QString got = errorOf(bytes);
         QVERIFY2(got.startsWith(error), qPrintable(got));
-        if (error.endsWith(u' ')) // the XML reader's own words follow, then the position
-            QVERIFY2(got.contains(u" @auszug:"_s), qPrintable(got));
     }
 
     // Entries that give nothing, and how the amount and date of the others are taken.
@@ -367,7 +442,10 @@ private Q_SLOTS:
         QTest::newRow("leap day") << u"29.02.24"_s << QDate(2024, 2, 29);
         QTest::newRow("no leap day") << u"29.02.2023"_s << QDate();
         QTest::newRow("month 13") << u"01.13.2024"_s << QDate();
-        QTest::newRow("single digits") << u"5.3.2024"_s << QDate();
+        QTest::newRow("single digits") << u"5.3.2024"_s << QDate(2024, 3, 5);
+        QTest::newRow("single digit day, two-digit year") << u"2.11.24"_s << QDate(2024, 11, 2);
+        QTest::newRow("three digits for the day") << u"005.3.2024"_s << QDate();
+        QTest::newRow("no month") << u"5..2024"_s << QDate();
         QTest::newRow("three-digit year") << u"05.03.202"_s << QDate();
         QTest::newRow("slashes") << u"05/03/2024"_s << QDate();
         QTest::newRow("iso with time") << u"2024-03-05T10:00"_s << QDate();
@@ -416,8 +494,9 @@ private Q_SLOTS:
                                                + "Buchungstag;Betrag;Verwendungszweck;Zahlungspflichtige*r\n"
                                                  "01.03.24;1;t;n\n")
                                            << QStringList{};
-        QTest::newRow("a required column missing")
-            << QByteArray("Buchungstag;Betrag;Verwendungszweck;Empfänger\n01.03.24;1;t;n\n") << QStringList{};
+        QTest::newRow("no name column: the purpose is enough")
+            << QByteArray("Buchungstag;Betrag;Verwendungszweck;Empfänger\n01.03.24;1;t;n\n")
+            << QStringList{u"2024-03-01|100|||t||0"_s};
         QTest::newRow("header only") << QByteArray("Buchungstag;Betrag;Verwendungszweck;Zahlungspflichtige*r\r\n")
                                      << QStringList{u"(no bookings)"_s};
         QTest::newRow("blank rows and a short row")
@@ -514,6 +593,10 @@ private Q_SLOTS:
         QTest::newRow("damaged member")
             << u"damaged member"_s
             << u"Im Archiv \"a.zip\", Datei \"tag.xml\", Zeile 1: Der Kontoauszug ist beschädigt: "_s;
+        QTest::newRow("a member of a Swiss franc account")
+            << u"franc member"_s
+            << u"Der Kontoauszug \"a.zip (chf.xml)\" gehört zu einem Konto in CHF; das Programm liest nur "
+               "Euro-Konten."_s;
         QTest::newRow("empty archive")
             << u"empty"_s << u"Das Archiv \"a.zip\" enthält keinen Kontoauszug (keine Datei mit der Endung .xml)."_s;
     }
@@ -528,6 +611,13 @@ private Q_SLOTS:
             bytes = storedZip({{"a.txt", "x"}, {"xml/", ""}});
         else if (what == u"other xml")
             bytes = storedZip({{"liesmich.xml", "<?xml version='1.0'?><root/>"}});
+        else if (what == u"franc member")
+            bytes = storedZip({{"eur.xml",
+                                "<Document><BkToCstmrStmt><Stmt><Acct><Ccy>EUR</Ccy></Acct></Stmt>"
+                                "</BkToCstmrStmt></Document>"},
+                               {"chf.xml",
+                                "<Document><BkToCstmrStmt><Stmt><Acct><Ccy>CHF</Ccy></Acct></Stmt>"
+                                "</BkToCstmrStmt></Document>"}});
         else if (what == u"damaged member")
             bytes = storedZip({{"tag.xml", "<Document><BkToCstmrStmt><Stmt>"}});
         else
@@ -575,9 +665,16 @@ private Q_SLOTS:
                                         booking(u"2024-03-01"_s, 100, u"A"_s, u"t"_s, u"R2"_s, 0)}}}
             << QStringList{u"2024-03-01|100|A||t|R1|0#0"_s, u"2024-03-01|100|A||t|R1|1#0"_s,
                            u"2024-03-01|100|A||t|R2|0#0"_s};
-        QTest::newRow("content differs in one field")
-            << std::vector<Statement>{{u"1"_s, {a}}, {u"2"_s, {booking(u"2024-03-02"_s, 100, u"A"_s, u"t "_s)}}}
-            << QStringList{u"2024-03-02|100|A||t||0#0"_s, u"2024-03-02|100|A||t ||0#0"_s};
+        QTest::newRow("the purpose differs")
+            << std::vector<Statement>{{u"1"_s, {a}}, {u"2"_s, {booking(u"2024-03-02"_s, 100, u"A"_s, u"u"_s)}}}
+            << QStringList{u"2024-03-02|100|A||t||0#0"_s, u"2024-03-02|100|A||u||0#0"_s};
+        QTest::newRow("the purpose differs in blanks and case only: one, as first read")
+            << std::vector<Statement>{{u"1"_s, {a}}, {u"2"_s, {booking(u"2024-03-02"_s, 100, u"A"_s, u" T"_s)}}}
+            << QStringList{u"2024-03-02|100|A||t||0#0"_s};
+        QTest::newRow("one bank reference, the other download none: the content decides")
+            << std::vector<Statement>{{u"1"_s, {booking(u"2024-03-01"_s, 100, u"Anna Schulz"_s, u"t"_s, u"R1"_s)}},
+                                      {u"2"_s, {booking(u"2024-03-01"_s, 100, u"ANNA SCHULZ"_s, u"SVWZ+t"_s)}}}
+            << QStringList{u"2024-03-01|100|Anna Schulz||t|R1|0#0"_s};
         QTest::newRow("nothing") << std::vector<Statement>{} << QStringList{};
     }
     void merge()
@@ -599,6 +696,252 @@ private Q_SLOTS:
         all.insert(all.end(), zip.begin(), zip.end());
         QCOMPARE(payments::NewBookingCount(all, zip), 0);
         QCOMPARE(payments::MergeStatements(all).size(), std::size_t(9));
+    }
+
+    void purposeProper_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("proper");
+        QTest::newRow("no tags") << u" Spende für Lena "_s << u"Spende für Lena"_s;
+        QTest::newRow("SVWZ") << u"SVWZ+Spende RF12"_s << u"Spende RF12"_s;
+        QTest::newRow("between other tags, joined without blanks")
+            << u"EREF+NOTPROVIDEDKREF+K1SVWZ+Sponsorenlauf RF39ABWA+Oma Erna"_s << u"Sponsorenlauf RF39"_s;
+        QTest::newRow("text before tags without SVWZ") << u"Spende EREF+4711 MREF+M1"_s << u"Spende"_s;
+        QTest::newRow("tags only") << u"EREF+4711 CRED+DE98ZZZ09999999999"_s << QString();
+        QTest::newRow("lower case is no tag") << u"svwz+klein"_s << u"svwz+klein"_s;
+    }
+    void purposeProper()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, proper);
+        QCOMPARE(payments::PurposeProper(text), proper);
+    }
+
+    // When two bookings of different downloads are one transfer.
+    void sameTransfer_data()
+    {
+        QTest::addColumn<Booking>("a");
+        QTest::addColumn<Booking>("b");
+        QTest::addColumn<bool>("same");
+        const Booking base = [] {
+            Booking b = booking(u"2024-03-05"_s, 4600, u"Müller, Hans"_s, u"Sponsorenlauf RF39 K7Q2 0001"_s);
+            b.iban = u"DE02120300000000202051"_s;
+            return b;
+        }();
+        auto with = [&base](auto change) {
+            Booking b = base;
+            change(b);
+            return b;
+        };
+        QTest::newRow("tags, blanks and case in the purpose")
+            << base << with([](Booking &b) { b.text = u"EREF+NOTPROVIDEDSVWZ+SPONSORENLAUF RF39K7Q2 0001"_s; }) << true;
+        QTest::newRow("name spelt without umlauts, in capitals")
+            << base << with([](Booking &b) { b.name = u"MUELLER, HANS"_s; }) << true;
+        QTest::newRow("name cut short") << with([](Booking &b) {
+            b.name = u"Förderverein der Grundschule am Stadtpark"_s;
+        }) << with([](Booking &b) { b.name = u"Foerderverein der Grundschule am St"_s; })
+                                        << true;
+        QTest::newRow("one gives no name") << base << with([](Booking &b) { b.name.clear(); }) << true;
+        QTest::newRow("one gives no IBAN") << base << with([](Booking &b) { b.iban.clear(); }) << true;
+        QTest::newRow("IBAN with blanks")
+            << base << with([](Booking &b) { b.iban = u"DE02 1203 0000 0000 2020 51"_s; }) << true;
+        QTest::newRow("another payer") << base << with([](Booking &b) { b.name = u"Müller, Hanna"_s; }) << false;
+        QTest::newRow("another IBAN") << base << with([](Booking &b) { b.iban = u"DE02100500000054540402"_s; })
+                                      << false;
+        QTest::newRow("another day") << base << with([](Booking &b) { b.date = b.date.addDays(1); }) << false;
+        QTest::newRow("another amount") << base << with([](Booking &b) { b.amount = 4500; }) << false;
+        QTest::newRow("money taken back is not the payment")
+            << base << with([](Booking &b) { b.amount = -4600; }) << false;
+        QTest::newRow("another purpose") << base << with([](Booking &b) { b.text = u"Sponsorenlauf RF39 K7Q2 0002"_s; })
+                                         << false;
+        QTest::newRow("both with bank references: only they decide")
+            << with([](Booking &b) { b.servicerReference = u"R1"_s; })
+            << with([](Booking &b) { b.servicerReference = u"R2"_s; }) << false;
+        QTest::newRow("equal bank references and positions, other content")
+            << with([](Booking &b) { b.servicerReference = u"R1"_s; }) << with([](Booking &b) {
+                   b.servicerReference = u"R1"_s;
+                   b.text = u"x"_s;
+               })
+            << true;
+        QTest::newRow("one bank reference") << with([](Booking &b) { b.servicerReference = u"R1"_s; }) << base << true;
+    }
+    void sameTransfer()
+    {
+        QFETCH(Booking, a);
+        QFETCH(Booking, b);
+        QFETCH(bool, same);
+        QCOMPARE(payments::SameTransfer(a, b), same);
+        QCOMPARE(payments::SameTransfer(b, a), same);
+    }
+
+    // The same period in two export variants or formats: what the second brings anew.
+    void mergeVariants_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("fresh");
+        QTest::newRow("sparkasse CSV-CAMT, then CSV-MT940 (one transfer more)")
+            << u"sparkasse.csv"_s << u"sparkasse-mt940.csv"_s << 1;
+        QTest::newRow("sparkasse CSV-MT940, then CSV-CAMT") << u"sparkasse-mt940.csv"_s << u"sparkasse.csv"_s << 0;
+        QTest::newRow("CAMT, then MT940 of the same day and later") << u"camt053_v02.xml"_s << u"umsaetze.sta"_s << 3;
+        QTest::newRow("a file read twice") << u"postbank.csv"_s << u"postbank.csv"_s << 0;
+    }
+    void mergeVariants()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, fresh);
+        const std::vector<Statement> earlier = payments::LoadStatementFile(dataPath(first));
+        const std::vector<Statement> added = payments::LoadStatementFile(dataPath(second));
+        QCOMPARE(payments::NewBookingCount(earlier, added), qsizetype(fresh));
+    }
+
+    // A club's CAMT statements and its bank's CSV of the same period: every transfer once, with
+    // the statement's own text; a second equal transfer in the CSV stays a transfer of its own.
+    void camtAndBankCsv()
+    {
+        const QByteArray csv =
+            "Buchungstag;Betrag;Verwendungszweck;Name Zahlungsbeteiligter;IBAN Zahlungsbeteiligter\n"
+            "05.03.2024;46,00;Sponsorenlauf RF39 K7Q2 0001 Spende;Müller, Hans;DE02 1203 0000 0000 2020 51\n"
+            "05.03.2024;20,00;Spende Lauf fuer Lena RF12 K7Q2 0002 danke;Erika Mustermann;DE02100500000054540402\n"
+            "05.03.2024;30,50;RF82K7Q20003;Bäckerei Schmidt GmbH;\n"
+            "05.03.2024;45,00;Fuer Sponsorenlauf;Familie Meier;\n"
+            "05.03.2024;45,00;Fuer Sponsorenlauf;Familie Meier;\n"
+            "04.03.2024;10,00;Bareinzahlung RF28 K7Q2 0005;;\n";
+        std::vector<Statement> all = payments::LoadStatementFile(dataPath(u"camt053_v02.xml"_s));
+        const std::vector<Statement> bank = payments::ReadStatementFile(csv, u"bank.csv"_s);
+        QCOMPARE(payments::NewBookingCount(all, bank), 1);
+        all.insert(all.end(), bank.begin(), bank.end());
+        const std::vector<payments::EventBooking> merged = payments::MergeStatements(all);
+        QCOMPARE(merged.size(), std::size_t(6));
+        QCOMPARE(merged.back().booking.servicerReference, QString()); // the second of the equal pair
+        QCOMPARE(merged.back().occurrence, 1);
+        QCOMPARE(merged[1].booking.servicerReference, u"2024030500001"_s);
+        QCOMPARE(merged[1].aliases.size(), std::size_t(1));
+        QCOMPARE(merged[1].aliases.front().first, payments::BookingKey(bank.front().bookings.front()));
+    }
+
+    // A ZIP of day statements, then the intraday report of the last day without bank references
+    // and with fewer details: only the transfer booked after the ZIP's statement is new.
+    void zipAndIntraday()
+    {
+        const QByteArray intraday =
+            "<?xml version='1.0'?><Document><BkToCstmrAcctRpt><Rpt><Acct><Id><IBAN>DE89370400440532013000</IBAN>"
+            "</Id><Ccy>EUR</Ccy></Acct>"
+            "<Ntry><Amt Ccy='EUR'>1234.56</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts><Cd>BOOK</Cd></Sts>"
+            "<BookgDt><Dt>2024-03-06</Dt></BookgDt><NtryDtls>"
+            "<TxDtls><Amt Ccy='EUR'>1200.00</Amt><RltdPties><Dbtr><Pty><Nm>Autohaus Weiß KG</Nm></Pty></Dbtr>"
+            "</RltdPties><RmtInf><Ustrd>Spende Sponsorenlauf</Ustrd><Strd><CdtrRefInf><Ref>RF96K7Q20042</Ref>"
+            "</CdtrRefInf></Strd><Strd><CdtrRefInf><Ref>RF33K7Q20012</Ref></CdtrRefInf></Strd></RmtInf></TxDtls>"
+            "<TxDtls><Amt Ccy='EUR'>34.56</Amt><RmtInf><Ustrd>rf92-k7q2-0017</Ustrd></RmtInf></TxDtls>"
+            "</NtryDtls></Ntry>"
+            "<Ntry><Amt Ccy='EUR'>5.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts><Cd>BOOK</Cd></Sts>"
+            "<BookgDt><Dt>2024-03-06</Dt></BookgDt><NtryDtls><TxDtls><RmtInf><Ustrd>Nachzuegler</Ustrd>"
+            "</RmtInf></TxDtls></NtryDtls></Ntry></Rpt></BkToCstmrAcctRpt></Document>";
+        const std::vector<Statement> zip = payments::LoadStatementFile(dataPath(u"auszuege.zip"_s));
+        const std::vector<Statement> noon = payments::ReadStatementFile(intraday, u"mittag.052"_s);
+        QCOMPARE(noon.front().bookings.size(), std::size_t(3));
+        QCOMPARE(payments::NewBookingCount(zip, noon), 1);
+    }
+
+    // An account in another currency is refused whole; a single entry in one is left out.
+    void otherCurrency_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("currency"); // empty: read
+        const QByteArray entry = "<Ntry><Amt Ccy='%C'>5.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts>"
+                                 "<BookgDt><Dt>2024-03-01</Dt></BookgDt></Ntry>";
+        auto camt = [&entry](const QByteArray &account, const QByteArrayList &currencies) {
+            QByteArray xml = "<Document><BkToCstmrStmt><Stmt>" + account;
+            for (const QByteArray &c : currencies)
+                xml += QByteArray(entry).replace("%C", c);
+            return xml + "</Stmt></BkToCstmrStmt></Document>";
+        };
+        QTest::newRow("camt: account in CHF") << camt("<Acct><Ccy>CHF</Ccy></Acct>", {"CHF"}) << u"CHF"_s;
+        QTest::newRow("camt: account in USD, an entry in euros")
+            << camt("<Acct><Id><IBAN>US1</IBAN></Id><Ccy>USD</Ccy></Acct>", {"EUR"}) << u"USD"_s;
+        QTest::newRow("camt: no account currency, all entries in XXX") << camt("", {"XXX", "XXX"}) << u"XXX"_s;
+        QTest::newRow("camt: no account currency, one entry in euros") << camt("", {"USD", "EUR"}) << QString();
+        QTest::newRow("camt: euro account with an entry in CHF")
+            << camt("<Acct><Ccy>EUR</Ccy></Acct>", {"CHF"}) << QString();
+        QTest::newRow("csv: only dollars")
+            << QByteArray("Buchungstag;Betrag;Währung;Verwendungszweck\n01.03.24;5,00;USD;a\n02.03.24;-1,00;USD;b\n")
+            << u"USD"_s;
+        QTest::newRow("csv: dollars beside euros")
+            << QByteArray("Buchungstag;Betrag;Währung;Verwendungszweck\n01.03.24;5,00;USD;a\n02.03.24;1,00;EUR;b\n")
+            << QString();
+        QTest::newRow("mt940: opening balance in CHF")
+            << QByteArray(":20:X\r\n:25:1/2\r\n:60F:C240304CHF1,00\r\n:61:240305C4,00NTRF\r\n:86:a\r\n-\r\n")
+            << u"CHF"_s;
+    }
+    void otherCurrency()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, currency);
+        const QString got = errorOf(bytes);
+        if (currency.isEmpty())
+            QCOMPARE(got, QString());
+        else
+            QCOMPARE(got,
+                     u"Der Kontoauszug \"auszug\" gehört zu einem Konto in %1; das Programm liest nur "
+                     "Euro-Konten."_s.arg(currency));
+    }
+
+    // A list of some megabytes is read piece by piece: the same bookings as read as one text,
+    // whatever the encoding, quoted line breaks and stray quotes; an error names its line.
+    void largeList_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<bool>("strayQuote");
+        QTest::addColumn<bool>("badLastRow");
+        QTest::newRow("windows-1252") << QByteArray("windows-1252") << false << false;
+        QTest::newRow("utf-8 with a stray quote") << QByteArray("utf-8") << true << false;
+        QTest::newRow("a bad row at the end") << QByteArray("windows-1252") << false << true;
+    }
+    void largeList()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(bool, strayQuote);
+        QFETCH(bool, badLastRow);
+        QString text = u"Konto;DE89370400440532013000\r\nZeitraum;1.3.2024 - 31.3.2024\r\n\r\n"
+                       "Buchungstag;Verwendungszweck;Name;Betrag;Buchungstext\r\n"_s;
+        constexpr int rows = 120000; // about 9 MB: three pieces
+        for (int i = 0; i < rows; ++i) {
+            const QString purpose = i % 997 == 0 ? u"\"Spende für Lauf %1\r\nzweite Zeile \"\"%1\"\"\""_s.arg(i)
+                                                 : u"Spende Grüße RF39 K7Q2 0001 Nummer %1"_s.arg(i);
+            const QString name = strayQuote && i == 5 ? u"5\" Zoll"_s : u"Jörg Weiß %1"_s.arg(i);
+            const QString amount =
+                i % 101 == 0 ? u"-12,00"_s : u"%1,%2"_s.arg(1 + i % 90).arg(i % 100, 2, 10, QChar(u'0'));
+            const QString kind = i % 202 == 0 ? u"Storno"_s : u"Gutschrift"_s;
+            text += u"%1.03.2024;%2;%3;%4;%5\r\n"_s.arg(1 + i % 28).arg(purpose, name, amount, kind);
+        }
+        if (badLastRow)
+            text += u"01.03.2024;x;y;1,0x;Gutschrift\r\n"_s;
+        const QByteArray bytes = encoding == "utf-8" ? text.toUtf8() : QStringEncoder("windows-1252")(text);
+        QVERIFY(bytes.size() > 8 * 1024 * 1024);
+        if (badLastRow) {
+            const qint64 lastLine = text.count(u'\n');
+            QCOMPARE(errorOf(bytes), u"''1,0x'' ist kein gültiger Betrag. @auszug:%1"_s.arg(lastLine));
+            return;
+        }
+        const std::vector<Statement> pieces = payments::ReadStatementFile(bytes, u"auszug"_s);
+        const std::optional<Statement> whole = payments::ReadBankCsv(text, u"auszug"_s);
+        QVERIFY(whole);
+        QCOMPARE(pieces.size(), std::size_t(1));
+        QCOMPARE(pieces.front().bookings.size(), whole->bookings.size());
+        QCOMPARE(lines(pieces.front()), lines(*whole));
+        QVERIFY(whole->bookings.size() > std::size_t(rows) * 9 / 10);
+    }
+
+    // A device that never ends is refused once it passes the limit, not read whole.
+    void endlessFile()
+    {
+        try {
+            payments::LoadStatementFile(u"/dev/zero"_s);
+            QFAIL("read");
+        } catch (const platform::AppError &e) {
+            QCOMPARE(e.message(), u"Die Datei \"/dev/zero\" ist größer als 64 MB; so groß ist kein Kontoauszug."_s);
+        }
     }
 
     // Keys of different field lists never coincide, whatever the fields hold.
