@@ -103,6 +103,7 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     paymentsMenu_ = menuBar()->addMenu(QStringLiteral("&Zahlungen"));
     addCommand(paymentsMenu_, QStringLiteral("&Kontoauszug einlesen…"), &AppWindow::readBankStatements);
     addCommand(paymentsMenu_, QStringLiteral("&Zahlungen…"), &AppWindow::showPayments);
+    addCommand(paymentsMenu_, QStringLiteral("Zahlungs&liste speichern…"), &AppWindow::savePaymentList);
     addCommand(paymentsMenu_, QStringLiteral("Zahlungs&erinnerungen als PDF speichern…"), &AppWindow::saveReminders);
     addCashCommands();
 
@@ -312,7 +313,9 @@ void AppWindow::readBankStatementsFrom(const QStringList &paths)
     handle([this, &paths] {
         const EventController::StatementsRead read = events_->readStatements(paths);
         statusBar()->showMessage(
-            QStringLiteral("%1 %2 eingelesen, %3 %4")
+            QStringLiteral("%1 %2 (%3 %4) eingelesen, %5 %6")
+                .arg(paths.size())
+                .arg(paths.size() == 1 ? QStringLiteral("Datei") : QStringLiteral("Dateien"))
                 .arg(read.statements)
                 .arg(read.statements == 1 ? QStringLiteral("Kontoauszug") : QStringLiteral("Kontoauszüge"))
                 .arg(read.newBookings)
@@ -330,6 +333,7 @@ void AppWindow::showPayments()
             payments_ = new PaymentsDialog(this);
             payments_->setAttribute(Qt::WA_DeleteOnClose);
             connect(payments_, &PaymentsDialog::bookingActivated, this, &AppWindow::editAssignment);
+            connect(payments_, &PaymentsDialog::saveRequested, this, &AppWindow::savePaymentList);
         }
         payments_->setLedger(ledger);
         payments_->show();
@@ -349,7 +353,7 @@ void AppWindow::editAssignment(std::size_t booking)
             return;
         }
         AssignmentDialog dialog(ledger, booking, payments_ ? static_cast<QWidget *>(payments_) : this);
-        if (dialog.exec() != QDialog::Accepted)
+        if (dialog.exec() != QDialog::Accepted || dialog.outcome() == AssignmentDialog::Outcome::Unchanged)
             return;
         if (dialog.outcome() == AssignmentDialog::Outcome::Unassign)
             unassignBooking(booking);

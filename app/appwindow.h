@@ -82,6 +82,8 @@ public:
     void readBankStatementsFrom(const QStringList &paths);
     void showPayments();
     void saveReminders();
+    // zahlungen.csv and buchungen.csv into a folder, or one workbook, as the batch tool writes them.
+    void savePaymentList();
     // Asks for the assignment of a booking of the current ledger and stores it.
     void editAssignment(std::size_t booking);
     // The same without the dialog: shares as the ledger checks them; stored in the event file

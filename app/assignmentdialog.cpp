@@ -1,6 +1,7 @@
 #include "app/assignmentdialog.h"
 
 #include "app/paymentsdialog.h"
+#include "documents/money.h"
 #include "platform/errors.h"
 #include "sponsoring/money.h"
 
@@ -63,6 +64,7 @@ AssignmentDialog::AssignmentDialog(const payments::Ledger &ledger, std::size_t b
     problem_->hide();
 
     // What it has now, else the first suggestion, for the whole amount.
+    original_ = entry.shares;
     if (!entry.shares.empty()) {
         for (const payments::Share &share : entry.shares)
             addRow(share.sponsor, share.amount);
@@ -85,8 +87,10 @@ AssignmentDialog::AssignmentDialog(const payments::Ledger &ledger, std::size_t b
 
     auto *hint = new QLabel(
         suggestions_.empty()
-            ? QStringLiteral("Kein Sponsor hat genau diesen Betrag offen und einen Namen wie der Auftraggeber.")
-            : QStringLiteral("Vorschläge (offener Betrag gleich, Name ähnlich) stehen in der Auswahl oben."),
+            ? QStringLiteral("Kein Sponsor hat einen Namen wie der Auftraggeber, und der Verwendungszweck nennt "
+                             "keinen seiner Läufer.")
+            : QStringLiteral("Vorschläge (Name ähnlich, Läufer im Verwendungszweck genannt, dann offener Betrag "
+                             "gleich) stehen in der Auswahl oben."),
         this);
     hint->setWordWrap(true);
 
@@ -148,7 +152,8 @@ void AssignmentDialog::addRow(int sponsor, sponsoring::Cents amount)
     fillChoice(choice);
     choice->setCurrentIndex(std::max(0, choice->findData(sponsor)));
     table_->setCellWidget(row, SponsorColumn, choice);
-    auto *item = new QTableWidgetItem(amount != 0 ? sponsoring::FormatCents(amount) : QString());
+    // Grouped as everywhere in the payments ("1.000,00"); ParseAmount reads it back.
+    auto *item = new QTableWidgetItem(amount != 0 ? documents::FormatEuro(amount).chopped(2) : QString());
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     table_->setItem(row, AmountColumn, item);
 }
@@ -215,7 +220,12 @@ void AssignmentDialog::accept()
     } catch (const platform::AppError &error) {
         return refuse(error.message());
     }
-    outcome_ = Outcome::Assign;
+    const auto bySponsor = [](const payments::Share &a, const payments::Share &b) { return a.sponsor < b.sponsor; };
+    std::vector<payments::Share> before = original_;
+    std::vector<payments::Share> after = shares;
+    std::sort(before.begin(), before.end(), bySponsor);
+    std::sort(after.begin(), after.end(), bySponsor);
+    outcome_ = after == before ? Outcome::Unchanged : Outcome::Assign;
     shares_ = std::move(shares);
     QDialog::accept();
 }

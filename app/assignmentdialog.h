@@ -19,12 +19,13 @@ namespace app {
 // booking assigned by hand can go back to what its reference says ("Zuordnung aufheben"), and
 // a booking that is no sponsor's money is set aside ("Keine Sponsorzahlung"), which the same
 // button undoes.
-// OK checks the shares and says in the dialog why they do not fit.
+// OK checks the shares and says in the dialog why they do not fit; OK with the shares the booking
+// has already changes nothing (Outcome::Unchanged), so an assignment by reference stays one.
 class AssignmentDialog : public QDialog {
     Q_OBJECT
 
 public:
-    enum class Outcome { Assign, Unassign, NoSponsorPayment };
+    enum class Outcome { Assign, Unassign, NoSponsorPayment, Unchanged };
 
     AssignmentDialog(const payments::Ledger &ledger, std::size_t booking, QWidget *parent = nullptr);
 
@@ -62,6 +63,7 @@ private:
     QPushButton *noSponsor_ = nullptr;
     QDialogButtonBox *buttons_;
     Outcome outcome_ = Outcome::Assign;
+    std::vector<payments::Share> original_;
     std::vector<payments::Share> shares_;
 };
 

@@ -15,7 +15,7 @@ void AppWindow::addCashCommands()
     paymentsMenu_->addSeparator();
     addCommand(paymentsMenu_, QStringLiteral("&Barzahlung erfassen…"), &AppWindow::enterCashPayments,
                QKeySequence(Qt::CTRL | Qt::Key_E));
-    addCommand(paymentsMenu_, QStringLiteral("Kassen&liste je Klasse als PDF speichern…"), &AppWindow::saveCashLists);
+    addCommand(paymentsMenu_, QStringLiteral("Kassenliste je Klasse als &PDF speichern…"), &AppWindow::saveCashLists);
     paymentsMenu_->addSeparator();
     addCommand(paymentsMenu_, QStringLiteral("Kontoauszug en&tfernen…"), &AppWindow::removeStatement);
 }

@@ -11,6 +11,7 @@
 #include "evaluation/summaryreport.h"
 #include "output/inputguard.h"
 #include "output/textfile.h"
+#include "payments/paymenttables.h"
 #include "sponsoring/workbook.h"
 
 #include <QDir>
@@ -97,6 +98,47 @@ void AppWindow::saveSettlement()
             return;
         // All three or none.
         auto staged = sponsoring::StageSettlementCsv(settlement, folder.path());
+        for (auto &file : staged)
+            file->commit();
+        reportSaved(written);
+    });
+}
+
+void AppWindow::savePaymentList()
+{
+    handle([this] {
+        const payments::Ledger ledger = currentLedger();
+        const QStringList kinds{QStringLiteral("Arbeitsmappe (.xlsx)"),
+                                QStringLiteral("CSV-Dateien zahlungen.csv und buchungen.csv in einen Ordner")};
+        const std::optional<int> kind = form_->questions().chooseItem(
+            QStringLiteral("Zahlungsliste speichern"), QStringLiteral("Die Zahlungsliste speichern als:"), kinds);
+        if (!kind)
+            return;
+        if (*kind == 0) {
+            if (const std::optional<QString> target = chooseTarget(settlementDialog_, QStringLiteral(".xlsx"))) {
+                payments::StagePaymentsWorkbook(ledger, *target)->commit();
+                reportSaved({*target});
+            }
+            return;
+        }
+        if (!folderDialog_.execute())
+            return;
+        const QDir folder(folderDialog_.fileName());
+        QStringList existing;
+        QStringList written;
+        const QStringList inputs = inputFiles();
+        for (const sponsoring::NamedBytes &file : payments::EncodePaymentsCsv(ledger)) {
+            output::RefuseOverwritingInput(folder.filePath(file.fileName), inputs);
+            written.append(folder.filePath(file.fileName));
+            if (QFileInfo::exists(folder.filePath(file.fileName)))
+                existing.append(file.fileName);
+        }
+        if (!existing.isEmpty()
+            && !form_->questions().confirm(QStringLiteral("Im Ordner \"%1\" gibt es bereits %2. Ersetzen?")
+                                               .arg(folder.absolutePath(), existing.join(QStringLiteral(", ")))))
+            return;
+        // Both or none.
+        auto staged = payments::StagePaymentsCsv(ledger, folder.path());
         for (auto &file : staged)
             file->commit();
         reportSaved(written);

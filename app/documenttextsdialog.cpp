@@ -15,20 +15,6 @@
 
 namespace app {
 
-namespace {
-
-QString defaultLetterText()
-{
-    return QStringLiteral("Bitte überweisen Sie den Gesamtbetrag bis zum … auf dieses Konto:\n"
-                          "Kontoinhaber: …\n"
-                          "IBAN: …\n"
-                          "Verwendungszweck: Sponsorenlauf\n"
-                          "\n"
-                          "Mit freundlichen Grüßen\n");
-}
-
-} // namespace
-
 DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
     : QDialog(parent),
       title_(new QLineEdit(this)),
@@ -39,6 +25,8 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
       payeeIban_(new QLineEdit(this)),
       payeeBic_(new QLineEdit(this)),
       reminderText_(new QPlainTextEdit(this)),
+      reminderDate_(new QLineEdit(this)),
+      payeeAddress_(new QLineEdit(this)),
       problem_(new QLabel(this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
@@ -47,7 +35,7 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
     const QDate today = QDate::currentDate();
     title_->setText(settings.value(textkeys::Title, QStringLiteral("Sponsorenlauf %1").arg(today.year())).toString());
     date_->setText(settings.value(textkeys::Date, documents::GermanDate(today)).toString());
-    letterText_->setPlainText(settings.value(textkeys::LetterText, defaultLetterText()).toString());
+    letterText_->setPlainText(settings.value(textkeys::LetterText, documents::DefaultLetterText(false)).toString());
     letterText_->setTabChangesFocus(true);
     zeroLetterText_->setPlainText(
         settings.value(textkeys::ZeroLetterText, documents::DefaultZeroLetterText()).toString());
@@ -60,6 +48,9 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
     payeeBic_->setPlaceholderText(QStringLiteral("optional"));
     reminderText_->setPlainText(settings.value(textkeys::ReminderText, documents::DefaultReminderText()).toString());
     reminderText_->setTabChangesFocus(true);
+    reminderDate_->setText(documents::GermanDate(today));
+    payeeAddress_->setText(settings.value(textkeys::PayeeAddress).toString());
+    payeeAddress_->setPlaceholderText(QStringLiteral("z. B. Schulweg 1, 12345 Dorf (für die Absenderzeile)"));
     problem_->setTextFormat(Qt::PlainText);
     problem_->setWordWrap(true);
     problem_->setStyleSheet(QStringLiteral("color: #b00020;"));
@@ -85,11 +76,15 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
     accountForm->addRow(QStringLiteral("&Empfänger:"), payeeName_);
     accountForm->addRow(QStringLiteral("&IBAN:"), payeeIban_);
     accountForm->addRow(QStringLiteral("BI&C:"), payeeBic_);
+    accountForm->addRow(QStringLiteral("A&nschrift:"), payeeAddress_);
     layout->addWidget(account);
     auto *reminderLabel = new QLabel(QStringLiteral("Schlusstext der &Zahlungserinnerung:"), this);
     reminderLabel->setBuddy(reminderText_);
     layout->addWidget(reminderLabel);
     layout->addWidget(reminderText_, 1);
+    auto *reminderForm = new QFormLayout;
+    reminderForm->addRow(QStringLiteral("Datum der Zahlungs&erinnerung:"), reminderDate_);
+    layout->addLayout(reminderForm);
     layout->addWidget(problem_);
     layout->addWidget(buttons_);
     resize(560, 640);
@@ -98,6 +93,7 @@ DocumentTextsDialog::DocumentTextsDialog(QWidget *parent)
     connect(buttons_, &QDialogButtonBox::rejected, this, &DocumentTextsDialog::reject);
     connect(title_, &QLineEdit::textChanged, this, &DocumentTextsDialog::updateOk);
     connect(date_, &QLineEdit::textChanged, this, &DocumentTextsDialog::updateOk);
+    connect(reminderDate_, &QLineEdit::textChanged, this, &DocumentTextsDialog::updateOk);
     updateOk();
 }
 
@@ -105,6 +101,8 @@ documents::DocumentTexts DocumentTextsDialog::texts() const
 {
     documents::DocumentTexts texts{title_->text().trimmed(), date_->text().trimmed(), letterText_->toPlainText(),
                                    zeroLetterText_->toPlainText(), reminderText_->toPlainText()};
+    texts.reminderDate = reminderDate_->text().trimmed();
+    texts.payeeAddress = payeeAddress_->text().trimmed();
     // accept() refuses an account with a problem; before that there is none to give.
     texts.payee = payments::CheckPayee(payeeName_->text(), payeeIban_->text(), payeeBic_->text()).payee;
     return texts;
@@ -146,6 +144,7 @@ void DocumentTextsDialog::accept()
     settings.setValue(textkeys::PayeeName, payee ? payee->name : QString());
     settings.setValue(textkeys::PayeeIban, payee ? payee->iban : QString());
     settings.setValue(textkeys::PayeeBic, payee ? payee->bic : QString());
+    settings.setValue(textkeys::PayeeAddress, payeeAddress_->text().trimmed());
     // Not remembering them (a read-only configuration folder) only costs typing them again next
     // time; the documents of this run get the texts all the same, so no error is raised.
     settings.sync();
@@ -155,7 +154,8 @@ void DocumentTextsDialog::accept()
 void DocumentTextsDialog::updateOk()
 {
     buttons_->button(QDialogButtonBox::Ok)
-        ->setEnabled(!title_->text().trimmed().isEmpty() && !date_->text().trimmed().isEmpty());
+        ->setEnabled(!title_->text().trimmed().isEmpty() && !date_->text().trimmed().isEmpty()
+                     && !reminderDate_->text().trimmed().isEmpty());
 }
 
 std::optional<documents::DocumentTexts> DialogDocumentTextsPrompt::ask()

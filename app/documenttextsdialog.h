@@ -25,6 +25,7 @@ inline const QString ReminderText = QStringLiteral("Dokumente/Erinnerungstext");
 inline const QString PayeeName = QStringLiteral("Dokumente/Empfaenger");
 inline const QString PayeeIban = QStringLiteral("Dokumente/IBAN");
 inline const QString PayeeBic = QStringLiteral("Dokumente/BIC");
+inline const QString PayeeAddress = QStringLiteral("Dokumente/Anschrift");
 } // namespace textkeys
 
 // Asks for the texts printed on certificates, sponsor letters and reminders before they are
@@ -38,10 +39,11 @@ public:
 
 // Event title, date, the closing text of the letters and the one for letters with nothing to pay,
 // the account the sponsors pay into (for the payment code) and the closing text of a payment
-// reminder. Opens with the texts accepted last (QSettings of the application, group "Dokumente"),
-// or with "Sponsorenlauf <year>", today's date, a closing text to complete, a finished text of
-// thanks and no account; accepting stores them. OK needs a title and a date; an account that is
-// begun must be complete and valid, else the dialog says why and stays open.
+// reminder with its own date (always today's at first: a reminder is dated the day it is
+// written), and the payee's address for the letters' sender line. Opens with the texts accepted last (QSettings of the
+// application, group "Dokumente"), or with "Sponsorenlauf <year>", today's date, a closing text to complete, a finished
+// text of thanks and no account; accepting stores them. OK needs a title and a date; an account that is begun must be
+// complete and valid, else the dialog says why and stays open.
 class DocumentTextsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -58,6 +60,8 @@ public:
     QLineEdit *payeeIbanEdit() const { return payeeIban_; }
     QLineEdit *payeeBicEdit() const { return payeeBic_; }
     QPlainTextEdit *reminderTextEdit() const { return reminderText_; }
+    QLineEdit *reminderDateEdit() const { return reminderDate_; }
+    QLineEdit *payeeAddressEdit() const { return payeeAddress_; }
     // Why the last OK was refused; empty when it was not.
     QLabel *problemLabel() const { return problem_; }
     QDialogButtonBox *buttons() const { return buttons_; }
@@ -76,6 +80,8 @@ private:
     QLineEdit *payeeIban_;
     QLineEdit *payeeBic_;
     QPlainTextEdit *reminderText_;
+    QLineEdit *reminderDate_;
+    QLineEdit *payeeAddress_;
     QLabel *problem_;
     QDialogButtonBox *buttons_;
 };

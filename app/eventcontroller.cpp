@@ -39,6 +39,7 @@ const std::pair<QStringView, QString> kTextKeys[] = {
     {event::keys::PayeeName, textkeys::PayeeName},
     {event::keys::PayeeIban, textkeys::PayeeIban},
     {event::keys::PayeeBic, textkeys::PayeeBic},
+    {event::keys::PayeeAddress, textkeys::PayeeAddress},
 };
 
 bool sameFile(const QString &a, const QString &b)
@@ -696,6 +697,13 @@ void EventController::seedTexts()
     for (const auto &[key, remembered] : kTextKeys)
         if (const std::optional<QString> text = contents.setting(key))
             settings.setValue(remembered, *text);
+    // An event's letters name each sponsor's reference: the closing text offered until the
+    // organiser writes one says so, where the old one said "Sponsorenlauf".
+    const std::optional<QString> letterText = contents.setting(event::keys::LetterText);
+    const QString offered =
+        letterText.value_or(settings.value(textkeys::LetterText, documents::DefaultLetterText(false)).toString());
+    if (offered == documents::DefaultLetterText(false))
+        settings.setValue(textkeys::LetterText, documents::DefaultLetterText(true));
 }
 
 void EventController::storeTexts(const documents::DocumentTexts &texts)
@@ -711,6 +719,7 @@ void EventController::storeTexts(const documents::DocumentTexts &texts)
     file_->setSetting(event::keys::PayeeName, texts.payee ? texts.payee->name : QString());
     file_->setSetting(event::keys::PayeeIban, texts.payee ? texts.payee->iban : QString());
     file_->setSetting(event::keys::PayeeBic, texts.payee ? texts.payee->bic : QString());
+    file_->setSetting(event::keys::PayeeAddress, texts.payeeAddress);
     change.commit();
 }
 

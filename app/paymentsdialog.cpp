@@ -1,11 +1,13 @@
 #include "app/paymentsdialog.h"
 
-#include "sponsoring/money.h"
+#include "documents/money.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -23,6 +25,7 @@ constexpr int SortRole = Qt::UserRole;
 constexpr int StatusRole = Qt::UserRole + 1;
 constexpr int BookingRole = Qt::UserRole + 2;
 constexpr int AccountRole = Qt::UserRole + 3;
+constexpr int SearchRole = Qt::UserRole + 4;
 
 // The order a treasurer looks at them in: who still owes first.
 constexpr payments::PaymentStatus kFilterOrder[] = {payments::PaymentStatus::Open, payments::PaymentStatus::Partial,
@@ -59,9 +62,46 @@ QTableView *newTable(QSortFilterProxyModel *proxy, QWidget *parent)
     return table;
 }
 
-QSortFilterProxyModel *newProxy(QStandardItemModel *model, QObject *parent)
+} // namespace
+
+// Rows of one status (or all) whose names hold the words searched for.
+class PaymentsDialog::Filter final : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setStatus(int status)
+    {
+        status_ = status;
+        invalidateFilter();
+    }
+    void setSearch(const QString &text)
+    {
+        search_ = payments::SearchQuery(text);
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const QModelIndex first = sourceModel()->index(row, 0, parent);
+        if (status_ >= 0) {
+            const QModelIndex status = sourceModel()->index(row, Status, parent);
+            if (status.data(StatusRole).toInt() != status_)
+                return false;
+        }
+        return search_.isEmpty() || first.data(SearchRole).toString().contains(search_);
+    }
+
+private:
+    int status_ = -1;
+    QString search_;
+};
+
+namespace {
+
+template <typename Proxy>
+Proxy *newProxy(QStandardItemModel *model, QObject *parent)
 {
-    auto *proxy = new QSortFilterProxyModel(parent);
+    auto *proxy = new Proxy(parent);
     proxy->setSourceModel(model);
     proxy->setSortRole(SortRole);
     proxy->setSortLocaleAware(true);
@@ -73,15 +113,19 @@ QSortFilterProxyModel *newProxy(QStandardItemModel *model, QObject *parent)
 
 QString EuroText(sponsoring::Cents amount)
 {
-    return sponsoring::FormatCents(amount) + QStringLiteral(" €");
+    return documents::FormatEuro(amount);
 }
 
-QString PaymentsTotalsText(qint64 sponsors, sponsoring::Cents amount, sponsoring::Cents paid, sponsoring::Cents open)
+QString PaymentsTotalsText(qint64 sponsors, sponsoring::Cents amount, sponsoring::Cents paid, sponsoring::Cents open,
+                           sponsoring::Cents overpaid)
 {
-    return QStringLiteral("Summe: %1 %2, Betrag %3, bezahlt %4, offen %5")
-        .arg(sponsors)
-        .arg(sponsors == 1 ? QStringLiteral("Sponsor") : QStringLiteral("Sponsoren"), EuroText(amount), EuroText(paid),
-             EuroText(open));
+    QString text = QStringLiteral("Summe: %1 %2, Betrag %3, bezahlt %4, offen %5")
+                       .arg(sponsors)
+                       .arg(sponsors == 1 ? QStringLiteral("Sponsor") : QStringLiteral("Sponsoren"), EuroText(amount),
+                            EuroText(paid), EuroText(open));
+    if (overpaid > 0)
+        text += QStringLiteral("; Überzahlt %1").arg(EuroText(overpaid));
+    return text;
 }
 
 QString BookingSponsorsText(const payments::Ledger &ledger, const payments::LedgerBooking &booking)
@@ -107,14 +151,16 @@ QString BookingSponsorsText(const payments::Ledger &ledger, const payments::Ledg
 PaymentsDialog::PaymentsDialog(QWidget *parent)
     : QDialog(parent),
       sponsorModel_(new QStandardItemModel(0, SponsorColumns, this)),
-      sponsorProxy_(newProxy(sponsorModel_, this)),
+      sponsorProxy_(newProxy<Filter>(sponsorModel_, this)),
       bookingModel_(new QStandardItemModel(0, BookingColumns, this)),
-      bookingProxy_(newProxy(bookingModel_, this)),
+      bookingProxy_(newProxy<Filter>(bookingModel_, this)),
       tabs_(new QTabWidget(this)),
       sponsorTable_(newTable(sponsorProxy_, this)),
       bookingTable_(newTable(bookingProxy_, this)),
       status_(new QComboBox(this)),
-      totals_(new QLabel(this))
+      search_(new QLineEdit(this)),
+      totals_(new QLabel(this)),
+      save_(new QPushButton(QStringLiteral("Zahlungsliste s&peichern…"), this))
 {
     setWindowTitle(QStringLiteral("Zahlungen"));
     sponsorModel_->setHorizontalHeaderLabels(
@@ -123,8 +169,6 @@ PaymentsDialog::PaymentsDialog(QWidget *parent)
     bookingModel_->setHorizontalHeaderLabels(
         {QStringLiteral("Buchungstag"), QStringLiteral("Betrag"), QStringLiteral("Name"), QStringLiteral("IBAN"),
          QStringLiteral("Verwendungszweck"), QStringLiteral("Sponsor(en)"), QStringLiteral("Zuordnung")});
-    sponsorProxy_->setFilterRole(StatusRole);
-    sponsorProxy_->setFilterKeyColumn(Status);
     sponsorTable_->sortByColumn(Number, Qt::AscendingOrder);
     // Bookings start in their own order: by date, then as the statements list them.
     bookingProxy_->setSortRole(SortRole);
@@ -136,6 +180,10 @@ PaymentsDialog::PaymentsDialog(QWidget *parent)
     auto *statusLabel = new QLabel(QStringLiteral("S&tatus:"), this);
     statusLabel->setBuddy(status_);
     totals_->setTextFormat(Qt::PlainText);
+    search_->setClearButtonEnabled(true);
+    search_->setPlaceholderText(QStringLiteral("Sponsor, Läufer oder Auftraggeber"));
+    auto *searchLabel = new QLabel(QStringLiteral("S&uchen:"), this);
+    searchLabel->setBuddy(search_);
 
     auto *sponsorsPage = new QWidget(this);
     auto *filterRow = new QHBoxLayout;
@@ -159,11 +207,21 @@ PaymentsDialog::PaymentsDialog(QWidget *parent)
 
     tabs_->addTab(sponsorsPage, QStringLiteral("&Sponsoren"));
     tabs_->addTab(bookingsPage, QStringLiteral("&Buchungen"));
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(searchLabel);
+    searchRow->addWidget(search_, 1);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(save_);
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(searchRow);
     layout->addWidget(tabs_);
+    layout->addLayout(buttonRow);
     resize(900, 560);
 
     connect(status_, &QComboBox::currentIndexChanged, this, &PaymentsDialog::applyFilter);
+    connect(search_, &QLineEdit::textChanged, this, &PaymentsDialog::applyFilter);
+    connect(save_, &QPushButton::clicked, this, &PaymentsDialog::saveRequested);
     connect(sponsorProxy_, &QAbstractItemModel::rowsInserted, this, &PaymentsDialog::updateTotals);
     connect(sponsorProxy_, &QAbstractItemModel::rowsRemoved, this, &PaymentsDialog::updateTotals);
     connect(sponsorProxy_, &QAbstractItemModel::modelReset, this, &PaymentsDialog::updateTotals);
@@ -183,6 +241,10 @@ void PaymentsDialog::setLedger(const payments::Ledger &ledger)
         const payments::SponsorAccount &account = sponsors_[i];
         QStandardItem *number = numberItem(account.number, QString::number(account.number));
         number->setData(qulonglong(i), AccountRole);
+        QString names = account.sponsor;
+        for (const payments::SponsoredRunner &runner : account.runners)
+            names += u' ' + runner.name;
+        number->setData(payments::SearchForm(names), SearchRole);
         QStandardItem *status = textItem(payments::PaymentStatusText(account.status));
         status->setData(int(account.status), StatusRole);
         sponsorModel_->appendRow({number, textItem(account.sponsor), textItem(account.reference),
@@ -199,6 +261,7 @@ void PaymentsDialog::setLedger(const payments::Ledger &ledger)
         // The date sorts as a date; equal dates keep the statements' order.
         date->setData(booking.date.toJulianDay() * 1000000 + qint64(i), SortRole);
         date->setData(qulonglong(i), BookingRole);
+        date->setData(payments::SearchForm(booking.name + u' ' + booking.text), SearchRole);
         bookingModel_->appendRow({date, numberItem(booking.amount, EuroText(booking.amount)), textItem(booking.name),
                                   textItem(booking.iban), textItem(booking.text),
                                   textItem(BookingSponsorsText(ledger, bookings[i])),
@@ -218,6 +281,7 @@ void PaymentsDialog::setLedger(const payments::Ledger &ledger)
     available_ = true;
     sponsorTable_->setEnabled(true);
     bookingTable_->setEnabled(true);
+    save_->setEnabled(true);
     updateTotals();
 }
 
@@ -229,17 +293,15 @@ void PaymentsDialog::showUnavailable(const QString &message)
     bookingModel_->removeRows(0, bookingModel_->rowCount());
     sponsorTable_->setEnabled(false);
     bookingTable_->setEnabled(false);
+    save_->setEnabled(false);
     totals_->setText(message);
 }
 
 void PaymentsDialog::applyFilter()
 {
-    const int status = status_->currentData().toInt();
-    if (status < 0)
-        sponsorProxy_->setFilterRegularExpression(QRegularExpression());
-    else
-        sponsorProxy_->setFilterRegularExpression(
-            QRegularExpression(QRegularExpression::anchoredPattern(QString::number(status))));
+    sponsorProxy_->setStatus(status_->currentData().toInt());
+    sponsorProxy_->setSearch(search_->text());
+    bookingProxy_->setSearch(search_->text());
     updateTotals();
 }
 
@@ -263,12 +325,19 @@ QString PaymentsDialog::totalsText() const
 {
     sponsoring::Cents amount = 0;
     sponsoring::Cents paid = 0;
+    sponsoring::Cents open = 0;
+    sponsoring::Cents overpaid = 0;
     const std::vector<payments::SponsorAccount> shown = shownSponsors();
     for (const payments::SponsorAccount &account : shown) {
         amount += account.amount;
         paid += account.paid;
+        // What one sponsor paid too much is no payment of another's debt.
+        if (account.open() > 0)
+            open += account.open();
+        else
+            overpaid -= account.open();
     }
-    return PaymentsTotalsText(qint64(shown.size()), amount, paid, amount - paid);
+    return PaymentsTotalsText(qint64(shown.size()), amount, paid, open, overpaid);
 }
 
 void PaymentsDialog::updateTotals()

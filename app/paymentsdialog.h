@@ -8,6 +8,8 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTabWidget;
@@ -16,9 +18,11 @@ class QTableView;
 namespace app {
 
 // "Zahlungen": every sponsor of the current Sponsorenliste with number, name, reference, amount,
-// paid, open and status, sortable (numbers and amounts as numbers) and filtered by status, with
-// the totals of the rows shown below; and every booking of the event's statements with its
-// sponsors and how it came to them. A double-click on a booking asks for its assignment.
+// paid, open and status, sortable (numbers and amounts as numbers) and filtered by status and by
+// a name searched for (sponsor or runner; umlauts and their transliterations alike), with the
+// totals of the rows shown below; and every booking of the event's statements with its sponsors
+// and how it came to them, filtered by the same name (payer or purpose). A double-click on a
+// booking asks for its assignment; "Zahlungsliste speichern…" asks the window to save the tables.
 class PaymentsDialog : public QDialog {
     Q_OBJECT
 
@@ -45,26 +49,33 @@ public:
     QTableView *sponsorTable() const { return sponsorTable_; }
     QTableView *bookingTable() const { return bookingTable_; }
     QComboBox *statusFilter() const { return status_; }
+    QLineEdit *searchField() const { return search_; }
     QLabel *totalsLabel() const { return totals_; }
+    QPushButton *saveButton() const { return save_; }
 
 Q_SIGNALS:
     // A booking was double-clicked (an index into the ledger's bookings).
     void bookingActivated(std::size_t booking);
+    // "Zahlungsliste speichern…" was pressed.
+    void saveRequested();
 
 private:
+    class Filter;
     void updateTotals();
     void applyFilter();
 
     std::vector<payments::SponsorAccount> sponsors_;
     QStandardItemModel *sponsorModel_;
-    QSortFilterProxyModel *sponsorProxy_;
+    Filter *sponsorProxy_;
     QStandardItemModel *bookingModel_;
-    QSortFilterProxyModel *bookingProxy_;
+    Filter *bookingProxy_;
     QTabWidget *tabs_;
     QTableView *sponsorTable_;
     QTableView *bookingTable_;
     QComboBox *status_;
+    QLineEdit *search_;
     QLabel *totals_;
+    QPushButton *save_;
     bool available_ = true;
     bool fitted_ = false;
 };
@@ -73,10 +84,13 @@ private:
 // for a text that names several sponsors; empty for a booking without sponsor.
 QString BookingSponsorsText(const payments::Ledger &ledger, const payments::LedgerBooking &booking);
 
-// "Summe: 3 Sponsoren, Betrag 46,00 €, bezahlt 30,00 €, offen 16,00 €"
-QString PaymentsTotalsText(qint64 sponsors, sponsoring::Cents amount, sponsoring::Cents paid, sponsoring::Cents open);
+// "Summe: 3 Sponsoren, Betrag 46,00 €, bezahlt 30,00 €, offen 16,00 €": open is what is still
+// owed, the sum of the open amounts above 0; overpaid, the sum of what was paid beyond the amount,
+// follows on its own when there is any ("; Überzahlt 5,00 €"), never netted against the debts.
+QString PaymentsTotalsText(qint64 sponsors, sponsoring::Cents amount, sponsoring::Cents paid, sponsoring::Cents open,
+                           sponsoring::Cents overpaid = 0);
 
-// "12,50 €"
+// "1.012,50 €", with the German thousands separator.
 QString EuroText(sponsoring::Cents amount);
 
 } // namespace app

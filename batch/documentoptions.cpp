@@ -21,7 +21,8 @@ bool IsDocumentOption(const QString &name)
         || name == QStringLiteral("--title") || name == QStringLiteral("--date")
         || name == QStringLiteral("--letter-text-file") || name == QStringLiteral("--zero-letter-text-file")
         || name == QStringLiteral("--reminders") || name == QStringLiteral("--reminder-text-file")
-        || name == QStringLiteral("--cash-lists");
+        || name == QStringLiteral("--cash-lists") || name == QStringLiteral("--reminder-date")
+        || name == QStringLiteral("--payee-address");
 }
 
 void TakeDocumentOption(const QString &name, const QString &value, DocumentOptions &options)
@@ -32,6 +33,14 @@ void TakeDocumentOption(const QString &name, const QString &value, DocumentOptio
     }
     if (name == QStringLiteral("--date")) {
         options.date = value;
+        return;
+    }
+    if (name == QStringLiteral("--reminder-date")) {
+        options.reminderDate = value;
+        return;
+    }
+    if (name == QStringLiteral("--payee-address")) {
+        options.payeeAddress = value;
         return;
     }
     if (value.isEmpty())
@@ -88,6 +97,8 @@ documents::DocumentTexts ReadDocumentTexts(const DocumentOptions &options)
     documents::DocumentTexts texts;
     texts.title = options.title.value_or(QStringLiteral("Sponsorenlauf"));
     texts.date = options.date ? *options.date : documents::GermanDate(QDate::currentDate());
+    texts.reminderDate = options.reminderDate ? *options.reminderDate : documents::GermanDate(QDate::currentDate());
+    texts.payeeAddress = options.payeeAddress.value_or(QString());
     if (!options.letterTextFile.isEmpty())
         texts.letterText = readLetterText(options.letterTextFile);
     if (!options.zeroLetterTextFile.isEmpty())

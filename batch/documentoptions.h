@@ -28,6 +28,8 @@ struct DocumentOptions {
     QString reminders; // needs an event, as the payments do
     QString reminderTextFile;
     QString cashLists; // needs an event, as the payments do
+    std::optional<QString> reminderDate;
+    std::optional<QString> payeeAddress;
     bool anyOutput() const
     {
         return !certificates.isEmpty() || !letters.isEmpty() || !reminders.isEmpty() || !cashLists.isEmpty();
@@ -43,7 +45,8 @@ void TakeDocumentOption(const QString &name, const QString &value, DocumentOptio
 // The lines of --help for these options.
 QString DocumentUsageText();
 
-// The title and date as given, else "Sponsorenlauf" and today's date in German; the closing text
+// The title and date as given, else "Sponsorenlauf" and today's date in German; the reminders'
+// date as given, else today's; the payee's address as given, else none; the closing text
 // of the letters from the UTF-8 file (byte-order mark dropped, line ends made '\n', trailing
 // line ends removed), empty without one; then the text for letters with nothing to pay, read
 // alike, the default one without a file. The files are read whatever outputs are asked for; one

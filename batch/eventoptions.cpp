@@ -162,6 +162,8 @@ documents::DocumentTexts EventRun::readTexts()
             given.title = read_->setting(event::keys::Title);
         if (!given.date)
             given.date = read_->setting(event::keys::Date);
+        if (!given.payeeAddress)
+            given.payeeAddress = read_->setting(event::keys::PayeeAddress);
     }
     documents::DocumentTexts texts = ReadDocumentTexts(given);
     if (read_ && given.letterTextFile.isEmpty())
@@ -257,6 +259,8 @@ void EventRun::stage(const documents::DocumentTexts &texts)
         file.setSetting(event::keys::PayeeIban, texts.payee->iban);
         file.setSetting(event::keys::PayeeBic, texts.payee->bic);
     }
+    if (!texts.payeeAddress.isEmpty())
+        file.setSetting(event::keys::PayeeAddress, texts.payeeAddress);
     file.addSponsorNumbers(session_.sponsorNumbers());
     if (read_) {
         for (event::StoredFile stored : read_->statements)

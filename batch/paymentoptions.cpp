@@ -65,6 +65,7 @@ QString PaymentUsageText()
     return QStringLiteral("  --payee-name TEXT    Empfänger des Zahlungscodes auf den Briefen (höchstens 70 Zeichen)\n"
                           "  --payee-iban IBAN    IBAN des Empfängers (Leerzeichen und Kleinbuchstaben erlaubt)\n"
                           "  --payee-bic BIC      BIC des Empfängers (8 oder 11 Zeichen, freiwillig)\n"
+                          "  --payee-address TEXT  Anschrift des Empfängers für die Absenderzeile der Briefe\n"
                           "  --bank-statement DATEI  Kontoauszug lesen: CAMT (.xml), ZIP mit CAMT-Dateien oder\n"
                           "                       Umsatzliste (CSV) einer Bank; mehrfach möglich\n"
                           "  --payments-csv ORDNER  Zahlungen als zahlungen.csv und buchungen.csv in den\n"
@@ -77,7 +78,9 @@ QString PaymentUsageText()
                           "                       mit den Sponsoren, die noch einen offenen Betrag haben)\n"
                           "  --reminders DATEI    Zahlungserinnerungen als PDF in DATEI schreiben (ein Brief je\n"
                           "                       Sponsor mit offenem Betrag)\n"
-                          "  --reminder-text-file DATEI  Schlusstext der Zahlungserinnerungen aus DATEI (UTF-8)\n");
+                          "  --reminder-text-file DATEI  Schlusstext der Zahlungserinnerungen aus DATEI (UTF-8)\n"
+                          "  --reminder-date TEXT  Datum der Zahlungserinnerungen, so wie angegeben\n"
+                          "                       (Vorgabe das heutige)\n");
 }
 
 QString PaymentNotesText()

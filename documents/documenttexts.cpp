@@ -10,6 +10,17 @@ QString DefaultZeroLetterText()
                           "Herzlichen Dank für Ihre Unterstützung!");
 }
 
+QString DefaultLetterText(bool withReference)
+{
+    return QStringLiteral("Bitte überweisen Sie den Gesamtbetrag bis zum … auf dieses Konto:\n"
+                          "Kontoinhaber: …\n"
+                          "IBAN: …\n"
+                          "Verwendungszweck: %1\n"
+                          "\n"
+                          "Mit freundlichen Grüßen\n")
+        .arg(withReference ? ReferencePlaceholder : QStringLiteral("Sponsorenlauf"));
+}
+
 QString DefaultReminderText()
 {
     return QStringLiteral("Sicher ist unsere Abrechnung nur in Ihrem Stapel untergegangen. Bitte überweisen Sie den "

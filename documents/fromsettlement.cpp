@@ -56,11 +56,15 @@ std::vector<SponsorLetter> SponsorLetters(const sponsoring::Settlement &settleme
 
 namespace {
 
-QByteArray codeFor(const DocumentTexts &texts, qint64 cents, const QString &reference)
+void addCode(SponsorLetter &letter, const DocumentTexts &texts, qint64 cents)
 {
     if (!texts.payee || cents <= 0)
-        return {};
-    return payments::PaymentCodeBytes(*texts.payee, cents, reference, texts.title.trimmed());
+        return;
+    const payments::PaymentCode code =
+        payments::MakePaymentCode(*texts.payee, cents, letter.reference, texts.title.trimmed());
+    letter.paymentCode = code.bytes;
+    letter.codePayee = code.name;
+    letter.codeText = code.remittance;
 }
 
 qint64 totalOf(const SponsorLetter &letter)
@@ -91,7 +95,7 @@ std::vector<SponsorLetter> EventSponsorLetters(const sponsoring::Settlement &set
         if (!account)
             continue;
         letter.reference = account->reference;
-        letter.paymentCode = codeFor(texts, totalOf(letter), letter.reference);
+        addCode(letter, texts, totalOf(letter));
     }
     return letters;
 }
@@ -113,7 +117,7 @@ std::vector<SponsorLetter> PaymentReminders(const sponsoring::Settlement &settle
         SponsorLetter letter = letters[*found];
         letter.reference = account.reference;
         letter.paidCents = account.paid;
-        letter.paymentCode = codeFor(texts, account.open(), letter.reference);
+        addCode(letter, texts, account.open());
         reminders.push_back(std::move(letter));
     }
     return reminders;

@@ -24,6 +24,7 @@ constexpr double kLeft = 25;
 constexpr double kRight = 190;
 constexpr double kTextWidth = kRight - kLeft;
 constexpr double kAddressTop = 62.7; // below the 17.7 mm of the endorsement zone
+constexpr double kSenderTop = 57.7;  // the return address: the last 5 mm of that zone
 constexpr double kAddressHeight = 27.3;
 constexpr double kAddressWidth = 75;
 constexpr double kInfoLeft = 125;
@@ -138,7 +139,21 @@ QStringList addressLines(const SponsorLetter &letter)
     return lines;
 }
 
-void drawFirstPage(PdfDocument &pdf, const SponsorLetter &letter, const DocumentTexts &texts)
+// "Förderverein Süd e.V. · Schulweg 1 · 12345 Dorf": the payee's name and address on one line.
+QString senderLine(const DocumentTexts &texts)
+{
+    QStringList parts;
+    if (texts.payee)
+        parts.append(OneLine(texts.payee->name).trimmed());
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    for (const QString &line : texts.payeeAddress.split(breaks))
+        if (const QString shown = OneLine(line).trimmed(); !shown.isEmpty())
+            parts.append(shown);
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" · "));
+}
+
+void drawFirstPage(PdfDocument &pdf, const SponsorLetter &letter, const DocumentTexts &texts, const QString &date)
 {
     QPainter &painter = pdf.painter();
     painter.setPen(kPrimary);
@@ -147,6 +162,11 @@ void drawFirstPage(PdfDocument &pdf, const SponsorLetter &letter, const Document
     painter.setPen(QPen(kAccent, pdf.mm(0.6)));
     painter.drawLine(QPointF(pdf.mm(kLeft), pdf.mm(38)), QPointF(pdf.mm(kRight), pdf.mm(38)));
 
+    if (const QString sender = senderLine(texts); !sender.isEmpty()) {
+        painter.setPen(kMuted);
+        DrawFitted(painter, pdf.mmRect(kLeft, kSenderTop, kAddressWidth, kAddressTop - kSenderTop - 0.5), sender,
+                   DocumentFont(7), 7, 4.5, Qt::AlignLeft | Qt::AlignBottom);
+    }
     painter.setPen(kInk);
     DrawFitted(painter, pdf.mmRect(kLeft, kAddressTop, kAddressWidth, kAddressHeight), addressLines(letter).join(u'\n'),
                DocumentFont(10.5), 10.5, 6, Qt::AlignLeft | Qt::AlignTop);
@@ -156,8 +176,8 @@ void drawFirstPage(PdfDocument &pdf, const SponsorLetter &letter, const Document
     painter.drawText(pdf.mmRect(kInfoLeft, kInfoTop, kRight - kInfoLeft, 4), Qt::AlignLeft | Qt::AlignTop,
                      QStringLiteral("Datum"));
     painter.setPen(kInk);
-    DrawFitted(painter, pdf.mmRect(kInfoLeft, kInfoTop + 4, kRight - kInfoLeft, 6), texts.date.trimmed(),
-               DocumentFont(10.5), 10.5, 7, Qt::AlignLeft | Qt::AlignTop);
+    DrawFitted(painter, pdf.mmRect(kInfoLeft, kInfoTop + 4, kRight - kInfoLeft, 6), date.trimmed(), DocumentFont(10.5),
+               10.5, 7, Qt::AlignLeft | Qt::AlignTop);
 }
 
 // Fold marks at 105 and 210 mm and the punch mark at the page's middle.
@@ -191,20 +211,38 @@ void addPayment(PdfDocument &pdf, std::vector<Block> &blocks, const SponsorLette
     }
     const auto matrix = std::make_shared<payments::QrMatrix>(payments::EncodeQrCode(letter.paymentCode));
     const QSizeF codeMm = PaymentCodeSizeMm(*matrix);
-    const double height = std::max(textHeight, pdf.mm(codeMm.height()));
     const double textWidth = pdf.mm(kTextWidth - codeMm.width() - 5);
-    blocks.push_back({Kind::Text, height, false, [&pdf, line, font, matrix, codeMm, textWidth](double top) {
-                          QPainter &painter = pdf.painter();
-                          painter.setPen(kInk);
-                          // The line stands level with the code's first modules, beside it.
-                          const double moduleMm = codeMm.width() > 0 ? kPaymentCodeWidthMm / matrix->size : 0;
-                          const double lineTop = top + pdf.mm(kQuietZoneModules * moduleMm);
-                          DrawWrapped(painter, QRectF(pdf.mm(kLeft), lineTop, textWidth, 1), font, line,
-                                      Qt::AlignLeft | Qt::AlignTop);
-                          const double unitsPerMm = pdf.mm(1);
-                          DrawPaymentCode(painter, unitsPerMm, QPointF(kRight - codeMm.width(), top / unitsPerMm),
-                                          *matrix);
-                      }});
+    // What the banking app will show, since the code may carry the names shortened.
+    QStringList carriedLines;
+    if (!letter.codePayee.isEmpty())
+        carriedLines.append(QStringLiteral("Empfänger im Code: ") + letter.codePayee);
+    if (!letter.codeText.isEmpty())
+        carriedLines.append(QStringLiteral("Verwendungszweck im Code: ") + letter.codeText);
+    const QString carried = carriedLines.join(u'\n');
+    const QFont carriedFont = DocumentFont(8.5);
+    const double lineHeight = WrappedHeight(pdf.device(), font, textWidth, line);
+    const double carriedHeight =
+        carried.isEmpty() ? 0 : WrappedHeight(pdf.device(), carriedFont, textWidth, carried) + pdf.mm(2);
+    const double height = std::max(lineHeight + carriedHeight, pdf.mm(codeMm.height()));
+    blocks.push_back(
+        {Kind::Text, height, false,
+         [&pdf, line, font, matrix, codeMm, textWidth, carried, carriedFont, lineHeight](double top) {
+             QPainter &painter = pdf.painter();
+             painter.setPen(kInk);
+             // The line stands level with the code's first modules, beside it.
+             const double moduleMm = codeMm.width() > 0 ? kPaymentCodeWidthMm / matrix->size : 0;
+             const double lineTop = top + pdf.mm(kQuietZoneModules * moduleMm);
+             DrawWrapped(painter, QRectF(pdf.mm(kLeft), lineTop, textWidth, 1), font, line,
+                         Qt::AlignLeft | Qt::AlignTop);
+             if (!carried.isEmpty()) {
+                 painter.setPen(kMuted);
+                 DrawWrapped(painter, QRectF(pdf.mm(kLeft), lineTop + lineHeight + pdf.mm(2), textWidth, 1),
+                             carriedFont, carried, Qt::AlignLeft | Qt::AlignTop);
+                 painter.setPen(kInk);
+             }
+             const double unitsPerMm = pdf.mm(1);
+             DrawPaymentCode(painter, unitsPerMm, QPointF(kRight - codeMm.width(), top / unitsPerMm), *matrix);
+         }});
 }
 
 std::vector<Block> bodyBlocks(PdfDocument &pdf, const DocumentTexts &texts, const SponsorLetter &letter,
@@ -299,7 +337,11 @@ std::vector<Block> bodyBlocks(PdfDocument &pdf, const DocumentTexts &texts, cons
         }
     }
     space(5);
-    addPayment(pdf, blocks, letter);
+    // A letter with nothing to pay names no reference: there is no transfer to mark.
+    if (kind == LetterKind::Reminder
+        || !std::all_of(letter.pledges.begin(), letter.pledges.end(),
+                        [](const PledgeLine &p) { return p.amountCents == 0; }))
+        addPayment(pdf, blocks, letter);
     space(6);
 
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
@@ -354,8 +396,15 @@ void drawLetter(PdfDocument &pdf, const SponsorLetter &letter, const DocumentTex
     const QString total = FormatEuro(sum);
     const Table table = layoutTable(pdf, letter, total);
     // A sponsor with nothing to pay is thanked, not asked for a transfer.
-    const QString &closing =
+    QString closing =
         kind == LetterKind::Reminder ? texts.reminderText : (sum == 0 ? texts.zeroLetterText : texts.letterText);
+    if (closing.contains(ReferencePlaceholder)) {
+        const QString title = texts.title.trimmed();
+        closing.replace(ReferencePlaceholder,
+                        !letter.reference.isEmpty() ? letter.reference
+                            : title.isEmpty()       ? QStringLiteral("Sponsorenlauf")
+                                                    : title);
+    }
     Block header;
     const std::vector<Block> blocks = bodyBlocks(pdf, texts, letter, kind, table, total, closing, header);
     const auto pages = paginate(pdf, blocks, header);
@@ -363,7 +412,7 @@ void drawLetter(PdfDocument &pdf, const SponsorLetter &letter, const DocumentTex
     QPainter &painter = pdf.painter();
     for (std::size_t page = 0; page < pages.size(); ++page) {
         if (page == 0) {
-            drawFirstPage(pdf, letter, texts);
+            drawFirstPage(pdf, letter, texts, kind == LetterKind::Reminder ? texts.reminderDate : texts.date);
         } else {
             pdf.newPage();
             painter.setPen(kMuted);

@@ -107,6 +107,7 @@ inline constexpr QStringView ReminderText = u"reminder_text";
 inline constexpr QStringView PayeeName = u"payee_name";
 inline constexpr QStringView PayeeIban = u"payee_iban";
 inline constexpr QStringView PayeeBic = u"payee_bic";
+inline constexpr QStringView PayeeAddress = u"payee_address"; // for the letters' sender line
 inline constexpr QStringView SilentMinutes = u"silent_station_minutes";
 inline constexpr QStringView AudienceNumbersOnly = u"audience_numbers_only"; // "1": no first names
 } // namespace keys

@@ -24,7 +24,7 @@ std::vector<SponsorDue> NumberTotals(const std::vector<SponsorTotal> &totals, co
         if (it == numberOf.constEnd())
             throw platform::AppError(
                 QStringLiteral("Der Sponsor \"%1\" hat in der Veranstaltung keine Nummer.").arg(total.sponsor));
-        dues.push_back({*it, total.sponsor, total.address, total.amount});
+        dues.push_back({*it, total.sponsor, total.address, total.amount, total.runners});
     }
     std::sort(dues.begin(), dues.end(), [](const SponsorDue &a, const SponsorDue &b) { return a.number < b.number; });
     return dues;

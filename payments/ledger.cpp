@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 
 #include <QPair>
+#include <QSet>
 
 #include <algorithm>
 
@@ -17,6 +18,77 @@ sponsoring::Cents checkedAdd(sponsoring::Cents a, sponsoring::Cents b)
     if (__builtin_add_overflow(a, b, &sum))
         throw platform::ConversionError(QStringLiteral("Die Summe der Beträge ist zu groß."));
     return sum;
+}
+
+// Letters that no decomposition takes apart, as banks write them: "Yılmaz" as "Yilmaz".
+QString withPlainLetters(QStringView name)
+{
+    QString text = name.toString().toCaseFolded();
+    static constexpr std::pair<char16_t, char16_t> plain[] = {{u'ı', u'i'}, {u'ł', u'l'}, {u'ø', u'o'}, {u'đ', u'd'}};
+    for (const auto &[from, to] : plain)
+        text.replace(QChar(from), QChar(to));
+    return text;
+}
+
+// A name's words in both spellings a bank may have made of an umlaut ("roessler" and
+// "rossler"), as two lists that split alike unless a one-letter word falls away in the second.
+std::pair<QStringList, QStringList> spellings(QStringView name)
+{
+    const QString text = withPlainLetters(name);
+    QString stripped = text;
+    stripped.replace(u'ä', u'a').replace(u'ö', u'o').replace(u'ü', u'u');
+    return {NameWords(text), NameWords(stripped)};
+}
+
+QSet<QString> wordForms(QStringView name)
+{
+    const auto [expanded, stripped] = spellings(name);
+    QSet<QString> forms(expanded.begin(), expanded.end());
+    forms.unite(QSet<QString>(stripped.begin(), stripped.end()));
+    return forms;
+}
+
+// The words of a name that another name holds in either form, each word counted once.
+int sharedWords(QStringView name, const QSet<QString> &otherForms)
+{
+    const auto [expanded, stripped] = spellings(name);
+    const bool alike = stripped.size() == expanded.size();
+    QSet<QString> counted;
+    for (qsizetype i = 0; i < expanded.size(); ++i) {
+        if (counted.contains(expanded[i]))
+            continue;
+        if (otherForms.contains(expanded[i]) || (alike && otherForms.contains(stripped[i])))
+            counted.insert(expanded[i]);
+    }
+    return int(counted.size());
+}
+
+// The whole numbers standing on their own in a text: not part of an amount or a date
+// ("20,00", "01.07.2026") nor glued to letters ("K7Q2").
+QSet<int> standaloneNumbers(QStringView text)
+{
+    QSet<int> numbers;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!text[i].isDigit()) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < text.size() && text[i].isDigit())
+            ++i;
+        const auto joins = [&text](qsizetype at, qsizetype next) {
+            if (at < 0 || at >= text.size())
+                return false;
+            const QChar c = text[at];
+            if (c.isLetterOrNumber())
+                return true;
+            return (c == u',' || c == u'.') && next >= 0 && next < text.size() && text[next].isDigit();
+        };
+        if (joins(start - 1, start - 2) || joins(i, i + 1) || i - start > 6)
+            continue;
+        numbers.insert(text.sliced(start, i - start).toInt());
+    }
+    return numbers;
 }
 
 // Whether m is stored for the booking or for another download's copy of it.
@@ -33,6 +105,35 @@ bool isFor(const ManualAssignment &m, const EventBooking &entry)
 
 } // namespace
 
+QString SearchForm(QStringView text)
+{
+    const auto [expanded, stripped] = spellings(text);
+    return expanded.join(u' ') + QStringLiteral(" | ") + stripped.join(u' ');
+}
+
+QString SearchQuery(QStringView text)
+{
+    return spellings(text).first.join(u' ');
+}
+
+int SuggestionFit(const SponsorAccount &account, const Booking &booking, bool referenceNamed)
+{
+    int fit = sharedWords(account.sponsor, wordForms(booking.name));
+    bool runnerNamed = referenceNamed;
+    if (!runnerNamed && !account.runners.empty()) {
+        const QSet<int> numbers = standaloneNumbers(booking.text);
+        const QSet<QString> purposeWords = wordForms(booking.text);
+        for (const SponsoredRunner &runner : account.runners) {
+            const qsizetype words = NameWords(runner.name).size();
+            if (numbers.contains(runner.number) || (words > 0 && sharedWords(runner.name, purposeWords) == words)) {
+                runnerNamed = true;
+                break;
+            }
+        }
+    }
+    return fit + (runnerNamed ? 1 : 0);
+}
+
 std::vector<SponsorTotal> SponsorTotals(const sponsoring::Settlement &settlement)
 {
     std::vector<SponsorTotal> totals;
@@ -46,6 +147,10 @@ std::vector<SponsorTotal> SponsorTotals(const sponsoring::Settlement &settlement
         }
         SponsorTotal &total = totals[*found];
         total.amount = checkedAdd(total.amount, result.amount);
+        const SponsoredRunner runner{result.pledge.number,
+                                     (result.firstName.trimmed() + u' ' + result.name.trimmed()).trimmed()};
+        if (std::find(total.runners.begin(), total.runners.end(), runner) == total.runners.end())
+            total.runners.push_back(runner);
     }
     return totals;
 }
@@ -55,7 +160,7 @@ std::vector<SponsorDue> NumberInOrder(const std::vector<SponsorTotal> &totals)
     std::vector<SponsorDue> dues;
     dues.reserve(totals.size());
     for (const SponsorTotal &total : totals)
-        dues.push_back({int(dues.size()) + 1, total.sponsor, total.address, total.amount});
+        dues.push_back({int(dues.size()) + 1, total.sponsor, total.address, total.amount, total.runners});
     return dues;
 }
 
@@ -114,6 +219,7 @@ Ledger::Ledger(QString eventCode, std::vector<SponsorDue> sponsors, const std::v
         account.sponsor = std::move(due.sponsor);
         account.address = std::move(due.address);
         account.amount = due.amount;
+        account.runners = std::move(due.runners);
         sponsorIndex_.insert(account.number, sponsors_.size());
         sponsors_.push_back(std::move(account));
     }
@@ -273,13 +379,25 @@ std::vector<int> Ledger::suggestions(std::size_t booking) const
     const LedgerBooking &target = bookings_.at(booking);
     if (!target.shares.empty() || target.assignment == Assignment::NoSponsorPayment)
         return numbers;
-    const QStringList payer = NameWords(target.entry.booking.name);
-    if (payer.isEmpty())
-        return numbers;
+    struct Candidate {
+        int fit;
+        bool sameOpen;
+        int number;
+    };
+    std::vector<Candidate> candidates;
     for (const SponsorAccount &account : sponsors_) {
-        if (account.open() == target.entry.booking.amount && NamesShareWord(account.sponsor, target.entry.booking.name))
-            numbers.push_back(account.number);
+        const bool named = std::find(target.named.begin(), target.named.end(), account.number) != target.named.end();
+        const int fit = SuggestionFit(account, target.entry.booking, named);
+        if (fit > 0)
+            candidates.push_back({fit, account.open() == target.entry.booking.amount, account.number});
     }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        if (a.fit != b.fit)
+            return a.fit > b.fit;
+        return a.sameOpen && !b.sameOpen;
+    });
+    for (std::size_t i = 0; i < candidates.size() && i < MaxSuggestions; ++i)
+        numbers.push_back(candidates[i].number);
     return numbers;
 }
 

@@ -14,12 +14,20 @@
 
 namespace payments {
 
+// A runner a sponsor supports: a purpose naming the runner's number or name points to the sponsor.
+struct SponsoredRunner {
+    int number = 0;
+    QString name; // first name and name; empty when the Teilnehmerliste does not know the runner
+    bool operator==(const SponsoredRunner &) const = default;
+};
+
 // What a sponsor's letter asks for: the sum of the amounts of its pledges. A sponsor is its
 // name together with its address, as the letters group them.
 struct SponsorTotal {
     QString sponsor;
     QString address;
     sponsoring::Cents amount = 0;
+    std::vector<SponsoredRunner> runners = {}; // in list order, each once
 };
 
 // One per sponsor of the settlement, in the order the sponsor first appears in the
@@ -32,6 +40,7 @@ struct SponsorDue {
     QString sponsor;
     QString address;
     sponsoring::Cents amount = 0;
+    std::vector<SponsoredRunner> runners = {};
 };
 
 // The totals numbered 1, 2, 3 ... in their order, as a new event numbers its first list.
@@ -55,6 +64,7 @@ struct SponsorAccount {
     sponsoring::Cents paid = 0;
     sponsoring::Cents open() const { return amount - paid; }
     PaymentStatus status = PaymentStatus::WithoutAmount;
+    std::vector<SponsoredRunner> runners = {};
 };
 
 struct LedgerBooking {
@@ -114,9 +124,10 @@ public:
     // The booking of a cash entry by its id; nullptr when there is none.
     const LedgerBooking *cashBooking(qint64 id) const;
 
-    // For a booking without a sponsor (Ambiguous or Unassigned): the sponsors whose open amount
-    // equals its amount and whose name shares a word with the payer's, by number.
+    // For a booking without a sponsor (Ambiguous or Unassigned): the sponsors it may belong to,
+    // best first, at most MaxSuggestions. See RankSuggestions.
     std::vector<int> suggestions(std::size_t booking) const;
+    static constexpr std::size_t MaxSuggestions = 10;
 
 private:
     void match(LedgerBooking &booking) const;
@@ -133,5 +144,18 @@ private:
     std::vector<ManualAssignment> manual_;
     QHash<QPair<QString, int>, std::size_t> manualIndex_; // the last entry for each booking
 };
+
+// How well a sponsor fits a booking without one, for the order of the suggestions: the words its
+// name shares with the payer's (umlauts and their transliterations alike: "Rößler", "Rössler",
+// "Roessler" and "Rossler"; "Ayşe" and "Ayse"), one more when the purpose names one of its
+// runners (the start number as a number of its own, or the runner's whole name) or its reference;
+// 0 when none of these. An equal open amount only decides between equal fits.
+int SuggestionFit(const SponsorAccount &account, const Booking &booking, bool referenceNamed);
+
+// Names as a search compares them, with the same equalities: SearchForm(name) contains
+// SearchQuery(query) when the query's words stand in the name in that order ("Rossler" finds
+// "Opa Bernd Rößler"). An empty query (no word of two letters or more) finds everything.
+QString SearchForm(QStringView text);
+QString SearchQuery(QStringView text);
 
 } // namespace payments

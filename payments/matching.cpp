@@ -43,17 +43,18 @@ void CheckShares(const std::vector<Share> &shares, sponsoring::Cents amount)
         if (amount > 0 && (share.amount <= 0 || share.amount > amount))
             throw platform::ConversionError(
                 QStringLiteral("Der Anteil von Sponsor %1 muss über 0,00 und höchstens %2 betragen.")
-                    .arg(QString::number(share.sponsor), sponsoring::FormatCents(amount)));
+                    .arg(QString::number(share.sponsor), sponsoring::FormatGroupedCents(amount)));
         // Money taken back is shared out as it was paid: every share below 0.
         if (amount < 0 && (share.amount >= 0 || share.amount < amount))
             throw platform::ConversionError(
                 QStringLiteral("Der Anteil von Sponsor %1 muss unter 0,00 und mindestens %2 betragen.")
-                    .arg(QString::number(share.sponsor), sponsoring::FormatCents(amount)));
+                    .arg(QString::number(share.sponsor), sponsoring::FormatGroupedCents(amount)));
         sum += share.amount;
     }
     if (sum != amount)
-        throw platform::ConversionError(QStringLiteral("Die Anteile ergeben %1, die Buchung beträgt aber %2.")
-                                            .arg(sponsoring::FormatCents(sum), sponsoring::FormatCents(amount)));
+        throw platform::ConversionError(
+            QStringLiteral("Die Anteile ergeben %1, die Buchung beträgt aber %2.")
+                .arg(sponsoring::FormatGroupedCents(sum), sponsoring::FormatGroupedCents(amount)));
 }
 
 QStringList NameWords(QStringView name)

@@ -65,10 +65,58 @@ QString PaymentCodeText(const PayeeAccount &payee, sponsoring::Cents amount, QSt
     return lines.join(u'\n');
 }
 
+namespace {
+
+// Drops text's last character (a surrogate pair counts as one) and the blanks then ending it;
+// returns the UTF-8 bytes dropped.
+qsizetype dropLastCharacter(QString &text)
+{
+    qsizetype keep = text.size() - 1;
+    if (keep >= 1 && text[keep].isLowSurrogate() && text[keep - 1].isHighSurrogate())
+        --keep;
+    while (keep > 0 && text[keep - 1] == u' ')
+        --keep;
+    const qsizetype bytes = QStringView(text).sliced(keep).toUtf8().size();
+    text.truncate(keep);
+    return bytes;
+}
+
+} // namespace
+
+PaymentCode MakePaymentCode(const PayeeAccount &payee, sponsoring::Cents amount, QStringView printedReference,
+                            QStringView title)
+{
+    PaymentCode code;
+    PayeeAccount carried = payee;
+    const QString reference = RemittanceText(printedReference, {});
+    QString remittance = RemittanceText(printedReference, title);
+    code.bytes = PaymentCodeText(carried, amount, printedReference, title).toUtf8();
+    // Only the title and the name shrink; the rest of the content stays as it is.
+    qsizetype excess = code.bytes.size() - MaxPaymentCodeBytes;
+    while (excess > 0 && remittance.size() > reference.size()) {
+        excess -= dropLastCharacter(remittance);
+        if (remittance.size() < reference.size()) {
+            // The reference itself ends in blanks: they stay, as the reference is never cut.
+            excess += QStringView(reference).sliced(remittance.size()).toUtf8().size();
+            remittance = reference;
+        }
+    }
+    while (excess > 0 && !carried.name.isEmpty())
+        excess -= dropLastCharacter(carried.name);
+    if (excess > 0 || carried.name.isEmpty())
+        throw platform::AppError(QStringLiteral("Der Zahlungscode wird zu lang: Die Referenz ist zu lang."));
+    QStringList lines = PaymentCodeText(carried, amount, printedReference, {}).split(u'\n');
+    lines.back() = remittance;
+    code.bytes = lines.join(u'\n').toUtf8();
+    code.name = carried.name;
+    code.remittance = remittance;
+    return code;
+}
+
 QByteArray PaymentCodeBytes(const PayeeAccount &payee, sponsoring::Cents amount, QStringView printedReference,
                             QStringView title)
 {
-    return PaymentCodeText(payee, amount, printedReference, title).toUtf8();
+    return MakePaymentCode(payee, amount, printedReference, title).bytes;
 }
 
 QrMatrix EncodeQrCode(QByteArrayView bytes)

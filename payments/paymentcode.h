@@ -30,7 +30,25 @@ QString RemittanceText(QStringView printedReference, QStringView title);
 QString PaymentCodeText(const PayeeAccount &payee, sponsoring::Cents amount, QStringView printedReference,
                         QStringView title);
 
-// The same as the bytes the code holds.
+// The most bytes a payment code may hold (EPC069-12), which fits a QR code of version 13 at level M.
+inline constexpr qsizetype MaxPaymentCodeBytes = 331;
+
+// What a payment code carries: its bytes, and the payee name and remittance text in them, as a
+// banking app will show them.
+struct PaymentCode {
+    QByteArray bytes;
+    QString name;
+    QString remittance;
+};
+
+// The code's content as PaymentCodeText makes it, kept within MaxPaymentCodeBytes: when it would
+// be longer, the title is cut first (down to the reference alone), then the payee name, each at a
+// character boundary with trailing blanks dropped. The reference is never cut, since it is what
+// matches the transfer to the sponsor.
+PaymentCode MakePaymentCode(const PayeeAccount &payee, sponsoring::Cents amount, QStringView printedReference,
+                            QStringView title);
+
+// MakePaymentCode's bytes.
 QByteArray PaymentCodeBytes(const PayeeAccount &payee, sponsoring::Cents amount, QStringView printedReference,
                             QStringView title);
 

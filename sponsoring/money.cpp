@@ -143,6 +143,15 @@ QString FormatCents(Cents amount)
         .arg(fraction, 2, 10, QChar(u'0'));
 }
 
+QString FormatGroupedCents(Cents amount)
+{
+    QString text = FormatCents(amount);
+    const qsizetype digitsStart = amount < 0 ? 1 : 0;
+    for (qsizetype at = text.size() - 3 - 3; at > digitsStart; at -= 3)
+        text.insert(at, u'.');
+    return text;
+}
+
 qint64 RoundedHundredths(qint64 numerator, qint64 denominator)
 {
     // floor(100 n / d + 1/2) = floor((200 n + d) / 2d)

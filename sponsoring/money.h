@@ -34,6 +34,9 @@ std::optional<Cents> ParseAmount(QStringView text);
 // Comma, exactly two decimals, no grouping: "12,50", "0,00", "1234,00".
 QString FormatCents(Cents amount);
 
+// The same with points between thousands, as German texts for people write it: "1.234,00".
+QString FormatGroupedCents(Cents amount);
+
 // A ratio rounded half up to hundredths, for the laps per participant; denominator > 0 and
 // numerator >= 0.
 qint64 RoundedHundredths(qint64 numerator, qint64 denominator);

@@ -8,12 +8,14 @@
 #include "app/paymentsdialog.h"
 #include "event/eventfile.h"
 #include "payments/bookings.h"
+#include "payments/paymenttables.h"
 #include "payments/reference.h"
 #include "payments/statementfile.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -156,9 +158,9 @@ private Q_SLOTS:
         for (QAction *action : w.window.paymentsMenu()->actions())
             entries.append(action->text().remove(u'&'));
         QCOMPARE(entries,
-                 (QStringList{u"Kontoauszug einlesen…"_s, u"Zahlungen…"_s, u"Zahlungserinnerungen als PDF speichern…"_s,
-                              QString(), u"Barzahlung erfassen…"_s, u"Kassenliste je Klasse als PDF speichern…"_s,
-                              QString(), u"Kontoauszug entfernen…"_s}));
+                 (QStringList{u"Kontoauszug einlesen…"_s, u"Zahlungen…"_s, u"Zahlungsliste speichern…"_s,
+                              u"Zahlungserinnerungen als PDF speichern…"_s, QString(), u"Barzahlung erfassen…"_s,
+                              u"Kassenliste je Klasse als PDF speichern…"_s, QString(), u"Kontoauszug entfernen…"_s}));
         QCOMPARE(w.window.action(u"Barzahlung erfassen…"_s)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     }
 
@@ -169,6 +171,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::newRow("read") << u"Kontoauszug einlesen…"_s;
         QTest::newRow("dialog") << u"Zahlungen…"_s;
+        QTest::newRow("payment list") << u"Zahlungsliste speichern…"_s;
         QTest::newRow("reminders") << u"Zahlungserinnerungen als PDF speichern…"_s;
         QTest::newRow("cash") << u"Barzahlung erfassen…"_s;
         QTest::newRow("cash lists") << u"Kassenliste je Klasse als PDF speichern…"_s;
@@ -199,11 +202,12 @@ private Q_SLOTS:
         e.w->trigger(u"Kontoauszug einlesen…"_s);
         QCOMPARE(e.w->errors.shown, QStringList());
         QCOMPARE(e.w->prompt.calls.last().title, u"Kontoauszug einlesen"_s);
-        QCOMPARE(e.w->window.statusBar()->currentMessage(), u"2 Kontoauszüge eingelesen, 6 neue Buchungen"_s);
+        QCOMPARE(e.w->window.statusBar()->currentMessage(),
+                 u"2 Dateien (2 Kontoauszüge) eingelesen, 6 neue Buchungen"_s);
 
         e.w->prompt.many = QStringList{second};
         e.w->trigger(u"Kontoauszug einlesen…"_s);
-        QCOMPARE(e.w->window.statusBar()->currentMessage(), u"1 Kontoauszug eingelesen, 0 neue Buchungen"_s);
+        QCOMPARE(e.w->window.statusBar()->currentMessage(), u"1 Datei (1 Kontoauszug) eingelesen, 0 neue Buchungen"_s);
 
         const event::EventContents stored = e.contents();
         QCOMPARE(stored.statements.size(), std::size_t(3));
@@ -245,16 +249,18 @@ private Q_SLOTS:
         const Account baeckerei{3, 1000, 1200, u"überzahlt"_s};
         const Account verein{4, 0, 0, u"ohne Betrag"_s};
         const Account kiosk{5, 1500, 0, u"offen"_s};
-        QTest::newRow("alle") << u"alle"_s << QList<Account>{oma, autohaus, baeckerei, verein, kiosk}
-                              << u"Summe: 5 Sponsoren, Betrag 201,00 €, bezahlt 158,00 €, offen 43,00 €"_s;
+        QTest::newRow("alle")
+            << u"alle"_s << QList<Account>{oma, autohaus, baeckerei, verein, kiosk}
+            << u"Summe: 5 Sponsoren, Betrag 201,00 €, bezahlt 158,00 €, offen 45,00 €; Überzahlt 2,00 €"_s;
         QTest::newRow("offen") << u"offen"_s << QList<Account>{kiosk}
                                << u"Summe: 1 Sponsor, Betrag 15,00 €, bezahlt 0,00 €, offen 15,00 €"_s;
         QTest::newRow("teilweise") << u"teilweise"_s << QList<Account>{autohaus}
                                    << u"Summe: 1 Sponsor, Betrag 50,00 €, bezahlt 20,00 €, offen 30,00 €"_s;
         QTest::newRow("bezahlt") << u"bezahlt"_s << QList<Account>{oma}
                                  << u"Summe: 1 Sponsor, Betrag 126,00 €, bezahlt 126,00 €, offen 0,00 €"_s;
-        QTest::newRow("überzahlt") << u"überzahlt"_s << QList<Account>{baeckerei}
-                                   << u"Summe: 1 Sponsor, Betrag 10,00 €, bezahlt 12,00 €, offen -2,00 €"_s;
+        QTest::newRow("überzahlt")
+            << u"überzahlt"_s << QList<Account>{baeckerei}
+            << u"Summe: 1 Sponsor, Betrag 10,00 €, bezahlt 12,00 €, offen 0,00 €; Überzahlt 2,00 €"_s;
         QTest::newRow("ohne Betrag") << u"ohne Betrag"_s << QList<Account>{verein}
                                      << u"Summe: 1 Sponsor, Betrag 0,00 €, bezahlt 0,00 €, offen 0,00 €"_s;
     }
@@ -272,6 +278,113 @@ private Q_SLOTS:
         QCOMPARE(accountsOf(dialog->shownSponsors()), shown);
         QCOMPARE(dialog->totalsLabel()->text(), totals);
         QCOMPARE(dialog->statusFilter()->count(), 6);
+    }
+
+    // Amounts group thousands as everywhere in German; what is owed is never netted against what
+    // others paid too much.
+    void totalsText_data()
+    {
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<qint64>("paid");
+        QTest::addColumn<qint64>("open");
+        QTest::addColumn<qint64>("overpaid");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("thousands") << qint64(123456789) << qint64(100000) << qint64(123356789) << qint64(0)
+                                   << u"Summe: 2 Sponsoren, Betrag 1.234.567,89 €, bezahlt 1.000,00 €, offen "
+                                      "1.233.567,89 €"_s;
+        QTest::newRow("overpaid apart") << qint64(214685) << qint64(7270) << qint64(214685) << qint64(7270)
+                                        << u"Summe: 2 Sponsoren, Betrag 2.146,85 €, bezahlt 72,70 €, offen 2.146,85 €; "
+                                           "Überzahlt 72,70 €"_s;
+    }
+    void totalsText()
+    {
+        QFETCH(qint64, amount);
+        QFETCH(qint64, paid);
+        QFETCH(qint64, open);
+        QFETCH(qint64, overpaid);
+        QFETCH(QString, text);
+        QCOMPARE(app::PaymentsTotalsText(2, amount, paid, open, overpaid), text);
+        QCOMPARE(app::EuroText(-100000), u"-1.000,00 €"_s);
+    }
+
+    // The search finds sponsors and bookings by name, umlauts written either way, together with
+    // the status filter; the totals follow what is shown.
+    void searchNames()
+    {
+        Event e;
+        app::PaymentsDialog *dialog = e.payments();
+        const QAbstractItemModel *bookings = dialog->bookingTable()->model();
+        dialog->searchField()->setText(u"Baeckerei"_s);
+        QCOMPARE(accountsOf(dialog->shownSponsors()), (QList<Account>{{3, 1000, 1200, u"überzahlt"_s}}));
+        QCOMPARE(bookings->rowCount(), 1);
+        QCOMPARE(bookings->index(0, app::PaymentsDialog::Name).data().toString(), u"Bäckerei Sonne"_s);
+        QCOMPARE(dialog->totalsLabel()->text(),
+                 u"Summe: 1 Sponsor, Betrag 10,00 €, bezahlt 12,00 €, offen 0,00 €; Überzahlt 2,00 €"_s);
+        dialog->searchField()->setText(u"berg"_s);
+        QCOMPARE(dialog->shownSponsors().size(), std::size_t(1));
+        QCOMPARE(dialog->shownSponsors().front().number, 1);
+        QCOMPARE(bookings->rowCount(), 2); // Oma Berg and Familie Berg-Klein
+        dialog->statusFilter()->setCurrentIndex(dialog->statusFilter()->findText(u"offen"_s));
+        QVERIFY(dialog->shownSponsors().empty());
+        dialog->searchField()->clear();
+        QCOMPARE(dialog->shownSponsors().size(), std::size_t(1)); // Kiosk Eck, open
+        QCOMPARE(bookings->rowCount(), 6);
+    }
+
+    // OK on a booking assigned by its reference, without a change, leaves it to the reference.
+    void okWithoutChangeChangesNothing()
+    {
+        Event e;
+        app::PaymentsDialog *dialog = e.payments();
+        QTableView *table = dialog->bookingTable();
+        bool accepted = false;
+        QTimer::singleShot(0, this, [&accepted] {
+            if (auto *assignment = qobject_cast<app::AssignmentDialog *>(QApplication::activeModalWidget())) {
+                assignment->accept();
+                accepted = assignment->outcome() == app::AssignmentDialog::Outcome::Unchanged;
+            }
+        });
+        Q_EMIT table->doubleClicked(table->model()->index(0, app::PaymentsDialog::Name));
+        QVERIFY(accepted);
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QVERIFY(e.contents().assignments.empty());
+        QCOMPARE(table->model()->index(0, app::PaymentsDialog::Assignment).data().toString(), u"Referenz"_s);
+
+        // A change is one.
+        const payments::Ledger ledger = e.w->window.currentLedger();
+        app::AssignmentDialog changed(ledger, 0);
+        changed.setShare(0, 5, u"126,00"_s);
+        changed.accept();
+        QCOMPARE(changed.outcome(), app::AssignmentDialog::Outcome::Assign);
+    }
+
+    // "Zahlungsliste speichern…" writes the batch tool's tables of the same ledger, as CSV files
+    // in a folder or as a workbook.
+    void paymentListSaved()
+    {
+        Event e;
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        e.w->questions.choice = 1;
+        e.w->trigger(u"Zahlungsliste speichern…"_s, out.path());
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QCOMPARE(
+            e.w->questions.offeredItems,
+            (QStringList{u"Arbeitsmappe (.xlsx)"_s, u"CSV-Dateien zahlungen.csv und buchungen.csv in einen Ordner"_s}));
+        const payments::Ledger ledger = e.w->window.currentLedger();
+        for (const sponsoring::NamedBytes &file : payments::EncodePaymentsCsv(ledger))
+            QCOMPARE(readFile(QDir(out.path()).filePath(file.fileName)), file.bytes);
+        QVERIFY(readFile(QDir(out.path()).filePath(u"zahlungen.csv"_s)).contains("Bäckerei Sonne"));
+
+        // From the dialog's button, as a workbook.
+        e.w->questions.choice = 0;
+        const QString workbook = out.filePath(u"zahlungen.xlsx"_s);
+        app::PaymentsDialog *dialog = e.payments();
+        e.w->prompt.respond = choose(workbook);
+        dialog->saveButton()->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QVERIFY(readFile(workbook).startsWith("PK"));
     }
 
     // Amounts sort as numbers ("126,00 €" after "15,00 €"), and the reference is shown printed.
@@ -716,6 +829,9 @@ private Q_SLOTS:
         dialog.payeeIbanEdit()->setText(iban);
         dialog.payeeBicEdit()->setText(bic);
         dialog.reminderTextEdit()->setPlainText(u"Bitte bald überweisen."_s);
+        QCOMPARE(dialog.reminderDateEdit()->text(), documents::GermanDate(QDate::currentDate()));
+        dialog.reminderDateEdit()->setText(u"3. Juli 2026"_s);
+        dialog.payeeAddressEdit()->setText(u" Schulweg 1, 12345 Dorf "_s);
         dialog.accept();
         if (!problem.isEmpty()) {
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -726,6 +842,8 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const documents::DocumentTexts texts = dialog.texts();
         QCOMPARE(texts.reminderText, u"Bitte bald überweisen."_s);
+        QCOMPARE(texts.reminderDate, u"3. Juli 2026"_s);
+        QCOMPARE(texts.payeeAddress, u"Schulweg 1, 12345 Dorf"_s);
         QCOMPARE(texts.payee.has_value(), !storedIban.isEmpty());
         if (texts.payee) {
             QCOMPARE(texts.payee->iban, storedIban);
@@ -736,6 +854,29 @@ private Q_SLOTS:
         QCOMPARE(again.payeeNameEdit()->text(), name);
         QCOMPARE(again.payeeIbanEdit()->text().remove(u' '), storedIban);
         QCOMPARE(again.reminderTextEdit()->toPlainText(), u"Bitte bald überweisen."_s);
+        QCOMPARE(again.payeeAddressEdit()->text(), u"Schulweg 1, 12345 Dorf"_s);
+        // A reminder is dated the day it is written, whatever date the last ones had.
+        QCOMPARE(again.reminderDateEdit()->text(), documents::GermanDate(QDate::currentDate()));
+    }
+
+    // An event's texts dialog offers the closing text that names each sponsor's reference, in
+    // place of the one that says "Sponsorenlauf"; a text the organiser wrote stays.
+    void eventClosingTextNamesReference()
+    {
+        Event e;
+        QSettings().setValue(u"Dokumente/Brieftext"_s, documents::DefaultLetterText(false));
+        e.w->texts.texts->letterText = documents::DefaultLetterText(true);
+        e.w->trigger(u"Sponsorenbriefe als PDF speichern…"_s, e.dir.filePath(u"briefe.pdf"_s));
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QCOMPARE(QSettings().value(u"Dokumente/Brieftext"_s).toString(), documents::DefaultLetterText(true));
+        const QString text = pdftotext(e.dir.filePath(u"briefe.pdf"_s));
+        QVERIFY2(text.contains(u"Verwendungszweck: "_s + reference(e.code, 2) + u'\n'), qPrintable(text));
+        QVERIFY(!text.contains(u"Verwendungszweck: Sponsorenlauf"_s));
+
+        e.w->texts.texts->letterText = u"Eigener Text"_s;
+        e.w->trigger(u"Sponsorenbriefe als PDF speichern…"_s, e.dir.filePath(u"briefe2.pdf"_s));
+        e.w->trigger(u"Sponsorenbriefe als PDF speichern…"_s, e.dir.filePath(u"briefe3.pdf"_s));
+        QCOMPARE(QSettings().value(u"Dokumente/Brieftext"_s).toString(), u"Eigener Text"_s);
     }
 
     // Reminders go to the sponsors who still owe, by number; the texts accepted for them, the

@@ -5,6 +5,7 @@
 #include "app/statustext.h"
 #include "tests/app/windowfakes.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void init() { settings_.clear(); }
     void sameWarnings_data();
     void sameWarnings();
+    void samePaymentTables();
 };
 
 void TestFrontEnds::sameWarnings_data()
@@ -122,6 +124,37 @@ void TestFrontEnds::sameWarnings()
     QCoreApplication::processEvents();
     QVERIFY(w.errors.shown.isEmpty());
     QCOMPARE(windowLines(w.window), expected);
+}
+
+// "Zahlungsliste speichern…" in the window writes the batch tool's zahlungen.csv and
+// buchungen.csv of the same event, byte for byte.
+void TestFrontEnds::samePaymentTables()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(u"batch"_s) && QDir(dir.path()).mkpath(u"window"_s));
+    const QString event = dir.filePath(u"fest.sponsorenlauf"_s);
+    const QByteArray statement = "Buchungstag;Betrag;Verwendungszweck;Name Zahlungsbeteiligter;IBAN "
+                                 "Zahlungsbeteiligter\r\n"
+                                 "01.06.2026;5,00;RF39 K7Q2 0001;Oma;\r\n"
+                                 "02.06.2026;1.200,00;=Spende Startnummer 5;Opa R\xc3\xb6\xc3\x9fler;\r\n";
+    const BatchRun made = runBatch({u"--new-event"_s, event, u"--event-code"_s, u"K7Q2"_s, u"--sponsors"_s,
+                                    writeFile(dir, u"sponsoren.csv"_s, sponsorCsv), u"--bank-statement"_s,
+                                    writeFile(dir, u"juni.csv"_s, statement), u"--payments-csv"_s,
+                                    dir.filePath(u"batch"_s), writeFile(dir, u"station1.txt"_s, lapFile)});
+    QCOMPARE(made.status, 0);
+
+    FullWindow w;
+    QVERIFY(w.window.events().openEventFrom(event));
+    w.questions.choice = 1;
+    w.trigger(u"Zahlungsliste speichern…"_s, dir.filePath(u"window"_s));
+    QCOMPARE(w.errors.shown, QStringList());
+    for (const QString &name : {u"zahlungen.csv"_s, u"buchungen.csv"_s}) {
+        const QByteArray batch = readFile(dir.filePath(u"batch/"_s + name));
+        QVERIFY(!batch.isEmpty());
+        QCOMPARE(readFile(dir.filePath(u"window/"_s + name)), batch);
+    }
+    QVERIFY(readFile(dir.filePath(u"window/buchungen.csv"_s)).contains("'=Spende Startnummer 5"));
 }
 
 QTEST_MAIN(TestFrontEnds)

@@ -95,11 +95,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("reminderDate"); // today's unless given: not the run's date
         const QString today = documents::GermanDate(QDate::currentDate());
-        QTest::newRow("defaults") << QStringList{} << u"Sponsorenlauf"_s << today;
-        QTest::newRow("given") << QStringList{u"--title=Lauf 2026"_s, u"--date"_s, u"1. Mai"_s} << u"Lauf 2026"_s
-                               << u"1. Mai"_s;
-        QTest::newRow("given empty") << QStringList{u"--title="_s, u"--date="_s} << QString() << QString();
+        QTest::newRow("defaults") << QStringList{} << u"Sponsorenlauf"_s << today << today;
+        QTest::newRow("given") << QStringList{u"--title=Lauf 2026"_s, u"--date"_s, u"1. Mai"_s, u"--reminder-date"_s,
+                                              u"3. Juli"_s}
+                               << u"Lauf 2026"_s << u"1. Mai"_s << u"3. Juli"_s;
+        QTest::newRow("run's date only") << QStringList{u"--date=1. Mai"_s} << u"Sponsorenlauf"_s << u"1. Mai"_s
+                                         << today;
+        QTest::newRow("given empty") << QStringList{u"--title="_s, u"--date="_s, u"--reminder-date="_s} << QString()
+                                     << QString() << QString();
     }
 
     void titleAndDate()
@@ -107,10 +112,12 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(QString, title);
         QFETCH(QString, date);
+        QFETCH(QString, reminderDate);
         const batch::Options options = batch::ParseArguments(arguments + QStringList{u"laps.txt"_s});
         const documents::DocumentTexts texts = batch::ReadDocumentTexts(options.documents);
         QCOMPARE(texts.title, title);
         QCOMPARE(texts.date, date);
+        QCOMPARE(texts.reminderDate, reminderDate);
         QCOMPARE(texts.letterText, QString());
     }
 
@@ -167,8 +174,9 @@ private Q_SLOTS:
                 QVERIFY2(line.startsWith(continuation) && !line.at(continuation.size()).isSpace(), qPrintable(line));
             QVERIFY2(!line.endsWith(u'.'), qPrintable(line));
         }
-        for (const char16_t *option : {u"--reminder-text-file", u"--reminders", u"--payments", u"--letter-text-file",
-                                       u"--zero-letter-text-file", u"--help", u"--version"})
+        for (const char16_t *option :
+             {u"--reminder-text-file", u"--reminder-date", u"--payee-address", u"--reminders", u"--payments",
+              u"--letter-text-file", u"--zero-letter-text-file", u"--help", u"--version"})
             QVERIFY2(options.contains(QString::fromUtf16(option)), qPrintable(QString::fromUtf16(option)));
         // The note on payments is a paragraph among the notes, not part of an option.
         const qsizetype note =

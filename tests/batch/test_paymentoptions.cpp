@@ -79,6 +79,9 @@ void TestPaymentOptions::keptInTheEventAndUsedAgain()
                                              u"--payee-name"_s,     u" Förderverein Grundschule Süd "_s,
                                              u"--payee-iban"_s,     u"de89 3704 0044 0532 0130 00"_s,
                                              u"--payee-bic"_s,      u"cobadeffxxx"_s,
+                                             u"--payee-address"_s,  u"Schulweg 1, 12345 Musterstadt"_s,
+                                             u"--date"_s,           u"9. Mai 2026"_s,
+                                             u"--reminder-date"_s,  u"3. Juli 2026"_s,
                                              u"--bank-statement"_s, data(u"payments/dkb.csv"_s),
                                              u"--bank-statement"_s, data(u"payments/camt053_v08.xml"_s),
                                              u"--payments-csv"_s,   dir.filePath(u"a"_s),
@@ -113,6 +116,7 @@ void TestPaymentOptions::keptInTheEventAndUsedAgain()
         QCOMPARE(contents.setting(event::keys::PayeeName), u"Förderverein Grundschule Süd"_s);
         QCOMPARE(contents.setting(event::keys::PayeeIban), u"DE89370400440532013000"_s);
         QCOMPARE(contents.setting(event::keys::PayeeBic), u"COBADEFFXXX"_s);
+        QCOMPARE(contents.setting(event::keys::PayeeAddress), u"Schulweg 1, 12345 Musterstadt"_s);
         QCOMPARE(contents.statements.size(), std::size_t(2));
         QCOMPARE(contents.statements[0].bytes, readAll(data(u"payments/dkb.csv"_s)));
     }
@@ -121,9 +125,14 @@ void TestPaymentOptions::keptInTheEventAndUsedAgain()
     const QString letters = pdfText(dir.filePath(u"briefe.pdf"_s));
     QVERIFY(letters.contains(u"Verwendungszweck: RF39 K7Q2 0001"_s));
     QVERIFY(letters.contains(u"Bezahlen mit Code"_s));
+    QVERIFY(letters.contains(u"Förderverein Grundschule Süd · Schulweg 1, 12345 Musterstadt"_s));
+    QVERIFY(letters.contains(u"9. Mai 2026"_s));
+    // Reminders have their own date.
     const QString reminders = pdfText(dir.filePath(u"erinnerungen.pdf"_s));
     QCOMPARE(reminders.count(u"Zahlungserinnerung"_s), 5);
     QVERIFY(!reminders.contains(u"RF12 K7Q2 0002"_s));
+    QCOMPARE(reminders.count(u"3. Juli 2026"_s), 5);
+    QVERIFY(!reminders.contains(u"9. Mai 2026"_s));
 
     // From the event alone the same tables; a statement downloaded again adds nothing.
     const QStringList fromEvent{u"--event"_s, event};

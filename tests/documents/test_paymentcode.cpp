@@ -182,6 +182,38 @@ private Q_SLOTS:
             QVERIFY(image.save(png));
         }
         QCOMPARE(decode(png), content);
+        // The standard's limit, which a QR code of version 13 at level M holds.
+        QVERIFY(content.size() <= payments::MaxPaymentCodeBytes);
+        QVERIFY(matrix.size <= 17 + 4 * 13);
+    }
+
+    // A 70-character payee and a long title full of umlauts: the code is cut to the standard's
+    // limit, still decodes, and the letter prints beside it what it carries.
+    void longPayeeLetter()
+    {
+        const PaidEvent event;
+        documents::DocumentTexts texts;
+        texts.title = u"„Grüße“ – „Füße“ – „Bäume“ – „Bänke“ – „Flöße“ – „Höfe“ – für Mütter, Väter, Söhne, Töchter, "
+                      "Großmütter und Großväter über Jahre"_s;
+        texts.payee = kPayee;
+        texts.payee->name = u"Förderverein der Städtischen Grundschule Süd-Ost Großstadt-Übersee ÄÖÜ"_s.left(70);
+        QCOMPARE(texts.payee->name.size(), 70);
+        const auto letters = documents::EventSponsorLetters(event.settlement, event.ledger, texts);
+        const documents::SponsorLetter &letter = letters[0];
+        // Uncut it would need 338 bytes.
+        QVERIFY(payments::PaymentCodeText(*texts.payee, 4600, letter.reference, texts.title).toUtf8().size() > 331);
+        QVERIFY(letter.paymentCode.size() <= payments::MaxPaymentCodeBytes);
+        QVERIFY(payments::EncodeQrCode(letter.paymentCode).size <= 17 + 4 * 13);
+        QCOMPARE(letter.codePayee, texts.payee->name);
+        QVERIFY(letter.codeText.startsWith(u"RF92 K7Q2 0017 „Grüße“"_s));
+        QVERIFY(letter.codeText.size() < u"RF92 K7Q2 0017 "_s.size() + texts.title.size());
+        QVERIFY(letter.paymentCode.endsWith(letter.codeText.toUtf8()));
+
+        const ReadBack page = readBack(documents::RenderSponsorLetters({letter}, texts));
+        QCOMPARE(page.code, letter.paymentCode);
+        const QString shown = page.text.simplified();
+        QVERIFY2(shown.contains(u"Empfänger im Code: "_s + letter.codePayee), qPrintable(page.text));
+        QVERIFY2(shown.contains(u"Verwendungszweck im Code: "_s + letter.codeText), qPrintable(page.text));
     }
 
     // The quiet zone stays white even on a coloured background, and the modules are square.
@@ -243,6 +275,62 @@ private Q_SLOTS:
         const ReadBack plain = readBack(documents::RenderSponsorLetters({unpaid[0]}, texts));
         QVERIFY(plain.text.contains(u"Verwendungszweck: RF92 K7Q2 0017"_s));
         QVERIFY(!plain.text.contains(u"Bezahlen mit Code"_s));
+    }
+
+    // The default closing text of an event names each sponsor's reference; a letter of 0,00 €
+    // names none; the payee's name and address stand above the address as the sender.
+    void closingTextAndSender()
+    {
+        const PaidEvent event;
+        documents::DocumentTexts texts;
+        texts.title = u"Lauf"_s;
+        texts.payee = kPayee;
+        texts.payeeAddress = u"Schulweg 1, 12345 Dorf"_s;
+        texts.letterText = documents::DefaultLetterText(true);
+        const auto letters = documents::EventSponsorLetters(event.settlement, event.ledger, texts);
+        const ReadBack oma = readBack(documents::RenderSponsorLetters({letters[0]}, texts));
+        QVERIFY2(oma.text.count(u"Verwendungszweck: RF92 K7Q2 0017"_s) == 2, qPrintable(oma.text));
+        QVERIFY(!oma.text.contains(u"Verwendungszweck: Sponsorenlauf"_s));
+        QVERIFY(!oma.text.contains(documents::ReferencePlaceholder));
+        QVERIFY2(oma.text.contains(u"Förderverein Grundschule Süd e.V. · Schulweg 1, 12345 Dorf"_s),
+                 qPrintable(oma.text));
+        // The sender line stands above the sponsor's name.
+        QVERIFY(oma.text.indexOf(u"Schulweg 1"_s) < oma.text.indexOf(u"Oma"_s));
+
+        // Opa's letter is over 0,00 €: it thanks and names no reference.
+        const ReadBack opa = readBack(documents::RenderSponsorLetters({letters[1]}, texts));
+        QVERIFY(opa.text.contains(u"Sie müssen nichts überweisen"_s));
+        QVERIFY2(!opa.text.contains(u"Verwendungszweck"_s), qPrintable(opa.text));
+        QVERIFY(!opa.text.contains(u"RF82"_s));
+        QVERIFY(opa.code.startsWith("<not decoded"));
+
+        // Without an event there is no reference: the placeholder names the run.
+        texts.payee.reset();
+        texts.payeeAddress.clear();
+        const ReadBack plain =
+            readBack(documents::RenderSponsorLetters(documents::SponsorLetters(event.settlement), texts));
+        QVERIFY(plain.text.contains(u"Verwendungszweck: Lauf"_s));
+        QVERIFY(!plain.text.contains(u"Schulweg"_s));
+        QCOMPARE(documents::DefaultLetterText(false).count(u"Verwendungszweck: Sponsorenlauf"_s), 1);
+    }
+
+    // Reminders carry their own date, by default the day they are written; letters keep theirs.
+    void reminderDate()
+    {
+        const PaidEvent event;
+        documents::DocumentTexts texts;
+        texts.title = u"Lauf"_s;
+        texts.date = u"9. Mai 2026"_s;
+        QCOMPARE(texts.reminderDate, documents::GermanDate(QDate::currentDate()));
+        texts.reminderDate = u"3. Juli 2026"_s;
+        const ReadBack reminder = readBack(documents::RenderPaymentReminders(
+            documents::PaymentReminders(event.settlement, event.ledger, texts), texts));
+        QVERIFY2(reminder.text.contains(u"3. Juli 2026"_s), qPrintable(reminder.text));
+        QVERIFY(!reminder.text.contains(u"9. Mai 2026"_s));
+        const ReadBack letter = readBack(documents::RenderSponsorLetters(
+            documents::EventSponsorLetters(event.settlement, event.ledger, texts), texts));
+        QVERIFY(letter.text.contains(u"9. Mai 2026"_s));
+        QVERIFY(!letter.text.contains(u"3. Juli 2026"_s));
     }
 
     // Only Oma still owes money: her reminder shows what came in and asks for the rest.

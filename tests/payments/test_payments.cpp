@@ -490,6 +490,47 @@ private Q_SLOTS:
         QVERIFY(payments::PaymentCodeText(kPayee, 99999999999, u"RF", u"t").contains(u"\nEUR999999999.99\n"_s));
     }
 
+    // Never more than 331 bytes: the title shrinks first, then the payee's name, at character
+    // boundaries; the reference stays whole.
+    void paymentCodeLimit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("carriedName");
+        QTest::addColumn<QString>("carriedText");
+        const QString name70 = u"Förderverein der Städtischen Grundschule Süd-Ost Großstadt-Übersee ÄÖÜ"_s.left(70);
+        const QString umlauts = QString(125, u'ü'); // 125 characters, 250 bytes
+        // 82 bytes besides name and remittance; name70 is 78 bytes: 171 bytes remain for the text.
+        const QString ref = u"RF92 K7Q2 0017 "_s;
+        QTest::newRow("fits as it is") << name70 << u"Lauf"_s << name70 << ref + u"Lauf"_s;
+        QTest::newRow("title cut, name whole") << name70 << umlauts << name70 << ref + QString(78, u'ü');
+        const QString emoji = u"😀"_s;
+        QTest::newRow("emoji never halved") << name70 << emoji.repeated(120) << name70 << ref + emoji.repeated(39);
+        QTest::newRow("name cut after the title is gone")
+            << emoji.repeated(70) << umlauts << emoji.repeated(58) << u"RF92 K7Q2 0017"_s;
+        QTest::newRow("trailing blanks dropped where cut")
+            << name70 << QString(77, u'ü') + u"  ü"_s << name70 << ref + QString(77, u'ü');
+    }
+    void paymentCodeLimit()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(QString, carriedName);
+        QFETCH(QString, carriedText);
+        payments::PayeeAccount payee{name, u"DE89370400440532013000"_s, u"COBADEFFXXX"_s};
+        // The longest IBAN and amount, so that nothing else leaves room.
+        payee.iban = u"LC55HEMM000100010012001200023015"_s;
+        const payments::PaymentCode code = payments::MakePaymentCode(payee, 99999999999, u"RF92 K7Q2 0017", title);
+        QCOMPARE(code.name, carriedName);
+        QCOMPARE(code.remittance, carriedText);
+        QVERIFY2(code.bytes.size() <= payments::MaxPaymentCodeBytes, QByteArray::number(code.bytes.size()).data());
+        payments::PayeeAccount carried = payee;
+        carried.name = carriedName;
+        QCOMPARE(QString::fromUtf8(code.bytes), payments::PaymentCodeText(carried, 99999999999, carriedText, {}));
+        // Version 13 (69 modules) at most, as the standard asks.
+        QVERIFY(payments::EncodeQrCode(code.bytes).size <= 17 + 4 * 13);
+    }
+
     // Cut to 140 characters, never inside a character beyond the basic plane.
     void remittance_data()
     {
@@ -666,15 +707,129 @@ private Q_SLOTS:
     void suggestions()
     {
         Ledger ledger = eventLedger();
-        // Erika Mustermann's open 20,00 equals the booking and the names share a word.
+        // Erika Mustermann's name fits the payer's.
         QCOMPARE(ledger.suggestions(2), std::vector<int>{2});
-        // 30,00 is nobody's open amount.
-        QVERIFY(ledger.suggestions(1).empty());
+        // The text names 42 and 12, whose names fit too: both, by number.
+        QCOMPARE(ledger.suggestions(1), (std::vector<int>{12, 42}));
         // An assigned booking needs no suggestion.
         QVERIFY(ledger.suggestions(0).empty());
-        // Once sponsor 2 has paid, the amount no longer fits.
+        // Once sponsor 2 has paid, the name still points to her.
         ledger.assign(0, {{2, 4600}});
-        QVERIFY(ledger.suggestions(2).empty());
+        QCOMPARE(ledger.suggestions(2), std::vector<int>{2});
+        // A payer whose name fits nobody and a text naming no runner: nothing to suggest.
+        QVERIFY(ledger.suggestions(5).empty());
+    }
+
+    // The name first (more shared words), a runner named in the purpose adds to it, and an equal
+    // open amount decides between equal fits.
+    void suggestionRanking_data()
+    {
+        QTest::addColumn<QString>("payer");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("two shared words and the start number beat one word and the amount")
+            << u"Bernd Rößler"_s << u"Bernd Rößler 20,00 €, Startnummer 125"_s << qint64(2000)
+            << QList<int>{365, 16, 21};
+        QTest::newRow("more shared words beat an equal amount")
+            << u"ROESSLER, BERND"_s << u"Spende"_s << qint64(2000) << QList<int>{365, 16, 21};
+        QTest::newRow("equal amount decides between equal names")
+            << u"Rössler"_s << QString() << qint64(2000) << QList<int>{21, 365};
+        // "Roessler" is no spelling of "Rossler"; only "Rößler" is both.
+        QTest::newRow("umlaut written plain") << u"Rossler"_s << QString() << qint64(3500) << QList<int>{365};
+        QTest::newRow("cedilla and dotless i") << u"AYSE YILMAZ"_s << u"Lauf"_s << qint64(1) << QList<int>{20};
+        QTest::newRow("start number alone") << u"Max Meier"_s << u"Startnr. 7"_s << qint64(1) << QList<int>{16};
+        QTest::newRow("runner's whole name in the purpose")
+            << u"Max Meier"_s << u"für Lena Roessler"_s << qint64(1) << QList<int>{365};
+        QTest::newRow("runner's first name alone is not enough")
+            << u"Max Meier"_s << u"für Lena"_s << qint64(2000) << QList<int>{};
+        QTest::newRow("numbers of amounts and dates are no start numbers")
+            << u"Max Meier"_s << u"Spende 125,00 EUR vom 7.5.2026, 30.00"_s << qint64(2000) << QList<int>{};
+        QTest::newRow("number inside a word is no start number")
+            << u"Max Meier"_s << u"Kunde A7 Beleg 125x"_s << qint64(2000) << QList<int>{};
+        QTest::newRow("equal amount alone suggests nobody")
+            << u"Max Meier"_s << u"Spende"_s << qint64(2000) << QList<int>{};
+    }
+    void suggestionRanking()
+    {
+        QFETCH(QString, payer);
+        QFETCH(QString, text);
+        QFETCH(qint64, cents);
+        QFETCH(QList<int>, expected);
+        const std::vector<payments::SponsorDue> sponsors{
+            {16, u"Bernd Çelik"_s, QString(), 2000, {{7, u"Mia Çelik"_s}}},
+            {20, u"Ayşe Yılmaz"_s, QString(), 1500, {{30, u"Deniz Yılmaz"_s}}},
+            {21, u"Familie Roessler"_s, QString(), 2000, {{31, u"Tom Roessler"_s}}},
+            {365, u"Opa Bernd Rößler"_s, QString(), 3500, {{125, u"Lena Rößler"_s}, {126, u"Ole Rößler"_s}}}};
+        const Ledger ledger(u"K7Q2"_s, sponsors, {{u"a.csv"_s, {booking(u"2026-05-20"_s, cents, payer, text)}}});
+        const std::vector<int> got = ledger.suggestions(0);
+        QCOMPARE(QList<int>(got.begin(), got.end()), expected);
+    }
+
+    // What the assignment dialog says about shares groups thousands like the rest of it.
+    void groupedAmounts_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("small") << qint64(12300) << u"123,00"_s;
+        QTest::newRow("thousand") << qint64(123456) << u"1.234,56"_s;
+        QTest::newRow("million") << qint64(123456789) << u"1.234.567,89"_s;
+        QTest::newRow("negative small") << qint64(-12300) << u"-123,00"_s;
+        QTest::newRow("negative thousand") << qint64(-123456) << u"-1.234,56"_s;
+    }
+    void groupedAmounts()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, text);
+        QCOMPARE(sponsoring::FormatGroupedCents(cents), text);
+        if (cents > 100)
+            QCOMPARE(messageOf([cents] {
+                         payments::CheckShares({{1, 100}}, cents);
+                     }),
+                     u"Die Anteile ergeben 1,00, die Buchung beträgt aber %1."_s.arg(text));
+    }
+
+    // The window's search finds names with the suggestions' equalities.
+    void search_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("umlaut spelt out") << u"Opa Bernd Rößler"_s << u"roessler"_s << true;
+        QTest::newRow("umlaut plain") << u"Opa Bernd Rößler"_s << u"Rossler"_s << true;
+        QTest::newRow("several words") << u"Opa Bernd Rößler"_s << u"bernd rö"_s << true;
+        QTest::newRow("cedilla") << u"Ayşe Yılmaz"_s << u"ayse yil"_s << true;
+        QTest::newRow("other name") << u"Opa Bernd Rößler"_s << u"Çelik"_s << false;
+        QTest::newRow("empty query") << u"Opa Bernd Rößler"_s << u" "_s << true;
+    }
+    void search()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, query);
+        QFETCH(bool, found);
+        QCOMPARE(payments::SearchForm(name).contains(payments::SearchQuery(query)), found);
+    }
+
+    // Runners go with their sponsor's total, each once, for the suggestions.
+    void sponsorRunners()
+    {
+        sponsoring::Settlement settlement;
+        const auto pledge = [](int number, const QString &sponsor, const QString &first, const QString &name) {
+            sponsoring::PledgeResult result;
+            result.pledge.number = number;
+            result.pledge.sponsor = sponsor;
+            result.firstName = first;
+            result.name = name;
+            return result;
+        };
+        settlement.pledges = {
+            pledge(125, u"Opa"_s, u"Lena"_s, u"Rößler"_s), pledge(7, u"Tante"_s, QString(), QString()),
+            pledge(125, u"Opa"_s, u"Lena"_s, u"Rößler"_s), pledge(126, u"Opa"_s, u"Ole"_s, u"Rößler"_s)};
+        const std::vector<payments::SponsorTotal> totals = payments::SponsorTotals(settlement);
+        QCOMPARE(totals.size(), std::size_t(2));
+        QCOMPARE(totals[0].runners,
+                 (std::vector<payments::SponsoredRunner>{{125, u"Lena Rößler"_s}, {126, u"Ole Rößler"_s}}));
+        QCOMPARE(totals[1].runners, (std::vector<payments::SponsoredRunner>{{7, QString()}}));
     }
 
     void nameWords_data()
