@@ -153,6 +153,58 @@ private Q_SLOTS:
         QCOMPARE(documents::GermanDate(date), text);
     }
 
+    void amountInWords_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("one cent") << qint64(1) << u"null Euro ein Cent"_s;
+        QTest::newRow("one euro") << qint64(100) << u"ein Euro"_s;
+        QTest::newRow("twenty-one") << qint64(2100) << u"einundzwanzig Euro"_s;
+        QTest::newRow("hundred and one") << qint64(10100) << u"einhundertein Euro"_s;
+        QTest::newRow("thousand") << qint64(100000) << u"eintausend Euro"_s;
+        QTest::newRow("thousand and one, one cent") << qint64(100101) << u"eintausendein Euro ein Cent"_s;
+        QTest::newRow("largest below a million")
+            << qint64(99999999)
+            << u"neunhundertneunundneunzigtausendneunhundertneunundneunzig Euro neunundneunzig Cent"_s;
+        QTest::newRow("one million") << qint64(100000000) << u"eine Million Euro"_s;
+        QTest::newRow("issue example") << qint64(12050) << u"einhundertzwanzig Euro fünfzig Cent"_s;
+        QTest::newRow("irregular tens") << qint64(1637017) << u"sechzehntausenddreihundertsiebzig Euro siebzehn Cent"_s;
+        QTest::newRow("thirty, seventy") << qint64(3007000) << u"dreißigtausendsiebzig Euro"_s;
+        QTest::newRow("millions and rest") << qint64(2100200000) << u"einundzwanzig Millionen zweitausend Euro"_s;
+        QTest::newRow("a million and one") << qint64(100000100) << u"eine Million ein Euro"_s;
+        QTest::newRow("zero") << qint64(0) << u"null Euro"_s;
+    }
+    void amountInWords()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, words);
+        QCOMPARE(documents::AmountInWords(cents), words);
+    }
+
+    // Standing alone a final one is "eins"; inside a word and before a noun it is "ein".
+    void numberWordsAlone_data()
+    {
+        QTest::addColumn<quint64>("number");
+        QTest::addColumn<QString>("alone");
+        QTest::addColumn<QString>("beforeNoun");
+        QTest::newRow("1") << quint64(1) << u"eins"_s << u"ein"_s;
+        QTest::newRow("101") << quint64(101) << u"einhunderteins"_s << u"einhundertein"_s;
+        QTest::newRow("150") << quint64(150) << u"einhundertfünfzig"_s << u"einhundertfünfzig"_s;
+        QTest::newRow("1322") << quint64(1322) << u"eintausenddreihundertzweiundzwanzig"_s
+                              << u"eintausenddreihundertzweiundzwanzig"_s;
+        QTest::newRow("1001001") << quint64(1001001) << u"eine Million eintausendeins"_s
+                                 << u"eine Million eintausendein"_s;
+        QTest::newRow("a milliard") << quint64(1000000000) << u"eine Milliarde"_s << u"eine Milliarde"_s;
+    }
+    void numberWordsAlone()
+    {
+        QFETCH(quint64, number);
+        QFETCH(QString, alone);
+        QFETCH(QString, beforeNoun);
+        QCOMPARE(documents::GermanNumberWords(number), alone);
+        QCOMPARE(documents::GermanNumberWords(number, true), beforeNoun);
+    }
+
     // Each document's lines on each page, compared whole after blanks are simplified: the
     // layout puts the count, the name and the amount each on a line of its own.
     void pageContents_data()
