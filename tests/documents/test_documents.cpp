@@ -2,7 +2,9 @@
 #include "documents/documenttexts.h"
 #include "documents/letters.h"
 #include "documents/money.h"
+#include "documents/receiptissue.h"
 #include "documents/receipts.h"
+#include "payments/reference.h"
 #include "platform/errors.h"
 #include "samples.h"
 #include "sponsoring/money.h"
@@ -199,6 +201,18 @@ QString expectedReceiptText(const documents::DonationReceipt &r, const payments:
         t << u"Gesamtsumme "_s + figures;
     }
     return t.join(u' ');
+}
+
+// The error's message, or empty when body does not throw.
+template <typename Body>
+QString messageOf(Body &&body)
+{
+    try {
+        body();
+    } catch (const platform::AppError &e) {
+        return e.message();
+    }
+    return QString();
 }
 
 // Text compared without its blanks and line breaks: where a line wraps is the layout's business.
@@ -450,6 +464,80 @@ private Q_SLOTS:
             caught = e.message();
         }
         QCOMPARE(caught, message);
+    }
+
+    // Issue, record, issue again: nothing new; cancel, and the payments are certified again,
+    // the new receipt naming the one it replaces.
+    void receiptsNeverTwice()
+    {
+        REQUIRE_POPPLER();
+        const auto ref = [](int n) { return payments::PrintedReference(payments::SponsorReference(u"K7Q2", n)); };
+        const auto day = [](int d) { return QDate(2026, 5, d); };
+        const payments::Ledger ledger(u"K7Q2"_s,
+                                      {{1, u"Hans Müller"_s, u"Hauptstr. 1\n12345 Stadt"_s, 5000},
+                                       {2, u"Erika Mustermann"_s, u"12345 Stadt"_s, 3000},
+                                       {3, u"=Gabi Schön"_s, u"Ring 3\n12345 Stadt"_s, 4000}},
+                                      {{u"a.xml"_s,
+                                        {{day(11), 5000, u"Hans Müller"_s, QString(), ref(1), QString(), 0},
+                                         {day(12), 3000, u"Erika Mustermann"_s, QString(), ref(2), QString(), 0},
+                                         {day(13), 1500, u"Gabi Schön"_s, QString(), ref(3), QString(), 0},
+                                         {day(20), 2500, u"Gabi Schön"_s, QString(), ref(3), QString(), 0}}}});
+        const QDate issued(2026, 7, 1);
+        std::vector<payments::IssuedReceipt> issuedSoFar;
+        const auto issue = [&] {
+            payments::CertifyRules rules;
+            rules.certified = payments::CertifiedGifts(issuedSoFar);
+            return documents::IssueDueReceipts(payments::WhatMayBeCertified(ledger, rules), issuedSoFar,
+                                               receiptSettings(), issued);
+        };
+        documents::IssuedBatch first = issue();
+        QCOMPARE(first.withoutAddress, QStringList{u"2 Erika Mustermann"_s});
+        QCOMPARE(first.receipts.size(), std::size_t(2));
+        QCOMPARE(first.receipts[0].number, u"2026-0001"_s);
+        QCOMPARE(first.receipts[1].number, u"2026-0002"_s);
+        QVERIFY(!first.receipts[0].collective);
+        QVERIFY(first.receipts[1].collective);
+        QCOMPARE(first.receipts[1].total, sponsoring::Cents(4000));
+        QCOMPARE(pages(first.pdf).size(), 2);
+        QVERIFY(pages(first.pdf)[1].contains(u"Sammelbestätigung über Geldzuwendungen/Mitgliedsbeiträge"_s));
+        QVERIFY(!pages(first.pdf)[0].contains(u"Kopie"_s));
+        // The club's copy is stored marked as such, the same receipt otherwise.
+        const auto raw = [](const QByteArray &pdf) { return poppler(u"pdftotext"_s, {u"-raw"_s}, pdf).split(u'\f'); };
+        const QString copy = raw(documents::StoredCopy(first.receipts, u"2026-0001"_s)).front();
+        QVERIFY(copy.contains(u"Kopie"_s));
+        QCOMPARE(withoutBlanks(copy).remove(u"Kopie"_s), withoutBlanks(raw(first.pdf).front()));
+        issuedSoFar = first.receipts;
+
+        const documents::IssuedBatch again = issue();
+        QVERIFY(again.receipts.empty());
+        QVERIFY(again.pdf.isEmpty());
+
+        QCOMPARE(messageOf([&] { payments::CancelReceipt(issuedSoFar, u"2026-0001"_s, u"  "_s, issued); }),
+                 u"Zum Stornieren der Zuwendungsbestätigung Nr. 2026-0001 fehlt der Grund."_s);
+        payments::CancelReceipt(issuedSoFar, u"2026-0001"_s, u"Betrag falsch"_s, issued);
+        QCOMPARE(messageOf([&] { payments::CancelReceipt(issuedSoFar, u"2026-0001"_s, u"nochmal"_s, issued); }),
+                 u"Die Zuwendungsbestätigung Nr. 2026-0001 ist schon seit 01.07.2026 storniert."_s);
+        const documents::IssuedBatch replacement = issue();
+        QCOMPARE(replacement.receipts.size(), std::size_t(1));
+        QCOMPARE(replacement.receipts[0].number, u"2026-0003"_s);
+        QCOMPARE(replacement.receipts[0].replaces, u"2026-0001"_s);
+        QCOMPARE(replacement.receipts[0].sponsor, 1);
+        QVERIFY(pages(replacement.pdf).front().contains(u"Ersetzt Nr. 2026-0001"_s));
+    }
+
+    void receiptsRefusedBeforePrinting()
+    {
+        payments::ReceiptSettings old = receiptSettings();
+        old.exemptionNotice = QDate(2021, 3, 14);
+        const payments::Certifiable nothing;
+        QCOMPARE(messageOf([&] { documents::IssueDueReceipts(nothing, {}, old, QDate(2026, 3, 15)); }),
+                 u"Der Freistellungsbescheid vom 14.03.2021 ist am 15.03.2026 älter als fünf Jahre; dafür darf keine "
+                 "Zuwendungsbestätigung mehr ausgestellt werden."_s);
+        QCOMPARE(messageOf([&] { documents::IssueDueReceipts(nothing, {}, old, QDate(2026, 3, 14)); }), QString());
+        payments::ReceiptSettings incomplete = old;
+        incomplete.place.clear();
+        QCOMPARE(messageOf([&] { documents::IssueDueReceipts(nothing, {}, incomplete, QDate(2026, 3, 14)); }),
+                 u"Für Zuwendungsbestätigungen fehlen noch Angaben des Vereins: Ort."_s);
     }
 
     // Each document's lines on each page, compared whole after blanks are simplified: the

@@ -6,6 +6,7 @@
 #include "payments/mod97.h"
 #include "payments/paymentcode.h"
 #include "payments/paymenttables.h"
+#include "payments/receiptregister.h"
 #include "payments/receiptsettings.h"
 #include "payments/reference.h"
 #include "platform/errors.h"
@@ -1083,6 +1084,42 @@ private Q_SLOTS:
         QCOMPARE(dueLine(payments::WhatMayBeCertified(ledger, rules)), u"1: 11.05. 5000 (1)"_s);
         rules.certified.clear();
         QCOMPARE(dueLine(payments::WhatMayBeCertified(ledger, rules)), u"1: 11.05. 5000 (1) | 2: 12.05. 3000 (1)"_s);
+    }
+
+    void receiptRegister()
+    {
+        payments::IssuedReceipt single;
+        single.number = u"2026-0001"_s;
+        single.issued = QDate(2026, 7, 1);
+        single.sponsor = 12;
+        single.name = u"=Hans Müller"_s;
+        single.total = 123456;
+        single.firstDay = single.lastDay = QDate(2026, 5, 11);
+        single.covers = {{u"k1"_s, 0, 12}};
+        payments::IssuedReceipt collective = single;
+        collective.number = u"2026-0002"_s;
+        collective.sponsor = 3;
+        collective.name = u"Erika Mustermann"_s;
+        collective.total = 5050;
+        collective.lastDay = QDate(2026, 6, 2);
+        collective.collective = true;
+        collective.covers = {{u"k2"_s, 0, 3}, {u"k2"_s, 1, 3}};
+        std::vector<payments::IssuedReceipt> issued{single, collective};
+        payments::CancelReceipt(issued, u"2026-0001"_s, u"-falscher Betrag"_s, QDate(2026, 7, 3));
+        QCOMPARE(
+            payments::EncodeReceiptRegister(issued),
+            "\xEF\xBB\xBFNr;Datum;Sponsornummer;Sponsor;Betrag;Zeitraum;Art;Storniert;Grund\r\n"
+            "2026-0001;01.07.2026;12;'=Hans M\xC3\xBCller;1234,56;11.05.2026;Einzelbest\xC3\xA4tigung;03.07.2026;"
+            "'-falscher Betrag\r\n"
+            "2026-0002;01.07.2026;3;Erika Mustermann;50,50;11.05.2026 bis 02.06.2026;Sammelbest\xC3\xA4tigung;;\r\n"_ba);
+        // The cancelled receipt frees its payments; numbers go on from the highest, also in a
+        // new year.
+        QCOMPARE(payments::CertifiedGifts(issued), (QSet<payments::GiftId>{{u"k2"_s, 0, 3}, {u"k2"_s, 1, 3}}));
+        QCOMPARE(payments::NextReceiptNumbers(issued, QDate(2027, 1, 2), 2),
+                 (QStringList{u"2027-0003"_s, u"2027-0004"_s}));
+        QCOMPARE(payments::NextReceiptNumbers({}, QDate(2026, 7, 1), 1), QStringList{u"2026-0001"_s});
+        QCOMPARE(messageOf([&] { payments::CancelReceipt(issued, u"2026-0009"_s, u"x"_s, QDate(2026, 7, 3)); }),
+                 u"Eine Zuwendungsbestätigung Nr. 2026-0009 gibt es nicht."_s);
     }
 
     // Makes sure the German run really formats numbers the German way where C code asks.
