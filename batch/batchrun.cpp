@@ -105,6 +105,7 @@ QString UsageText()
                           "%2"
                           "%3"
                           "%4"
+                          "%6"
                           "  --help               diese Hilfe ausgeben\n"
                           "  --version            die Version ausgeben\n"
                           "\n"
@@ -122,7 +123,8 @@ QString UsageText()
                           "\n"
                           "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf,\n"
                           "128 + N Abbruch durch das Signal N (SIGHUP, SIGINT, SIGTERM).\n")
-        .arg(SettlementUsageText(), DocumentUsageText(), EventUsageText(), PaymentUsageText(), PaymentNotesText());
+        .arg(SettlementUsageText(), DocumentUsageText(), EventUsageText(), PaymentUsageText(), PaymentNotesText(),
+             ReceiptUsageText());
 }
 
 Options ParseArguments(const QStringList &arguments)
@@ -147,6 +149,12 @@ Options ParseArguments(const QStringList &arguments)
             name = arg.left(eq);
             inlineValue = arg.mid(eq + 1);
         }
+        if (IsReceiptFlag(name)) {
+            if (inlineValue)
+                throw UsageError{QStringLiteral("Die Option %1 nimmt keinen Wert").arg(name)};
+            TakeReceiptFlag(name, options.receipts);
+            continue;
+        }
         if (name == QStringLiteral("--help") || name == QStringLiteral("--version")) {
             if (inlineValue)
                 throw UsageError{QStringLiteral("Die Option %1 nimmt keinen Wert").arg(name)};
@@ -157,7 +165,7 @@ Options ParseArguments(const QStringList &arguments)
             || name == QStringLiteral("--listing") || name == QStringLiteral("--summary")
             || name == QStringLiteral("--protocol");
         if (!known && !IsSettlementOption(name) && !IsDocumentOption(name) && !IsEventOption(name)
-            && !IsPaymentOption(name) && !IsClockOption(name))
+            && !IsPaymentOption(name) && !IsClockOption(name) && !IsReceiptOption(name))
             throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
         QString value;
         if (inlineValue) {
@@ -177,6 +185,8 @@ Options ParseArguments(const QStringList &arguments)
             TakeEventOption(name, value, options.event);
         else if (IsPaymentOption(name))
             TakePaymentOption(name, value, options.payments);
+        else if (IsReceiptOption(name))
+            TakeReceiptOption(name, value, options.receipts);
         else if (name == QStringLiteral("--min-lap-seconds")) {
             options.minLapSeconds = parseSetting(name, value, 1, 600);
             options.minLapSecondsGiven = true;
@@ -200,9 +210,10 @@ Options ParseArguments(const QStringList &arguments)
     if (options.event.event.isEmpty())
         CheckClockOptions(options.clock, options.lapFiles);
     CheckPaymentsHaveEvent(options);
+    CheckReceiptOptions(options.receipts, options.event.event, options.event.newEvent);
     if (options.listing.isEmpty() && options.summary.isEmpty() && options.protocol.isEmpty()
         && !options.settlement.anyOutput() && !options.documents.anyOutput() && !options.event.anyOutput()
-        && !options.payments.anyOutput())
+        && !options.payments.anyOutput() && !options.receipts.anyOutput())
         options.summary = QStringLiteral("-");
     return options;
 }
@@ -364,6 +375,7 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
                 eventRun.readLists();
                 texts = eventRun.readTexts();
                 eventRun.readStatements();
+                eventRun.readReceiptSettings();
             },
             eventRun.recorder());
         endProgress();

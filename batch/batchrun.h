@@ -4,6 +4,7 @@
 #include "batch/documentoptions.h"
 #include "batch/eventoptions.h"
 #include "batch/paymentoptions.h"
+#include "batch/receiptoptions.h"
 #include "batch/settlementoptions.h"
 #include "laps/lapimport.h"
 #include "laps/laptable.h"
@@ -38,6 +39,7 @@ struct Options {
     ClockOptions clock;
     EventOptions event;
     PaymentOptions payments;
+    ReceiptOptions receipts;
     bool help = false;
     bool version = false;
 };

@@ -216,6 +216,16 @@ void EventRun::readStatements()
     session_.setStatements(payments::ReadStatements(files));
 }
 
+void EventRun::readReceiptSettings()
+{
+    if (std::optional<payments::ReceiptSettings> given = ReadReceiptSettings(options_.receipts))
+        receiptSettings_ = std::move(*given);
+    else if (read_ && (options_.receipts.anyOutput() || options_.receipts.simplifiedNote))
+        receiptSettings_ = payments::FromEventSettings(read_->settings);
+    if (options_.receipts.simplifiedNote)
+        receiptSettings_.simplifiedNote = true;
+}
+
 void EventRun::stage(const documents::DocumentTexts &texts)
 {
     if (!new_)
@@ -241,6 +251,15 @@ void EventRun::stage(const documents::DocumentTexts &texts)
         file.setSetting(event::keys::PayeeName, texts.payee->name);
         file.setSetting(event::keys::PayeeIban, texts.payee->iban);
         file.setSetting(event::keys::PayeeBic, texts.payee->bic);
+    }
+    // The club's data of a settings file replaces the event's whole: what the file leaves out
+    // is not kept.
+    if (!options_.receipts.settingsFile.isEmpty() || options_.receipts.simplifiedNote) {
+        for (const QString &key : payments::ReceiptEventKeys())
+            file.removeSetting(key);
+        const QMap<QString, QString> receipt = payments::ToEventSettings(receiptSettings_);
+        for (auto it = receipt.constBegin(); it != receipt.constEnd(); ++it)
+            file.setSetting(it.key(), it.value());
     }
     file.addSponsorNumbers(session_.sponsorNumbers());
     if (read_) {

@@ -6,6 +6,7 @@
 #include "laps/lapimport.h"
 #include "payments/eventledger.h"
 #include "payments/matching.h"
+#include "payments/receiptsettings.h"
 #include "session/eventsession.h"
 
 #include <QString>
@@ -75,6 +76,10 @@ public:
     // The bank statements: the event's stored ones, then those of the command line (read here).
     // The session holds what they say from then on.
     void readStatements();
+    // The club's data for donation receipts: the settings file given, else the event's. The
+    // simplified note of the letters is on when the command line or the event says so.
+    void readReceiptSettings();
+    const payments::ReceiptSettings &receiptSettings() const { return receiptSettings_; }
     // "Warnung: …" lines for the stored files of the read event left out as damaged.
     QStringList warnings() const;
     // Whether the run has an event, read or new, whose code and numbers stay.
@@ -99,6 +104,7 @@ private:
     std::unique_ptr<event::NewEventFile> new_;
     session::EventSession session_;
     std::vector<event::StoredFile> givenStatements_;
+    payments::ReceiptSettings receiptSettings_;
     std::string tempNoted_;
     bool committed_ = false;
 };

@@ -31,7 +31,7 @@ QStringList InputFiles(const Options &options)
     QStringList inputs = options.lapFiles;
     for (const QString *list : {&options.event.event, &options.settlement.participants, &options.settlement.sponsors,
                                 &options.documents.letterTextFile, &options.documents.zeroLetterTextFile,
-                                &options.documents.reminderTextFile}) {
+                                &options.documents.reminderTextFile, &options.receipts.settingsFile}) {
         if (!list->isEmpty())
             inputs.append(*list);
     }
@@ -70,9 +70,9 @@ QStringList OutputFiles(const Options &options)
         for (const QString &name : PaymentCsvNames())
             outputs.append(folder.filePath(name));
     }
-    for (const QString *file :
-         {&options.settlement.workbook, &options.documents.certificates, &options.documents.letters,
-          &options.documents.reminders, &options.payments.workbook, &options.event.newEvent}) {
+    for (const QString *file : {&options.settlement.workbook, &options.documents.certificates,
+                                &options.documents.letters, &options.documents.reminders, &options.payments.workbook,
+                                &options.event.newEvent, &options.receipts.issue, &options.receipts.registerCsv}) {
         if (!file->isEmpty())
             outputs.append(*file);
     }

@@ -167,8 +167,10 @@ private Q_SLOTS:
                 QVERIFY2(line.startsWith(continuation) && !line.at(continuation.size()).isSpace(), qPrintable(line));
             QVERIFY2(!line.endsWith(u'.'), qPrintable(line));
         }
-        for (const char16_t *option : {u"--reminder-text-file", u"--reminders", u"--payments", u"--letter-text-file",
-                                       u"--zero-letter-text-file", u"--help", u"--version"})
+        for (const char16_t *option :
+             {u"--reminder-text-file", u"--reminders", u"--payments", u"--letter-text-file", u"--zero-letter-text-file",
+              u"--receipt-settings", u"--issue-receipts", u"--receipt-date", u"--receipt-register",
+              u"--simplified-receipt-note", u"--help", u"--version"})
             QVERIFY2(options.contains(QString::fromUtf16(option)), qPrintable(QString::fromUtf16(option)));
         // The note on payments is a paragraph among the notes, not part of an option.
         const qsizetype note =
