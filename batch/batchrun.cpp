@@ -2,6 +2,7 @@
 
 #include "batch/fileguard.h"
 #include "batch/warnings.h"
+#include "documents/receipts.h"
 #include "evaluation/laprule.h"
 #include "evaluation/lapvalidation.h"
 #include "evaluation/summaryreport.h"
@@ -376,6 +377,8 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
                 texts = eventRun.readTexts();
                 eventRun.readStatements();
                 eventRun.readReceiptSettings();
+                if (eventRun.receiptSettings().simplifiedNote && options.documents.anyOutput())
+                    texts.donationNote = documents::SimplifiedDonationNote(eventRun.receiptSettings());
             },
             eventRun.recorder());
         endProgress();

@@ -457,4 +457,27 @@ QByteArray RenderDonationReceipts(const std::vector<DonationReceipt> &receipts,
     return pdf.finish();
 }
 
+QString SimplifiedDonationNote(const payments::ReceiptSettings &settings)
+{
+    if (const QStringList missing = payments::MissingReceiptData(settings); !missing.isEmpty())
+        throw platform::AppError(payments::MissingReceiptDataText(missing));
+    const QString club = lines(settings.issuer).value(0);
+    const QString exemption = settings.exemptionNotice.isValid()
+        ? QStringLiteral(
+              "%1 ist wegen Förderung %2 nach dem Freistellungsbescheid des Finanzamtes %3, StNr. %4, vom %5 "
+              "für den letzten Veranlagungszeitraum %6 von der Körperschaftsteuer und der Gewerbesteuer "
+              "befreit.")
+              .arg(club, settings.purposes, settings.taxOffice, settings.taxNumber,
+                   payments::ReceiptDate(settings.exemptionNotice), settings.assessmentPeriod)
+        : QStringLiteral(
+              "Die Einhaltung der satzungsmäßigen Voraussetzungen von %1 wurde vom Finanzamt %2, StNr. %3, mit "
+              "Bescheid vom %4 nach § 60a AO gesondert festgestellt; %1 fördert nach seiner Satzung %5.")
+              .arg(club, settings.taxOffice, settings.taxNumber, payments::ReceiptDate(settings.statusDetermination),
+                   settings.purposes);
+    return QStringLiteral("Nachweis Ihrer Spende (§ 50 Abs. 4 EStDV): Der Betrag ist eine Spende (Geldzuwendung), kein "
+                          "Mitgliedsbeitrag, und wird nur zur Förderung %1 verwendet. %2 Bis 300 € genügen dieses "
+                          "Schreiben und Ihr Kontoauszug als Nachweis für das Finanzamt.")
+        .arg(settings.purposes, exemption);
+}
+
 } // namespace documents

@@ -40,4 +40,9 @@ struct DonationReceipt {
 QByteArray RenderDonationReceipts(const std::vector<DonationReceipt> &receipts,
                                   const payments::ReceiptSettings &settings, const QDate &issueDate);
 
+// The note on a sponsor letter by which a donation of at most 300 € needs no receipt (§ 50
+// Abs. 4 EStDV): that the amount is a donation, the purpose it serves and the exemption data.
+// Throws platform::AppError naming what is missing when the club's data is incomplete.
+QString SimplifiedDonationNote(const payments::ReceiptSettings &settings);
+
 } // namespace documents

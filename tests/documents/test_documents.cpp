@@ -540,6 +540,38 @@ private Q_SLOTS:
                  u"Für Zuwendungsbestätigungen fehlen noch Angaben des Vereins: Ort."_s);
     }
 
+    // The simplified proof of a donation goes on letters of at most 300 € only.
+    void simplifiedDonationNote()
+    {
+        REQUIRE_POPPLER();
+        documents::DocumentTexts texts = samples::Texts();
+        texts.donationNote = documents::SimplifiedDonationNote(receiptSettings());
+        QCOMPARE(texts.donationNote,
+                 u"Nachweis Ihrer Spende (§ 50 Abs. 4 EStDV): Der Betrag ist eine Spende (Geldzuwendung), kein "
+                 "Mitgliedsbeitrag, und wird nur zur Förderung der Erziehung, Volks- und Berufsbildung verwendet. "
+                 "Förderverein der Goethe-Schule e.V. ist wegen Förderung der Erziehung, Volks- und Berufsbildung "
+                 "nach dem Freistellungsbescheid des Finanzamtes Musterstadt, StNr. 12/345/67890, vom 14.03.2024 für "
+                 "den letzten Veranlagungszeitraum 2021 bis 2023 von der Körperschaftsteuer und der Gewerbesteuer "
+                 "befreit. Bis 300 € genügen dieses Schreiben und Ihr Kontoauszug als Nachweis für das Finanzamt."_s);
+        const auto letter = [](qint64 cents) {
+            documents::SponsorLetter l;
+            l.sponsor = u"Oma Ilse"_s;
+            l.address = u"Lindenweg 1\n12345 Stadt"_s;
+            l.pledges = {{7, u"Max Muster"_s, 10, 0, cents, std::nullopt, cents}};
+            return l;
+        };
+        const QStringList texts3 =
+            pages(documents::RenderSponsorLetters({letter(30000), letter(30001), letter(0)}, texts));
+        QCOMPARE(texts3.size(), 3);
+        QVERIFY(withoutBlanks(texts3[0]).contains(withoutBlanks(texts.donationNote)));
+        QVERIFY(!texts3[1].contains(u"EStDV"_s));
+        QVERIFY(!texts3[2].contains(u"EStDV"_s));
+        payments::ReceiptSettings incomplete = receiptSettings();
+        incomplete.purposes.clear();
+        QCOMPARE(messageOf([&] { documents::SimplifiedDonationNote(incomplete); }),
+                 u"Für Zuwendungsbestätigungen fehlen noch Angaben des Vereins: Zwecke."_s);
+    }
+
     // Each document's lines on each page, compared whole after blanks are simplified: the
     // layout puts the count, the name and the amount each on a line of its own.
     void pageContents_data()
