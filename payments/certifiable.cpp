@@ -3,6 +3,7 @@
 #include "payments/matching.h"
 
 #include <QHashFunctions>
+#include <QPair>
 
 #include <algorithm>
 
@@ -29,6 +30,21 @@ bool byDay(const Gift &a, const Gift &b)
 }
 
 } // namespace
+
+QSet<int> CompanySponsors(const sponsoring::SponsorList &list, const std::vector<NumberedName> &numbers)
+{
+    QHash<QPair<QString, QString>, int> numberOf;
+    for (const NumberedName &name : numbers)
+        numberOf.insert({name.sponsor, name.address}, name.number);
+    QSet<int> companies;
+    for (const sponsoring::Pledge &pledge : list.pledges) {
+        if (!pledge.company)
+            continue;
+        if (const auto it = numberOf.constFind({pledge.sponsor, pledge.address}); it != numberOf.constEnd())
+            companies.insert(*it);
+    }
+    return companies;
+}
 
 Certifiable WhatMayBeCertified(const Ledger &ledger, const CertifyRules &rules)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "payments/eventledger.h"
 #include "payments/ledger.h"
+#include "sponsoring/lists.h"
 #include "sponsoring/money.h"
 
 #include <QDate>
@@ -67,6 +69,10 @@ struct Certifiable {
     // what is left unbalanced, below 0.
     std::vector<HeldBackGift> unbalancedReversals;
 };
+
+// The numbers of the sponsors the Sponsorenliste marks "Firma" in column Art (in any of their
+// rows), by the event's numbers; a sponsor without a number is left out.
+QSet<int> CompanySponsors(const sponsoring::SponsorList &list, const std::vector<NumberedName> &numbers);
 
 // Per sponsor of the ledger's list, the money that arrived and is not certified yet: the shares
 // assigned to it (transfers, cash), less the money taken back (negative shares). A reversal

@@ -1122,6 +1122,20 @@ private Q_SLOTS:
                  u"Eine Zuwendungsbestätigung Nr. 2026-0009 gibt es nicht."_s);
     }
 
+    // A sponsor is a company when any of its rows says so, matched by name and address.
+    void companySponsors()
+    {
+        sponsoring::SponsorList list;
+        list.pledges = {{1, u"Autohaus Weiß"_s, 0, 5000, std::nullopt, u"Ring 3"_s, false, 2},
+                        {2, u"Autohaus Weiß"_s, 0, 5000, std::nullopt, u"Ring 3"_s, true, 3},
+                        {3, u"Autohaus Weiß"_s, 0, 5000, std::nullopt, u"Markt 1"_s, false, 4},
+                        {4, u"Oma Ilse"_s, 0, 500, std::nullopt, QString(), false, 5},
+                        {5, u"Unbekannt GmbH"_s, 0, 500, std::nullopt, QString(), true, 6}};
+        const std::vector<payments::NumberedName> numbers{
+            {7, u"Autohaus Weiß"_s, u"Ring 3"_s}, {8, u"Autohaus Weiß"_s, u"Markt 1"_s}, {9, u"Oma Ilse"_s, QString()}};
+        QCOMPARE(payments::CompanySponsors(list, numbers), QSet<int>{7});
+    }
+
     // Makes sure the German run really formats numbers the German way where C code asks.
     void germanLocaleInEffect()
     {
