@@ -191,6 +191,12 @@ bool EventController::openEventFrom(const QString &path)
         event::EventContents contents = file->read(true);
         if (!confirmDiscard())
             return;
+        if (file->needsUpgrade()) {
+            if (!window_.form().questions().confirm(upgradeQuestion(path)))
+                return;
+            file->upgrade();
+            contents = file->read(true);
+        }
         take(std::move(lock), std::move(file), path, contents.code);
         apply(contents);
         writtenMinLapSeconds_ = window_.form().Mindestzeit->value();
@@ -201,6 +207,14 @@ bool EventController::openEventFrom(const QString &path)
     if (opened)
         Q_EMIT eventChanged();
     return opened;
+}
+
+QString EventController::upgradeQuestion(const QString &path)
+{
+    return QStringLiteral("Die Veranstaltung \"%1\" wurde mit einer älteren Programmversion gespeichert. Zum Öffnen "
+                          "wird sie auf diese Version umgestellt; ältere Programmversionen können sie danach nicht "
+                          "mehr öffnen. Umstellen und öffnen?")
+        .arg(path);
 }
 
 QString EventController::damagedRemovalQuestion(const QStringList &names)

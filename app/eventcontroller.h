@@ -43,6 +43,8 @@ public:
     static QString unsavedQuestion();
     // Asked after an event opened without its damaged stored files (names).
     static QString damagedRemovalQuestion(const QStringList &names);
+    // Asked before an event of an older schema version is upgraded to be opened.
+    static QString upgradeQuestion(const QString &path);
 
     // Adds its entries at the top of fileMenu.
     EventController(EventWindow &window, QMenu *fileMenu);

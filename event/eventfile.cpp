@@ -90,6 +90,30 @@ CREATE TABLE manual_assignment (
 );
 )sql";
 
+// One step from the version before to `version`: its statements, then, where the step moves
+// rows into a new form, convert. Both run inside the upgrade's transaction; convert changes rows,
+// never the schema, so that a new file gets the same schema from the statements alone.
+struct SchemaStep {
+    int version;
+    const char *sql;
+    void (*convert)(sql::Connection &db) = nullptr;
+};
+
+const std::vector<SchemaStep> &schemaSteps()
+{
+    static const std::vector<SchemaStep> steps = {};
+    return steps;
+}
+
+// The schema of a new file: the first version and every step after it.
+void createSchema(sql::Connection &db, int upTo = EventSchemaVersion)
+{
+    db.exec(SchemaSql);
+    for (const SchemaStep &step : schemaSteps())
+        if (step.version <= upTo)
+            db.exec(step.sql);
+}
+
 using SchemaEntry = std::tuple<QString, QString, QString, QString>;
 
 std::set<SchemaEntry> schemaOf(sql::Connection &db)
@@ -101,16 +125,20 @@ std::set<SchemaEntry> schemaOf(sql::Connection &db)
     return entries;
 }
 
-// What a file of this version holds in its schema table, made by SQLite itself so that the
+// What a file of a version holds in its schema table, made by SQLite itself so that the
 // comparison does not depend on how SQLite stores the statements.
-const std::set<SchemaEntry> &expectedSchema()
+const std::set<SchemaEntry> &expectedSchema(int version)
 {
-    static const std::set<SchemaEntry> expected = [] {
-        sql::Connection db(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        db.exec(SchemaSql);
-        return schemaOf(db);
+    static const std::vector<std::set<SchemaEntry>> expected = [] {
+        std::vector<std::set<SchemaEntry>> schemas;
+        for (int v = SchemaFirst; v <= EventSchemaVersion; ++v) {
+            sql::Connection db(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            createSchema(db, v);
+            schemas.push_back(schemaOf(db));
+        }
+        return schemas;
     }();
-    return expected;
+    return expected.at(std::size_t(version - SchemaFirst));
 }
 
 QString timeText(const QDateTime &time)
@@ -439,7 +467,7 @@ EventFile::EventFile(Creating, const QString &path, const QString &displayPath, 
         configure();
         db_->exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
         sql::Transaction transaction(*db_);
-        db_->exec(SchemaSql);
+        createSchema(*db_);
         db_->exec(QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2")
                       .arg(EventApplicationId)
                       .arg(EventSchemaVersion)
@@ -533,11 +561,12 @@ void EventFile::validate()
             throw EventOpenError(QStringLiteral("Die Veranstaltung \"%1\" wurde mit einer neueren Programmversion "
                                                 "gespeichert und kann mit dieser nicht geöffnet werden.")
                                      .arg(path_));
-        if (version != EventSchemaVersion)
+        if (version < SchemaFirst)
             damaged();
+        version_ = int(version);
         if (db_->queryText("PRAGMA quick_check") != QStringLiteral("ok"))
             damaged();
-        if (schemaOf(*db_) != expectedSchema())
+        if (schemaOf(*db_) != expectedSchema(version_))
             damaged();
         sql::Statement event(*db_, "SELECT code FROM event");
         if (!event.step())
@@ -1175,6 +1204,23 @@ void EventFile::setLapFileWatch(qint64 id, std::optional<qint64> watchPosition, 
         update.bind(3, id).run();
         requireOneChange();
     });
+}
+
+void EventFile::upgrade()
+{
+    if (!needsUpgrade())
+        return;
+    write([&] {
+        for (const SchemaStep &step : schemaSteps()) {
+            if (step.version <= version_)
+                continue;
+            db_->exec(step.sql);
+            if (step.convert)
+                step.convert(*db_);
+        }
+        db_->exec(QStringLiteral("PRAGMA user_version=%1").arg(EventSchemaVersion).toUtf8().constData());
+    });
+    version_ = EventSchemaVersion;
 }
 
 void EventFile::setLapFileClockOffset(qint64 id, qint32 seconds)

@@ -33,7 +33,13 @@ public:
 };
 
 inline constexpr qint32 EventApplicationId = 0x53504C46; // "SPLF"
-inline constexpr int EventSchemaVersion = 1;
+// The versions of the event file's schema, each named after what it added; a new one goes
+// last, with its step in the list of upgrades (eventfile.cpp).
+enum EventSchema : int {
+    SchemaFirst = 1,
+    SchemaEnd // not a version: one past the latest
+};
+inline constexpr int EventSchemaVersion = SchemaEnd - 1;
 inline constexpr QStringView EventFileSuffix = u".sponsorenlauf";
 
 // One event file: an SQLite database that holds every input of one run. Every change is one
@@ -55,6 +61,14 @@ public:
     const QString &path() const { return path_; }
     Access access() const { return access_; }
     const QString &code() const { return code_; }
+    // The file's schema version, SchemaFirst..EventSchemaVersion: readers leave out what an
+    // older file cannot hold.
+    int version() const { return version_; }
+
+    // A file of an older version is read as it is; the window upgrades it before it changes it,
+    // all steps in one transaction (EventWriteError: the file stays as it was).
+    bool needsUpgrade() const { return version_ < EventSchemaVersion; }
+    void upgrade();
 
     // Everything the file holds; the bytes of stored files only when withBytes. Each is then
     // checked against the checksum written with it: a stored file whose bytes no longer match is
@@ -147,6 +161,7 @@ private:
     QString path_;
     Access access_;
     QString code_;
+    int version_ = EventSchemaVersion;
     std::unique_ptr<sql::Connection> db_;
     bool inChange_ = false;
     bool creating_ = false; // errors then say the file cannot be made

@@ -551,6 +551,38 @@ private Q_SLOTS:
         QCOMPARE(again.errors.warnings, remove ? QStringList() : warnings);
     }
 
+    void olderVersion_data()
+    {
+        QTest::addColumn<bool>("upgrade");
+        QTest::newRow("upgraded") << true;
+        QTest::newRow("declined") << false;
+    }
+
+    // An event of an older version opens only after the user agreed to its upgrade; declined, the
+    // file stays as it was.
+    void olderVersion()
+    {
+        QFETCH(bool, upgrade);
+        if (event::EventSchemaVersion == event::SchemaFirst)
+            QSKIP("no newer schema version to upgrade to");
+        Inputs in;
+        const QString path = in.path(u"alt.sponsorenlauf"_s);
+        QVERIFY(QFile::copy(QStringLiteral(TEST_DATA "/event/version1.sponsorenlauf"), path));
+        const QByteArray before = readFile(path);
+        Window w;
+        w.questions.answer = upgrade;
+        QCOMPARE(w.events().openEventFrom(path), upgrade);
+        QCOMPARE(w.questions.asked, QStringList{app::EventController::upgradeQuestion(path)});
+        QCOMPARE(w.errors.errors, QStringList());
+        if (upgrade) {
+            QCOMPARE(w.shownFiles(), u"station1.txt\nstation2.txt\nleer.txt"_s);
+            QCOMPARE(EventFile(path, EventFile::Access::ReadOnly).version(), event::EventSchemaVersion);
+        } else {
+            QCOMPARE(w.events().eventPath(), QString());
+            QCOMPARE(readFile(path), before);
+        }
+    }
+
     // The six events opened or saved last, newest first; choosing one opens it.
     void recentFiles()
     {

@@ -104,6 +104,7 @@ private Q_SLOTS:
     void refused();
     void storedFileThatNoLongerImports();
     void readOnlyAndOpenInAWindow();
+    void olderVersion();
     void damagedStoredFile();
     void receiptSettingsKept();
 };
@@ -381,6 +382,20 @@ void TestEventOptions::readOnlyAndOpenInAWindow()
     result = run({u"--event"_s, path});
     QCOMPARE(withoutWarnings(result.err), QString());
     QCOMPARE(result.out, expected);
+}
+
+// An event the first version of the program made is read as it is, and stays so.
+void TestEventOptions::olderVersion()
+{
+    Fixture f;
+    const QString path =
+        copy(QStringLiteral(TEST_DATA) + u"/event/version1-stations.sponsorenlauf"_s, f.path(u"alt.sponsorenlauf"_s));
+    const QMap<QString, QByteArray> before = outputsIn(f.dir.path());
+    const RunResult result = run({u"--event"_s, path});
+    QCOMPARE(withoutWarnings(result.err), QString());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.out, readAll(QStringLiteral(TEST_DATA) + u"/event/expected-summary-columns2.txt"_s));
+    QCOMPARE(outputsIn(f.dir.path()), before);
 }
 
 // A stored lap file with a changed byte costs that file only: a warning names it, and the run

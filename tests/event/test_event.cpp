@@ -207,6 +207,7 @@ private Q_SLOTS:
     void eventCode();
     void badFile_data();
     void badFile();
+    void olderVersion();
     void damagedStoredFile_data();
     void damagedStoredFile();
     void readOnlyFile();
@@ -257,8 +258,43 @@ void TestEvent::roundTrip()
 
     sql::Connection db(path, SQLITE_OPEN_READONLY);
     QCOMPARE(db.queryInt("PRAGMA application_id"), qint64(0x53504C46));
-    QCOMPARE(db.queryInt("PRAGMA user_version"), qint64(1));
+    QCOMPARE(db.queryInt("PRAGMA user_version"), qint64(event::EventSchemaVersion));
     QCOMPARE(db.queryText("PRAGMA journal_mode"), QStringLiteral("delete"));
+}
+
+// A file the first version wrote (sample(), station1 watched at 44 bytes, station2 corrected by
+// -47 s): read as it is without a trace, and upgraded by the window in one step.
+void TestEvent::olderVersion()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("alt.sponsorenlauf"));
+    QVERIFY(QFile::copy(QStringLiteral(TEST_DATA "/event/version1.sponsorenlauf"), path));
+    const QStringList before = testsupport::snapshot(dir.path());
+    const auto check = [&](EventFile &file, int version) {
+        QCOMPARE(file.version(), version);
+        const EventContents contents = file.read();
+        QCOMPARE(describe(contents), describe(sample()));
+        QCOMPARE(contents.lapFiles[0].watchPosition, std::optional<qint64>(44));
+        QCOMPARE(contents.lapFiles[1].clockOffsetSeconds, -47);
+    };
+    {
+        EventFile reader(path, EventFile::Access::ReadOnly);
+        check(reader, SchemaFirst);
+        QCOMPARE(reader.needsUpgrade(), EventSchemaVersion > SchemaFirst);
+    }
+    QCOMPARE(testsupport::snapshot(dir.path()), before);
+    if (EventSchemaVersion == SchemaFirst)
+        QSKIP("no newer schema version to upgrade to");
+    {
+        EventFile file(path, EventFile::Access::ReadWrite);
+        check(file, SchemaFirst);
+        file.upgrade();
+        check(file, EventSchemaVersion);
+        QVERIFY(!file.needsUpgrade());
+    }
+    EventFile again(path, EventFile::Access::ReadOnly);
+    check(again, EventSchemaVersion);
 }
 
 void TestEvent::changesAreKept()
@@ -556,7 +592,7 @@ void TestEvent::badFile()
     } else if (setup != u"missing") {
         create(path, sample());
         if (setup == u"newer") {
-            sql("PRAGMA user_version=2");
+            sql(("PRAGMA user_version=" + QByteArray::number(event::EventSchemaVersion + 1)).constData());
         } else if (setup == u"version 0") {
             sql("PRAGMA user_version=0");
         } else if (setup == u"truncated" || setup == u"page") {
