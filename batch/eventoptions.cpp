@@ -267,6 +267,9 @@ void EventRun::stage(const documents::DocumentTexts &texts)
             file.addStatement(stored);
         for (const event::StoredAssignment &assignment : read_->assignments)
             file.setAssignment(assignment.key, assignment.occurrence, assignment.shares);
+        // What was certified stays certified in the new event.
+        if (!read_->receipts.empty())
+            file.addReceipts(read_->receipts);
     }
     for (event::StoredFile stored : givenStatements_)
         file.addStatement(stored);

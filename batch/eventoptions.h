@@ -80,6 +80,11 @@ public:
     // simplified note of the letters is on when the command line or the event says so.
     void readReceiptSettings();
     const payments::ReceiptSettings &receiptSettings() const { return receiptSettings_; }
+    // The donation receipts the read event records; none without one.
+    std::vector<event::StoredReceipt> storedReceipts() const
+    {
+        return read_ ? read_->receipts : std::vector<event::StoredReceipt>();
+    }
     // "Warnung: …" lines for the stored files of the read event left out as damaged.
     QStringList warnings() const;
     // Whether the run has an event, read or new, whose code and numbers stay.

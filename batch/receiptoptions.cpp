@@ -89,4 +89,53 @@ std::optional<payments::ReceiptSettings> ReadReceiptSettings(const ReceiptOption
     return payments::ParseReceiptSettings(bytes, options.settingsFile, QFileInfo(options.settingsFile).absolutePath());
 }
 
+std::vector<payments::IssuedReceipt> FromStored(const std::vector<event::StoredReceipt> &stored)
+{
+    std::vector<payments::IssuedReceipt> issued;
+    for (const event::StoredReceipt &r : stored) {
+        payments::IssuedReceipt receipt{r.number,   r.issued,      r.sponsor,     r.name, r.cents,
+                                        r.firstDay, r.lastDay,     r.collective,  {},     r.replaces,
+                                        r.pdf,      r.cancelledOn, r.cancelReason};
+        for (const event::StoredReceiptGift &gift : r.covers)
+            receipt.covers.push_back({gift.key, gift.occurrence, gift.sponsor});
+        issued.push_back(std::move(receipt));
+    }
+    return issued;
+}
+
+std::vector<event::StoredReceipt> ToStored(const std::vector<payments::IssuedReceipt> &issued)
+{
+    std::vector<event::StoredReceipt> stored;
+    for (const payments::IssuedReceipt &r : issued) {
+        event::StoredReceipt receipt{r.number,  r.issued,     r.sponsor,  r.name, r.total,       r.firstDay,
+                                     r.lastDay, r.collective, r.replaces, r.pdf,  r.cancelledOn, r.cancelReason,
+                                     {}};
+        for (const payments::GiftId &gift : r.covers)
+            receipt.covers.push_back({gift.key, gift.occurrence, gift.sponsor});
+        stored.push_back(std::move(receipt));
+    }
+    return stored;
+}
+
+QStringList ReceiptWarnings(const payments::Certifiable &due, const QStringList &withoutAddress)
+{
+    QStringList lines;
+    for (const payments::HeldBackGift &held : due.payerDiffers)
+        lines.append(QStringLiteral("Warnung: Zahler weicht vom Sponsor ab: %1 %2, %3 %4 € von \"%5\"; erst nach "
+                                    "Bestätigung im Zahlungsdialog bescheinigt.")
+                         .arg(held.sponsor)
+                         .arg(held.name, payments::ReceiptDate(held.gift.date),
+                              sponsoring::FormatCents(held.gift.amount), held.gift.payer));
+    for (const payments::HeldBackGift &held : due.unbalancedReversals)
+        lines.append(
+            QStringLiteral("Warnung: Rückbuchung ohne offene Zahlung: %1 %2, %3 %4 €; eine schon ausgestellte "
+                           "Zuwendungsbestätigung ist zu stornieren.")
+                .arg(held.sponsor)
+                .arg(held.name, payments::ReceiptDate(held.gift.date), sponsoring::FormatCents(held.gift.amount)));
+    for (const QString &sponsor : withoutAddress)
+        lines.append(QStringLiteral("Warnung: Keine Zuwendungsbestätigung für %1: Die Anschrift hat keine zwei Zeilen.")
+                         .arg(sponsor));
+    return lines;
+}
+
 } // namespace batch

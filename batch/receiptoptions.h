@@ -1,6 +1,13 @@
 #pragma once
 
+#include "event/eventdata.h"
+#include "payments/certifiable.h"
+#include "payments/receiptregister.h"
 #include "payments/receiptsettings.h"
+
+#include <QStringList>
+
+#include <vector>
 
 #include <QDate>
 #include <QString>
@@ -38,5 +45,12 @@ QString ReceiptUsageText();
 // The settings file given, read and checked (platform::FileOpenError when it cannot be read,
 // platform::ConversionError naming file, line and key for a wrong value); nothing without one.
 std::optional<payments::ReceiptSettings> ReadReceiptSettings(const ReceiptOptions &options);
+
+// The register as the event keeps it, and back.
+std::vector<payments::IssuedReceipt> FromStored(const std::vector<event::StoredReceipt> &stored);
+std::vector<event::StoredReceipt> ToStored(const std::vector<payments::IssuedReceipt> &issued);
+
+// "Warnung: …" lines for what is held back or left out when receipts are issued.
+QStringList ReceiptWarnings(const payments::Certifiable &due, const QStringList &withoutAddress);
 
 } // namespace batch

@@ -37,7 +37,8 @@ inline constexpr qint32 EventApplicationId = 0x53504C46; // "SPLF"
 // last, with its step in the list of upgrades (eventfile.cpp).
 enum EventSchema : int {
     SchemaFirst = 1,
-    SchemaEnd // not a version: one past the latest
+    SchemaDonationReceipts, // the register of issued donation receipts
+    SchemaEnd               // not a version: one past the latest
 };
 inline constexpr int EventSchemaVersion = SchemaEnd - 1;
 inline constexpr QStringView EventFileSuffix = u".sponsorenlauf";
@@ -103,6 +104,13 @@ public:
     // Replaces the manual assignment of one booking; no shares removes it.
     void setAssignment(const QString &key, int occurrence, const std::vector<StoredShare> &shares);
 
+    // Donation receipts: records the newly issued ones after the others (as one change); a file
+    // older than SchemaDonationReceipts is refused (EventWriteError) and reads no receipts.
+    void addReceipts(const std::vector<StoredReceipt> &receipts);
+    // Marks a receipt cancelled, on day and for reason; one that does not exist or is
+    // cancelled already is refused.
+    void cancelReceipt(const QString &number, const QDate &day, const QString &reason);
+
     // The event day: lap files that grow while the event is open. Replaces a lap file's bytes
     // (lines taken from a watched station, a lap typed by hand or taken back) together with
     // where its watch stands and when it last delivered, in one transaction.
@@ -155,6 +163,7 @@ private:
     };
     std::vector<StoredRow> readStoredRows(const char *table, bool withBytes);
     void readAssignments(EventContents &contents);
+    void readReceipts(EventContents &contents);
     void leaveOutDamaged(EventContents &contents, const std::vector<std::pair<StoredKind, QByteArray>> &sums);
     void close();
 

@@ -10,6 +10,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,7 @@ class TestPaymentOptions : public QObject {
 private Q_SLOTS:
     void keptInTheEventAndUsedAgain();
     void assignedByHand();
+    void receiptsIssuedOnce();
     void refused_data();
     void refused();
     void storedPayee_data();
@@ -275,6 +277,78 @@ void TestPaymentOptions::storedPayee()
         QVERIFY2(result.err.split(u'\n').contains(message), qPrintable(result.err));
         QCOMPARE(result.status, batch::ExitFailed);
         QVERIFY(!QFile::exists(letters));
+    }
+}
+
+// Issuing records every receipt in the event: a second run finds nothing due and writes no PDF;
+// the register lists what was issued.
+void TestPaymentOptions::receiptsIssuedOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto path = [&dir](const QString &name) { return dir.filePath(name); };
+    const auto writeFile = [](const QString &file, const QByteArray &bytes) {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            qFatal("cannot write fixture %s", qPrintable(file));
+        return file;
+    };
+    const QString sponsors =
+        writeFile(path(u"sponsoren-anschrift.csv"_s),
+                  "Nr;Sponsor;Festbetrag;Anschrift\n1;Hans M\xC3\xBCller;46,00;\"Hauptstr. 1\n12345 Stadt\"\n");
+    const QString settings =
+        writeFile(path(u"verein.ini"_s),
+                  "Aussteller = F\xC3\xB6rderverein e.V.\\nSchulweg 1\\n12345 Stadt\nFinanzamt = Stadt\n"
+                  "Steuernummer = 12/345/67890\nFreistellungsbescheid = 14.03.2021\n"
+                  "Veranlagungszeitraum = 2019\nZwecke = der Erziehung\n"
+                  "MitgliedsbeitraegeAbziehbar = nein\nOrt = Stadt\nUnterzeichner = Erika Muster\n");
+    const QString event = path(u"fest.sponsorenlauf"_s);
+    auto result = runBatch({u"--new-event"_s, event, u"--event-code"_s, u"K7Q2"_s, u"--sponsors"_s, sponsors,
+                            u"--bank-statement"_s, data(u"payments/sparkasse.csv"_s), u"--receipt-settings"_s, settings,
+                            data(u"event/station1.txt"_s)});
+    QCOMPARE(testsupport::withoutWarnings(result.err), QString());
+    QCOMPARE(result.status, 0);
+
+    const QString first = path(u"bestaetigungen.pdf"_s);
+    const QString csv = path(u"zuwendungen.csv"_s);
+    // The notice is five years and a day old on the day asked for.
+    result = runBatch({u"--event"_s, event, u"--issue-receipts"_s, first, u"--receipt-date"_s, u"2026-03-15"_s});
+    QCOMPARE(result.err,
+             u"Der Freistellungsbescheid vom 14.03.2021 ist am 15.03.2026 älter als fünf Jahre; dafür darf "
+             "keine Zuwendungsbestätigung mehr ausgestellt werden.\n"_s);
+    QCOMPARE(result.status, 1);
+    QVERIFY(!QFile::exists(first));
+
+    result = runBatch({u"--event"_s, event, u"--issue-receipts"_s, first, u"--receipt-date"_s, u"2024-04-02"_s,
+                       u"--receipt-register"_s, csv});
+    QCOMPARE(testsupport::withoutWarnings(result.err), QString());
+    QCOMPARE(result.status, 0);
+    QVERIFY(readAll(first).startsWith("%PDF"));
+    QCOMPARE(readAll(csv),
+             "\xEF\xBB\xBFNr;Datum;Sponsornummer;Sponsor;Betrag;Zeitraum;Art;Storniert;Grund\r\n"
+             "2024-0001;02.04.2024;1;Hans M\xC3\xBCller;46,00;08.03.2024;Einzelbest\xC3\xA4tigung;;\r\n"_ba);
+    {
+        event::EventFile file(event, event::EventFile::Access::ReadOnly);
+        const event::EventContents contents = file.read(false);
+        QCOMPARE(contents.receipts.size(), std::size_t(1));
+        QVERIFY(contents.receipts.front().pdf.startsWith("%PDF"));
+        QCOMPARE(contents.receipts.front().covers.size(), std::size_t(1));
+    }
+
+    const QString second = path(u"nochmal.pdf"_s);
+    result = runBatch({u"--event"_s, event, u"--issue-receipts"_s, second, u"--receipt-date"_s, u"2024-04-03"_s});
+    QCOMPARE(result.err,
+             u"Keine neuen Zuwendungsbestätigungen: alle eingegangenen Zahlungen sind bereits bestätigt.\n"_s);
+    QCOMPARE(result.status, 0);
+    QVERIFY(!QFile::exists(second));
+
+    // Refused while a window has the event open; nothing is issued then.
+    {
+        event::EventLock lock(event);
+        result = runBatch({u"--event"_s, event, u"--issue-receipts"_s, second});
+        QCOMPARE(result.status, 1);
+        QVERIFY2(result.err.contains(u"bereits in einem anderen Fenster geöffnet"_s), qPrintable(result.err));
+        QVERIFY(!QFile::exists(second));
     }
 }
 
