@@ -6,6 +6,7 @@
 #include "event/eventlock.h"
 #include "payments/bookings.h"
 #include "payments/statementfile.h"
+#include "platform/errors.h"
 #include "tests/support/batchrunner.h"
 #include "tests/support/testsupport.h"
 
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 using testsupport::readAll;
@@ -62,6 +65,7 @@ private Q_SLOTS:
     void keptInTheEventAndUsedAgain();
     void assignedByHand();
     void receiptsIssuedOnce();
+    void receiptsAllOrNoneOnFullDisk();
     void refused_data();
     void refused();
     void storedPayee_data();
@@ -350,6 +354,64 @@ void TestPaymentOptions::receiptsIssuedOnce()
         QVERIFY2(result.err.contains(u"bereits in einem anderen Fenster geöffnet"_s), qPrintable(result.err));
         QVERIFY(!QFile::exists(second));
     }
+}
+
+// The disk holding the event fills while the receipts are recorded: the event stays as it was and
+// no PDF is put in place, so nothing counts as issued that the register does not hold.
+void TestPaymentOptions::receiptsAllOrNoneOnFullDisk()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto writeFile = [](const QString &file, const QByteArray &bytes) {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            qFatal("cannot write fixture %s", qPrintable(file));
+        return file;
+    };
+    const QString sponsors =
+        writeFile(dir.filePath(u"sponsoren.csv"_s),
+                  "Nr;Sponsor;Festbetrag;Anschrift\n1;Hans M\xC3\xBCller;46,00;\"Hauptstr. 1\n12345 "
+                  "Stadt\"\n");
+    const QString settings =
+        writeFile(dir.filePath(u"verein.ini"_s),
+                  "Aussteller = F\xC3\xB6rderverein e.V.\\nSchulweg 1\\n12345 Stadt\nFinanzamt = Stadt\n"
+                  "Steuernummer = 12/345/67890\nFreistellungsbescheid = 14.03.2021\n"
+                  "Veranlagungszeitraum = 2019\nZwecke = der Erziehung\n"
+                  "MitgliedsbeitraegeAbziehbar = nein\nOrt = Stadt\nUnterzeichner = Erika Muster\n");
+    const QString made = dir.filePath(u"fest.sponsorenlauf"_s);
+    QCOMPARE(runBatch({u"--new-event"_s, made, u"--event-code"_s, u"K7Q2"_s, u"--sponsors"_s, sponsors,
+                       u"--bank-statement"_s, data(u"payments/sparkasse.csv"_s), u"--receipt-settings"_s, settings,
+                       data(u"event/station1.txt"_s)})
+                 .status,
+             batch::ExitOk);
+    const QString folder = dir.filePath(u"klein"_s);
+    QVERIFY(QDir(dir.path()).mkdir(u"klein"_s));
+    const QString event = folder + u"/fest.sponsorenlauf"_s;
+    const QString pdf = dir.filePath(u"neu.pdf"_s);
+    const QByteArray bytes = readAll(made);
+    const QString result = testsupport::inChild([&]() -> QString {
+        // Room for the event as it is, not for the receipt's copy besides.
+        if (const std::optional<QString> error =
+                testsupport::mountSmallFileSystem(folder, int(bytes.size()) + 16 * 1024))
+            return u"skip: "_s + *error;
+        QFile copy(event);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
+            return u"skip: the event does not fit"_s;
+        copy.close();
+        const QStringList before = testsupport::snapshot(folder);
+        const auto run =
+            runBatch({u"--event"_s, event, u"--issue-receipts"_s, pdf, u"--receipt-date"_s, u"2024-04-02"_s});
+        QStringList out{QString::number(run.status)};
+        out << (run.err.contains(platform::systemErrorText(ENOSPC)) ? u"disk full"_s : run.err);
+        out << (readAll(event) == bytes ? u"event unchanged"_s : u"event changed"_s);
+        out << (testsupport::snapshot(folder) == before ? u"nothing beside"_s
+                                                        : testsupport::snapshot(folder).join(u','));
+        out << (QFile::exists(pdf) ? u"pdf written"_s : u"no pdf"_s);
+        return out.join(u'\n');
+    });
+    if (result.startsWith(u"skip: "_s))
+        QSKIP(qPrintable(result.mid(6)));
+    QCOMPARE(result, u"1\ndisk full\nevent unchanged\nnothing beside\nno pdf"_s);
 }
 
 QTEST_MAIN(TestPaymentOptions)
