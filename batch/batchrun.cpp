@@ -2,13 +2,20 @@
 
 #include "batch/fileguard.h"
 #include "batch/warnings.h"
+#include "documents/headless.h"
+#include "documents/receiptissue.h"
+#include "documents/receipts.h"
 #include "evaluation/laprule.h"
 #include "evaluation/lapvalidation.h"
 #include "evaluation/summaryreport.h"
+#include "event/eventfile.h"
+#include "event/eventlock.h"
 #include "laps/lapimport.h"
 #include "laps/laplisting.h"
 #include "output/protocolcsv.h"
 #include "output/textfile.h"
+#include "payments/certifiable.h"
+#include "payments/receiptregister.h"
 #include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/regional.h"
@@ -112,6 +119,7 @@ QString UsageText()
                           "%2"
                           "%3"
                           "%4"
+                          "%6"
                           "  --help               diese Hilfe ausgeben\n"
                           "  --version            die Version ausgeben\n"
                           "\n"
@@ -129,7 +137,8 @@ QString UsageText()
                           "\n"
                           "Exit-Status: 0 fertig, 1 Fehler beim Lesen, Auswerten oder Schreiben, 2 falscher Aufruf,\n"
                           "128 + N Abbruch durch das Signal N (SIGHUP, SIGINT, SIGTERM).\n")
-        .arg(SettlementUsageText(), DocumentUsageText(), EventUsageText(), PaymentUsageText(), PaymentNotesText());
+        .arg(SettlementUsageText(), DocumentUsageText(), EventUsageText(), PaymentUsageText(), PaymentNotesText(),
+             ReceiptUsageText());
 }
 
 Options ParseArguments(const QStringList &arguments)
@@ -154,6 +163,12 @@ Options ParseArguments(const QStringList &arguments)
             name = arg.left(eq);
             inlineValue = arg.mid(eq + 1);
         }
+        if (IsReceiptFlag(name)) {
+            if (inlineValue)
+                throw UsageError{QStringLiteral("Die Option %1 nimmt keinen Wert").arg(name)};
+            TakeReceiptFlag(name, options.receipts);
+            continue;
+        }
         if (name == QStringLiteral("--help") || name == QStringLiteral("--version")) {
             if (inlineValue)
                 throw UsageError{QStringLiteral("Die Option %1 nimmt keinen Wert").arg(name)};
@@ -170,7 +185,7 @@ Options ParseArguments(const QStringList &arguments)
             || name == QStringLiteral("--listing") || name == QStringLiteral("--summary")
             || name == QStringLiteral("--protocol");
         if (!known && !IsSettlementOption(name) && !IsDocumentOption(name) && !IsEventOption(name)
-            && !IsPaymentOption(name) && !IsClockOption(name))
+            && !IsPaymentOption(name) && !IsClockOption(name) && !IsReceiptOption(name))
             throw UsageError{QStringLiteral("Unbekannte Option: %1").arg(name)};
         QString value;
         if (inlineValue) {
@@ -190,6 +205,8 @@ Options ParseArguments(const QStringList &arguments)
             TakeEventOption(name, value, options.event);
         else if (IsPaymentOption(name))
             TakePaymentOption(name, value, options.payments);
+        else if (IsReceiptOption(name))
+            TakeReceiptOption(name, value, options.receipts);
         else if (name == QStringLiteral("--min-lap-seconds")) {
             options.minLapSeconds = parseSetting(name, value, 1, 600);
             options.minLapSecondsGiven = true;
@@ -213,9 +230,10 @@ Options ParseArguments(const QStringList &arguments)
     if (options.event.event.isEmpty())
         CheckClockOptions(options.clock, options.lapFiles);
     CheckPaymentsHaveEvent(options);
+    CheckReceiptOptions(options.receipts, options.event.event, options.event.newEvent);
     const bool anyOutput = !options.listing.isEmpty() || !options.summary.isEmpty() || !options.protocol.isEmpty()
         || options.settlement.anyOutput() || options.documents.anyOutput() || options.event.anyOutput()
-        || options.payments.anyOutput();
+        || options.payments.anyOutput() || options.receipts.anyOutput();
     if (options.suggestClockOffsets) {
         // Suggestions are read before a correction is chosen: nothing else is made with them.
         if (anyOutput)
@@ -392,8 +410,13 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         wanted.listing = !options.listing.isEmpty();
         wanted.summary = !options.summary.isEmpty();
         wanted.protocol = !options.protocol.isEmpty();
-        wanted.counts = options.settlement.anyOutput() || options.documents.anyOutput() || options.payments.anyOutput();
+        wanted.counts = options.settlement.anyOutput() || options.documents.anyOutput() || options.payments.anyOutput()
+            || options.receipts.anyOutput();
         documents::DocumentTexts texts;
+        // Issuing changes the event: a window that has it open would not see the receipts.
+        std::optional<event::EventLock> receiptLock;
+        if (!options.receipts.issue.isEmpty())
+            receiptLock.emplace(options.event.event);
         EventRun eventRun(options);
         for (const QString &line : eventRun.warnings())
             printText(err, line + u'\n');
@@ -413,6 +436,9 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
                 texts = eventRun.readTexts();
                 eventRun.readStatements();
                 eventRun.readCashPayments();
+                eventRun.readReceiptSettings();
+                if (eventRun.receiptSettings().simplifiedNote && options.documents.anyOutput())
+                    texts.donationNote = documents::SimplifiedDonationNote(eventRun.receiptSettings());
             },
             eventRun.recorder());
         endProgress();
@@ -441,6 +467,36 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
                                          : std::vector<std::unique_ptr<output::StagedFile>>();
         const auto documentFiles = StageDocumentOutputs(options.documents, texts, settlement,
                                                         eventRun.sponsorListLoaded(), ledger ? &*ledger : nullptr);
+        // Donation receipts: what is due, issued against the event's register.
+        std::vector<std::unique_ptr<output::StagedFile>> receiptFiles;
+        std::vector<event::StoredReceipt> newReceipts;
+        if (options.receipts.anyOutput()) {
+            std::vector<payments::IssuedReceipt> issued = FromStored(eventRun.storedReceipts());
+            if (!options.receipts.issue.isEmpty()) {
+                payments::CertifyRules rules;
+                if (session.sponsorList())
+                    rules.companies = payments::CompanySponsors(*session.sponsorList(), session.numberedNames());
+                rules.certified = payments::CertifiedGifts(issued);
+                const payments::Certifiable due = payments::WhatMayBeCertified(*ledger, rules);
+                const QDate issueDate = options.receipts.date.value_or(QDate::currentDate());
+                documents::IssuedBatch batch = [&] {
+                    const documents::HeadlessGui gui;
+                    return documents::IssueDueReceipts(due, issued, eventRun.receiptSettings(), issueDate);
+                }();
+                for (const QString &line : ReceiptWarnings(due, batch.withoutAddress))
+                    printText(err, line + u'\n');
+                if (batch.receipts.empty()) {
+                    printText(err, payments::NothingToCertifyText() + u'\n');
+                } else {
+                    receiptFiles.push_back(std::make_unique<output::StagedFile>(batch.pdf, options.receipts.issue));
+                    newReceipts = ToStored(batch.receipts);
+                    issued.insert(issued.end(), batch.receipts.begin(), batch.receipts.end());
+                }
+            }
+            if (!options.receipts.registerCsv.isEmpty())
+                receiptFiles.push_back(std::make_unique<output::StagedFile>(payments::EncodeReceiptRegister(issued),
+                                                                            options.receipts.registerCsv));
+        }
         // The documents' Qt start took the numeric format from the environment again.
         std::setlocale(LC_NUMERIC, "C");
         eventRun.stage(texts);
@@ -455,9 +511,17 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         }
         std::vector<output::StagedFile *> all;
         using Staged = std::vector<std::unique_ptr<output::StagedFile>>;
-        for (const Staged *files : {&std::as_const(staged), &settlementFiles, &paymentFiles, &documentFiles}) {
+        for (const Staged *files :
+             {&std::as_const(staged), &settlementFiles, &paymentFiles, &documentFiles, &std::as_const(receiptFiles)}) {
             for (const auto &file : *files)
                 all.push_back(file.get());
+        }
+        // The receipts are recorded before their PDF is put in place: one recorded but not written
+        // can be written again from its stored copy, one written but not recorded would be issued
+        // twice. One transaction: all of them or none.
+        if (!newReceipts.empty()) {
+            event::EventFile file(options.event.event, event::EventFile::Access::ReadWrite);
+            file.addReceipts(newReceipts);
         }
         // The new event is a new file: taken away again if the outputs cannot all be replaced.
         eventRun.commit();

@@ -4,6 +4,7 @@
 #include "batch/documentoptions.h"
 #include "batch/eventoptions.h"
 #include "batch/paymentoptions.h"
+#include "batch/receiptoptions.h"
 #include "batch/settlementoptions.h"
 #include "laps/lapimport.h"
 #include "laps/laptable.h"
@@ -39,6 +40,7 @@ struct Options {
     EventOptions event;
     PaymentOptions payments;
     bool suggestClockOffsets = false; // instead of every other output
+    ReceiptOptions receipts;
     bool help = false;
     bool version = false;
 };

@@ -233,6 +233,16 @@ void EventRun::readCashPayments()
         session_.addCashPayment(std::move(given));
 }
 
+void EventRun::readReceiptSettings()
+{
+    if (std::optional<payments::ReceiptSettings> given = ReadReceiptSettings(options_.receipts))
+        receiptSettings_ = std::move(*given);
+    else if (read_ && (options_.receipts.anyOutput() || options_.receipts.simplifiedNote))
+        receiptSettings_ = payments::FromEventSettings(read_->settings);
+    if (options_.receipts.simplifiedNote)
+        receiptSettings_.simplifiedNote = true;
+}
+
 void EventRun::stage(const documents::DocumentTexts &texts)
 {
     if (!new_)
@@ -261,6 +271,15 @@ void EventRun::stage(const documents::DocumentTexts &texts)
     }
     if (!texts.payeeAddress.isEmpty())
         file.setSetting(event::keys::PayeeAddress, texts.payeeAddress);
+    // The club's data of a settings file replaces the event's whole: what the file leaves out
+    // is not kept.
+    if (!options_.receipts.settingsFile.isEmpty() || options_.receipts.simplifiedNote) {
+        for (const QString &key : payments::ReceiptEventKeys())
+            file.removeSetting(key);
+        const QMap<QString, QString> receipt = payments::ToEventSettings(receiptSettings_);
+        for (auto it = receipt.constBegin(); it != receipt.constEnd(); ++it)
+            file.setSetting(it.key(), it.value());
+    }
     file.addSponsorNumbers(session_.sponsorNumbers());
     if (read_) {
         for (event::StoredFile stored : read_->statements)
@@ -271,6 +290,9 @@ void EventRun::stage(const documents::DocumentTexts &texts)
             else
                 file.setAssignment(assignment.key, assignment.occurrence, assignment.shares);
         }
+        // What was certified stays certified in the new event.
+        if (!read_->receipts.empty())
+            file.addReceipts(read_->receipts);
     }
     for (event::StoredFile stored : givenStatements_)
         file.addStatement(stored);

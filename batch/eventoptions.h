@@ -6,6 +6,7 @@
 #include "laps/lapimport.h"
 #include "payments/eventledger.h"
 #include "payments/matching.h"
+#include "payments/receiptsettings.h"
 #include "session/eventsession.h"
 
 #include <QString>
@@ -79,6 +80,15 @@ public:
     // checked against the event's sponsor numbers, so after readLists). The session holds them
     // from then on, and the new event keeps them all.
     void readCashPayments();
+    // The club's data for donation receipts: the settings file given, else the event's. The
+    // simplified note of the letters is on when the command line or the event says so.
+    void readReceiptSettings();
+    const payments::ReceiptSettings &receiptSettings() const { return receiptSettings_; }
+    // The donation receipts the read event records; none without one.
+    std::vector<event::StoredReceipt> storedReceipts() const
+    {
+        return read_ ? read_->receipts : std::vector<event::StoredReceipt>();
+    }
     // "Warnung: …" lines for the stored files of the read event left out as damaged.
     QStringList warnings() const;
     // Whether the run has an event, read or new, whose code and numbers stay.
@@ -103,6 +113,7 @@ private:
     std::unique_ptr<event::NewEventFile> new_;
     session::EventSession session_;
     std::vector<event::StoredFile> givenStatements_;
+    payments::ReceiptSettings receiptSettings_;
     std::string tempNoted_;
     bool committed_ = false;
 };

@@ -31,7 +31,7 @@ QStringList InputFiles(const Options &options)
     QStringList inputs = options.lapFiles;
     for (const QString *list : {&options.event.event, &options.settlement.participants, &options.settlement.sponsors,
                                 &options.documents.letterTextFile, &options.documents.zeroLetterTextFile,
-                                &options.documents.reminderTextFile}) {
+                                &options.documents.reminderTextFile, &options.receipts.settingsFile}) {
         if (!list->isEmpty())
             inputs.append(*list);
     }
@@ -74,7 +74,8 @@ QStringList OutputFiles(const Options &options)
     }
     for (const QString *file : {&options.settlement.workbook, &options.documents.certificates,
                                 &options.documents.letters, &options.documents.reminders, &options.documents.cashLists,
-                                &options.payments.workbook, &options.event.newEvent}) {
+                                &options.payments.workbook, &options.event.newEvent, &options.receipts.issue,
+                                &options.receipts.registerCsv}) {
         if (!file->isEmpty())
             outputs.append(*file);
     }

@@ -41,6 +41,15 @@ struct DocumentTexts {
     QString payeeAddress = {};
     // The account the sponsors pay into; the payment code needs it.
     std::optional<payments::PayeeAccount> payee = std::nullopt;
+    // The simplified proof of a donation (§ 50 Abs. 4 EStDV), printed below the closing text of
+    // every sponsor letter of at most 300 €; empty: none.
+    QString donationNote = {};
 };
+
+// The largest total of a letter that carries the simplified proof of a donation.
+inline constexpr qint64 SimplifiedProofLimitCents = 30000;
+
+// The long German form of a date, "3. Juni 2026", independent of the user's locale.
+QString GermanDate(const QDate &date);
 
 } // namespace documents

@@ -351,6 +351,15 @@ std::vector<Block> bodyBlocks(PdfDocument &pdf, const DocumentTexts &texts, cons
         else
             text(line, DocumentFont(kBodyPoints));
     }
+    qint64 sum = 0;
+    for (const PledgeLine &pledge : letter.pledges)
+        sum += pledge.amountCents;
+    // Above 300 € the tax office wants a receipt; the note would then mislead.
+    if (kind == LetterKind::Settlement && !texts.donationNote.isEmpty() && sum > 0
+        && sum <= SimplifiedProofLimitCents) {
+        space(6);
+        text(texts.donationNote, DocumentFont(8.5));
+    }
     return blocks;
 }
 

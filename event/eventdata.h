@@ -94,6 +94,32 @@ struct StoredCashPayment {
     friend bool operator==(const StoredCashPayment &, const StoredCashPayment &) = default;
 };
 
+// One payment a donation receipt covers: a sponsor's share of a booking.
+struct StoredReceiptGift {
+    QString key;
+    int occurrence = 0;
+    int sponsor = 0;
+    friend bool operator==(const StoredReceiptGift &, const StoredReceiptGift &) = default;
+};
+
+// A donation receipt the club issued, with the PDF of its copy; cancelled ones stay.
+struct StoredReceipt {
+    QString number;
+    QDate issued;
+    int sponsor = 0;
+    QString name;
+    qint64 cents = 0;
+    QDate firstDay;
+    QDate lastDay;
+    bool collective = false;
+    QString replaces;
+    QByteArray pdf;
+    QDate cancelledOn; // null: valid
+    QString cancelReason;
+    std::vector<StoredReceiptGift> covers;
+    friend bool operator==(const StoredReceipt &, const StoredReceipt &) = default;
+};
+
 // The keys of the event's settings and texts. A text not set is absent, so a front end can
 // tell it from one set to be empty; later texts are added as keys, not as a new schema.
 namespace keys {
@@ -131,6 +157,7 @@ struct EventContents {
     std::vector<StoredFile> statements;          // bank statements, in the order read
     std::vector<StoredAssignment> assignments;   // by key, then occurrence
     std::vector<StoredCashPayment> cashPayments; // in the order entered (by id)
+    std::vector<StoredReceipt> receipts;         // donation receipts in the order issued
     // Stored files left out above because their bytes are damaged; found only when the
     // contents are read with their bytes. In the order lap files, lists, statements.
     std::vector<DamagedFile> damaged;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -136,6 +137,31 @@ const std::vector<SchemaStep> &schemaSteps()
     static const std::vector<SchemaStep> steps = {
         {SchemaCash, CashSql},
         {SchemaLapFileChunks, LapFileChunksSql},
+        {SchemaDonationReceipts, R"sql(
+CREATE TABLE donation_receipt (
+    number TEXT PRIMARY KEY,
+    position INTEGER NOT NULL UNIQUE,
+    issued_on TEXT NOT NULL,
+    sponsor_number INTEGER NOT NULL CHECK (sponsor_number BETWEEN 1 AND 9999),
+    sponsor_name TEXT NOT NULL,
+    cents INTEGER NOT NULL CHECK (cents > 0),
+    first_day TEXT NOT NULL,
+    last_day TEXT NOT NULL,
+    collective INTEGER NOT NULL CHECK (collective IN (0, 1)),
+    replaces TEXT NOT NULL,
+    pdf BLOB NOT NULL,
+    checksum BLOB NOT NULL,
+    cancelled_on TEXT,
+    cancel_reason TEXT NOT NULL
+);
+CREATE TABLE donation_receipt_gift (
+    number TEXT NOT NULL REFERENCES donation_receipt (number),
+    booking_key TEXT NOT NULL,
+    occurrence INTEGER NOT NULL CHECK (occurrence >= 0),
+    sponsor_number INTEGER NOT NULL CHECK (sponsor_number BETWEEN 1 AND 9999),
+    PRIMARY KEY (number, booking_key, occurrence, sponsor_number)
+);
+)sql"},
     };
     return steps;
 }
@@ -758,6 +784,8 @@ EventContents EventFile::read(bool withBytes)
         readAssignments(contents);
         if (version_ >= SchemaCash)
             readCashPayments(contents);
+        if (version_ >= SchemaDonationReceipts)
+            readReceipts(contents);
     } catch (const sql::Error &error) {
         failRead(error);
     }
@@ -958,6 +986,104 @@ void EventFile::addStatement(StoredFile &file)
         insert.bind(1, file.name).bind(2, file.path).bindBlob(3, file.bytes).bindBlob(4, sum);
         insert.bind(5, timeText(file.storedAt)).run();
         file.id = db_->lastInsertId();
+    });
+}
+
+void EventFile::readReceipts(EventContents &contents)
+{
+    const auto day = [this](const QString &text) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (!date.isValid())
+            damaged();
+        return date;
+    };
+    sql::Statement rows(*db_,
+                        "SELECT number, issued_on, sponsor_number, sponsor_name, cents, first_day, last_day, "
+                        "collective, replaces, pdf, checksum, cancelled_on, cancel_reason FROM donation_receipt "
+                        "ORDER BY position");
+    QHash<QString, std::size_t> index;
+    while (rows.step()) {
+        StoredReceipt receipt;
+        receipt.number = rows.text(0);
+        receipt.issued = day(rows.text(1));
+        receipt.sponsor = int(rows.int64(2));
+        receipt.name = rows.text(3);
+        receipt.cents = rows.int64(4);
+        receipt.firstDay = day(rows.text(5));
+        receipt.lastDay = day(rows.text(6));
+        receipt.collective = rows.int64(7) != 0;
+        receipt.replaces = rows.text(8);
+        receipt.pdf = rows.blob(9);
+        // The copy the club must keep: a changed byte is a damaged file, not a receipt to hand out.
+        if (checksum(receipt.pdf) != rows.blob(10))
+            damaged();
+        if (!rows.isNull(11))
+            receipt.cancelledOn = day(rows.text(11));
+        receipt.cancelReason = rows.text(12);
+        index.insert(receipt.number, contents.receipts.size());
+        contents.receipts.push_back(std::move(receipt));
+    }
+    sql::Statement gifts(*db_,
+                         "SELECT number, booking_key, occurrence, sponsor_number FROM donation_receipt_gift "
+                         "ORDER BY number, booking_key, occurrence, sponsor_number");
+    while (gifts.step()) {
+        const auto it = index.constFind(gifts.text(0));
+        const qint64 occurrence = gifts.int64(2);
+        if (it == index.constEnd() || occurrence > std::numeric_limits<int>::max())
+            damaged();
+        contents.receipts[*it].covers.push_back({gifts.text(1), int(occurrence), int(gifts.int64(3))});
+    }
+}
+
+void EventFile::addReceipts(const std::vector<StoredReceipt> &receipts)
+{
+    if (version_ < SchemaDonationReceipts)
+        throw EventWriteError(QStringLiteral("Die Veranstaltung \"%1\" hat ein älteres Format ohne Verzeichnis der "
+                                             "Zuwendungsbestätigungen; bitte einmal im Programm öffnen, damit es "
+                                             "sie umstellt.")
+                                  .arg(path_));
+    write([&] {
+        qint64 position = db_->queryInt("SELECT COALESCE(MAX(position), 0) FROM donation_receipt");
+        sql::Statement insert(*db_,
+                              "INSERT INTO donation_receipt (number, position, issued_on, sponsor_number, "
+                              "sponsor_name, cents, first_day, last_day, collective, replaces, pdf, checksum, "
+                              "cancelled_on, cancel_reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        sql::Statement gift(*db_,
+                            "INSERT INTO donation_receipt_gift (number, booking_key, occurrence, "
+                            "sponsor_number) VALUES (?, ?, ?, ?)");
+        for (const StoredReceipt &receipt : receipts) {
+            const QByteArray sum = checksum(receipt.pdf);
+            insert.reset();
+            insert.bind(1, receipt.number).bind(2, ++position).bind(3, receipt.issued.toString(Qt::ISODate));
+            insert.bind(4, qint64(receipt.sponsor)).bind(5, receipt.name).bind(6, receipt.cents);
+            insert.bind(7, receipt.firstDay.toString(Qt::ISODate)).bind(8, receipt.lastDay.toString(Qt::ISODate));
+            insert.bind(9, qint64(receipt.collective ? 1 : 0)).bind(10, receipt.replaces);
+            insert.bindBlob(11, receipt.pdf).bindBlob(12, sum);
+            if (receipt.cancelledOn.isValid())
+                insert.bind(13, receipt.cancelledOn.toString(Qt::ISODate));
+            else
+                insert.bindNull(13);
+            insert.bind(14, receipt.cancelReason).run();
+            for (const StoredReceiptGift &covered : receipt.covers) {
+                gift.reset();
+                gift.bind(1, receipt.number).bind(2, covered.key).bind(3, qint64(covered.occurrence));
+                gift.bind(4, qint64(covered.sponsor)).run();
+            }
+        }
+    });
+}
+
+void EventFile::cancelReceipt(const QString &number, const QDate &day, const QString &reason)
+{
+    write([&] {
+        sql::Statement cancel(*db_,
+                              "UPDATE donation_receipt SET cancelled_on = ?, cancel_reason = ? "
+                              "WHERE number = ? AND cancelled_on IS NULL");
+        cancel.bind(1, day.toString(Qt::ISODate)).bind(2, reason).bind(3, number).run();
+        if (db_->queryInt("SELECT changes()") != 1)
+            throw EventWriteError(QStringLiteral("Die Zuwendungsbestätigung Nr. %1 gibt es nicht oder sie ist schon "
+                                                 "storniert.")
+                                      .arg(number));
     });
 }
 

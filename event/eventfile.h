@@ -37,9 +37,10 @@ inline constexpr qint32 EventApplicationId = 0x53504C46; // "SPLF"
 // last, with its step in the list of upgrades (eventfile.cpp).
 enum EventSchema : int {
     SchemaFirst = 1,
-    SchemaCash,          // cash entries and bookings marked as no sponsor payment
-    SchemaLapFileChunks, // a watched station's takes stored as appended chunks
-    SchemaEnd            // not a version: one past the latest
+    SchemaCash,             // cash entries and bookings marked as no sponsor payment
+    SchemaLapFileChunks,    // a watched station's takes stored as appended chunks
+    SchemaDonationReceipts, // the register of issued donation receipts
+    SchemaEnd               // not a version: one past the latest
 };
 inline constexpr int EventSchemaVersion = SchemaEnd - 1;
 inline constexpr QStringView EventFileSuffix = u".sponsorenlauf";
@@ -113,6 +114,13 @@ public:
     // Takes a cash entry out; an id naming none is refused.
     void removeCashPayment(qint64 id);
 
+    // Donation receipts: records the newly issued ones after the others (as one change); a file
+    // older than SchemaDonationReceipts is refused (EventWriteError) and reads no receipts.
+    void addReceipts(const std::vector<StoredReceipt> &receipts);
+    // Marks a receipt cancelled, on day and for reason; one that does not exist or is
+    // cancelled already is refused.
+    void cancelReceipt(const QString &number, const QDate &day, const QString &reason);
+
     // The event day: lap files that grow while the event is open. Replaces a lap file's bytes
     // (lines taken from a watched station, a lap typed by hand or taken back) together with
     // where its watch stands and when it last delivered, in one transaction.
@@ -176,6 +184,7 @@ private:
     std::vector<StoredRow> readStoredRows(const char *table, bool withBytes);
     void readAssignments(EventContents &contents);
     void readCashPayments(EventContents &contents);
+    void readReceipts(EventContents &contents);
     void leaveOutDamaged(EventContents &contents,
                          const std::vector<std::pair<StoredKind, std::vector<CheckedPart>>> &sums);
     // Appends the chunks of lap file id to bytes, with their checksums to parts.

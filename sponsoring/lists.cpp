@@ -197,7 +197,7 @@ SponsorList ReadSponsorList(QByteArrayView bytes, const QString &path)
     const QString text = withPath(path, [&] { return DecodeListBytes(bytes); });
     SponsorList list;
     list.path = path;
-    qsizetype nr = -1, sponsor = -1, perLap = -1, fixed = -1, cap = -1, address = -1;
+    qsizetype nr = -1, sponsor = -1, perLap = -1, fixed = -1, cap = -1, address = -1, kind = -1;
     const ListTable table = withPath(path, [&] {
         return ReadListRecords(text, [&](const ListTable &header, const ListRecord *record) {
             if (!record) {
@@ -207,6 +207,7 @@ SponsorList ReadSponsorList(QByteArrayView bytes, const QString &path)
                 fixed = header.column(u"Festbetrag");
                 cap = header.column(u"Höchstbetrag");
                 address = header.column(u"Anschrift");
+                kind = header.column(u"Art");
                 return;
             }
             const Where where = at(path, *record);
@@ -223,6 +224,13 @@ SponsorList ReadSponsorList(QByteArrayView bytes, const QString &path)
                 p.cap = parseAmount(capText, u"Höchstbetrag", where);
             p.address = record->field(address);
             requireAddress(p.address, where);
+            if (const QString kindText = record->field(kind).trimmed(); !kindText.isEmpty()) {
+                if (kindText.compare(u"Firma", Qt::CaseInsensitive) != 0)
+                    failValue(QStringLiteral("In Spalte \"Art\" steht \"%1\"; erlaubt ist nur \"Firma\" (oder nichts).")
+                                  .arg(kindText),
+                              where);
+                p.company = true;
+            }
             list.pledges.push_back(std::move(p));
         });
     });

@@ -33,6 +33,9 @@ struct Pledge {
     std::optional<Cents> cap;
     // Lines of the address separated by LF; empty when the list has no Anschrift.
     QString address;
+    // Column "Art" says "Firma": a company that sponsors for advertising gets an invoice, never
+    // a donation receipt.
+    bool company = false;
     qint64 line = 0;
 };
 

@@ -176,7 +176,8 @@ private Q_SLOTS:
         }
         for (const char16_t *option :
              {u"--reminder-text-file", u"--reminder-date", u"--payee-address", u"--reminders", u"--payments",
-              u"--letter-text-file", u"--zero-letter-text-file", u"--help", u"--version"})
+              u"--letter-text-file", u"--zero-letter-text-file", u"--receipt-settings", u"--issue-receipts",
+              u"--receipt-date", u"--receipt-register", u"--simplified-receipt-note", u"--help", u"--version"})
             QVERIFY2(options.contains(QString::fromUtf16(option)), qPrintable(QString::fromUtf16(option)));
         // The note on payments is a paragraph among the notes, not part of an option.
         const qsizetype note =

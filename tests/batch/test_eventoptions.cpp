@@ -4,6 +4,7 @@
 #include "batch/batchrun.h"
 #include "event/eventfile.h"
 #include "event/eventlock.h"
+#include "payments/receiptsettings.h"
 #include "platform/errors.h"
 #include "tests/support/batchrunner.h"
 #include "tests/support/testsupport.h"
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void readOnlyAndOpenInAWindow();
     void olderVersion();
     void damagedStoredFile();
+    void receiptSettingsKept();
 };
 
 // The plain run, the same run keeping a new event, and a run of that event alone after every
@@ -294,6 +296,27 @@ void TestEventOptions::refused_data()
     QTest::newRow("an event that is no event")
         << QStringList{u"--event"_s, u"%S"_s, u"--new-event"_s, u"%D/neu.sponsorenlauf"_s} << 1
         << u"Die Datei \"%S\" ist keine Veranstaltung."_s;
+    QTest::newRow("receipt settings with a wrong key")
+        << QStringList{u"--receipt-settings"_s, u"%D/verein.ini"_s, u"--new-event"_s, u"%D/neu.sponsorenlauf"_s,
+                       u"%S"_s}
+        << 1
+        << u"In \"%D/verein.ini\", Zeile 2: Freistellungsbescheid: \"2024-03-14\" ist kein Datum der Form TT.MM.JJJJ."_s;
+    QTest::newRow("receipts without an event")
+        << QStringList{u"--issue-receipts"_s, u"%D/neu.pdf"_s, u"%S"_s} << 2
+        << u"sponsorenlauf-batch: Die Option --issue-receipts braucht eine Veranstaltung (--event), in der die "
+           "Zuwendungsbestätigungen verzeichnet sind"_s;
+    QTest::newRow("receipt date alone")
+        << QStringList{u"--event"_s,    u"%D/gut.sponsorenlauf"_s, u"--receipt-date"_s,
+                       u"2026-07-01"_s, u"--receipt-register"_s,   u"%D/z.csv"_s}
+        << 2 << u"sponsorenlauf-batch: Die Option --receipt-date gilt nur zusammen mit --issue-receipts"_s;
+    QTest::newRow("receipt date in German")
+        << QStringList{u"--event"_s,    u"%D/gut.sponsorenlauf"_s, u"--receipt-date"_s,
+                       u"01.07.2026"_s, u"--issue-receipts"_s,     u"%D/neu.pdf"_s}
+        << 2 << u"sponsorenlauf-batch: Ungültiger Wert für --receipt-date: \"01.07.2026\" (erwartet JJJJ-MM-TT)"_s;
+    QTest::newRow("issuing into a new event")
+        << QStringList{u"--event"_s,    u"%D/gut.sponsorenlauf"_s, u"--issue-receipts"_s,
+                       u"%D/neu.pdf"_s, u"--new-event"_s,          u"%D/neu.sponsorenlauf"_s}
+        << 2 << u"sponsorenlauf-batch: Die Option --issue-receipts gilt nicht zusammen mit --new-event"_s;
 }
 
 void TestEventOptions::refused()
@@ -304,6 +327,7 @@ void TestEventOptions::refused()
     Fixture f;
     writeFile(f.path(u"alt.sponsorenlauf"_s), "alt");
     writeFile(f.path(u"schlecht.txt"_s), "0001   10:00:00   A\r\n00x1   10:00:00   A\r\n");
+    writeFile(f.path(u"verein.ini"_s), "[Zuwendungen]\nFreistellungsbescheid = 2024-03-14\n");
     QCOMPARE(run({u"--new-event"_s, f.path(u"gut.sponsorenlauf"_s), f.station2}).status, 0);
     const auto expand = [&f](QString text) { return text.replace(u"%D"_s, f.dir.path()).replace(u"%S"_s, f.station1); };
     for (QString &argument : arguments)
@@ -399,6 +423,45 @@ void TestEventOptions::damagedStoredFile()
                  + alone.err);
     QCOMPARE(result.out, alone.out);
     QCOMPARE(testsupport::snapshot(f.dir.path()), before);
+}
+
+// The club's data for receipts is stored by --new-event and kept by a new event made from it; a
+// settings file given replaces it whole.
+void TestEventOptions::receiptSettingsKept()
+{
+    Fixture f;
+    const QByteArray ini = "# Verein\n[Zuwendungen]\nAussteller = F\xC3\xB6rderverein e.V.\\nSchulweg 1\\n12345 Stadt\n"
+                           "Finanzamt = Stadt\nSteuernummer = 12/345/67890\nFeststellung60a = 01.02.2025\n"
+                           "Zwecke = der Erziehung\nMitgliedsbeitraegeAbziehbar = ja\nOrt = Stadt\n"
+                           "Unterzeichner = Erika Muster, Kassenwartin\n";
+    const QString settings = writeFile(f.path(u"verein.ini"_s), ini);
+    const QString first = f.path(u"erste.sponsorenlauf"_s);
+    RunResult result = run({u"--new-event"_s, first, u"--receipt-settings"_s, settings, f.station1});
+    QCOMPARE(withoutWarnings(result.err), QString());
+    QCOMPARE(result.status, 0);
+    const payments::ReceiptSettings expected = payments::ParseReceiptSettings(ini, settings, f.dir.path());
+    QCOMPARE(expected.statusDetermination, QDate(2025, 2, 1));
+    const auto stored = [](const QString &path) {
+        event::EventFile file(path, event::EventFile::Access::ReadOnly);
+        return payments::FromEventSettings(file.read(false).settings);
+    };
+    QCOMPARE(stored(first), expected);
+
+    const QString second = f.path(u"zweite.sponsorenlauf"_s);
+    result = run({u"--event"_s, first, u"--new-event"_s, second, u"--simplified-receipt-note"_s});
+    QCOMPARE(withoutWarnings(result.err), QString());
+    QCOMPARE(result.status, 0);
+    payments::ReceiptSettings withNote = expected;
+    withNote.simplifiedNote = true;
+    QCOMPARE(stored(second), withNote);
+
+    writeFile(settings, "Ort = Anderswo\n");
+    const QString third = f.path(u"dritte.sponsorenlauf"_s);
+    result = run({u"--event"_s, second, u"--new-event"_s, third, u"--receipt-settings"_s, settings});
+    QCOMPARE(result.status, 0);
+    payments::ReceiptSettings replaced;
+    replaced.place = u"Anderswo"_s;
+    QCOMPARE(stored(third), replaced);
 }
 
 QTEST_GUILESS_MAIN(TestEventOptions)

@@ -6,14 +6,18 @@
 #include "event/eventlock.h"
 #include "payments/bookings.h"
 #include "payments/statementfile.h"
+#include "platform/errors.h"
 #include "tests/support/batchrunner.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 using testsupport::readAll;
@@ -62,6 +66,8 @@ private Q_SLOTS:
     void keptInTheEventAndUsedAgain();
     void assignedByHand();
     void cashPayments();
+    void receiptsIssuedOnce();
+    void receiptsAllOrNoneOnFullDisk();
     void refused_data();
     void refused();
     void storedPayee_data();
@@ -357,6 +363,136 @@ void TestPaymentOptions::storedPayee()
         QCOMPARE(result.status, batch::ExitFailed);
         QVERIFY(!QFile::exists(letters));
     }
+}
+
+// Issuing records every receipt in the event: a second run finds nothing due and writes no PDF;
+// the register lists what was issued.
+void TestPaymentOptions::receiptsIssuedOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto path = [&dir](const QString &name) { return dir.filePath(name); };
+    const auto writeFile = [](const QString &file, const QByteArray &bytes) {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            qFatal("cannot write fixture %s", qPrintable(file));
+        return file;
+    };
+    const QString sponsors =
+        writeFile(path(u"sponsoren-anschrift.csv"_s),
+                  "Nr;Sponsor;Festbetrag;Anschrift\n1;Hans M\xC3\xBCller;46,00;\"Hauptstr. 1\n12345 Stadt\"\n");
+    const QString settings =
+        writeFile(path(u"verein.ini"_s),
+                  "Aussteller = F\xC3\xB6rderverein e.V.\\nSchulweg 1\\n12345 Stadt\nFinanzamt = Stadt\n"
+                  "Steuernummer = 12/345/67890\nFreistellungsbescheid = 14.03.2021\n"
+                  "Veranlagungszeitraum = 2019\nZwecke = der Erziehung\n"
+                  "MitgliedsbeitraegeAbziehbar = nein\nOrt = Stadt\nUnterzeichner = Erika Muster\n");
+    const QString event = path(u"fest.sponsorenlauf"_s);
+    auto result = runBatch({u"--new-event"_s, event, u"--event-code"_s, u"K7Q2"_s, u"--sponsors"_s, sponsors,
+                            u"--bank-statement"_s, data(u"payments/sparkasse.csv"_s), u"--receipt-settings"_s, settings,
+                            data(u"event/station1.txt"_s)});
+    QCOMPARE(testsupport::withoutWarnings(result.err), QString());
+    QCOMPARE(result.status, 0);
+
+    const QString first = path(u"bestaetigungen.pdf"_s);
+    const QString csv = path(u"zuwendungen.csv"_s);
+    // The notice is five years and a day old on the day asked for.
+    result = runBatch({u"--event"_s, event, u"--issue-receipts"_s, first, u"--receipt-date"_s, u"2026-03-15"_s});
+    QCOMPARE(result.err,
+             u"Der Freistellungsbescheid vom 14.03.2021 ist am 15.03.2026 älter als fünf Jahre; dafür darf "
+             "keine Zuwendungsbestätigung mehr ausgestellt werden.\n"_s);
+    QCOMPARE(result.status, 1);
+    QVERIFY(!QFile::exists(first));
+
+    result = runBatch({u"--event"_s, event, u"--issue-receipts"_s, first, u"--receipt-date"_s, u"2024-04-02"_s,
+                       u"--receipt-register"_s, csv});
+    QCOMPARE(testsupport::withoutWarnings(result.err), QString());
+    QCOMPARE(result.status, 0);
+    QVERIFY(readAll(first).startsWith("%PDF"));
+    QCOMPARE(readAll(csv),
+             "\xEF\xBB\xBFNr;Datum;Sponsornummer;Sponsor;Betrag;Zeitraum;Art;Storniert;Grund\r\n"
+             "2024-0001;02.04.2024;1;Hans M\xC3\xBCller;46,00;08.03.2024;Einzelbest\xC3\xA4tigung;;\r\n"_ba);
+    {
+        event::EventFile file(event, event::EventFile::Access::ReadOnly);
+        const event::EventContents contents = file.read(false);
+        QCOMPARE(contents.receipts.size(), std::size_t(1));
+        QVERIFY(contents.receipts.front().pdf.startsWith("%PDF"));
+        QCOMPARE(contents.receipts.front().covers.size(), std::size_t(1));
+    }
+
+    const QString second = path(u"nochmal.pdf"_s);
+    result = runBatch({u"--event"_s, event, u"--issue-receipts"_s, second, u"--receipt-date"_s, u"2024-04-03"_s});
+    QCOMPARE(result.err,
+             u"Keine neuen Zuwendungsbestätigungen: alle eingegangenen Zahlungen sind bereits bestätigt.\n"_s);
+    QCOMPARE(result.status, 0);
+    QVERIFY(!QFile::exists(second));
+
+    // Refused while a window has the event open; nothing is issued then.
+    {
+        event::EventLock lock(event);
+        result = runBatch({u"--event"_s, event, u"--issue-receipts"_s, second});
+        QCOMPARE(result.status, 1);
+        QVERIFY2(result.err.contains(u"bereits in einem anderen Fenster geöffnet"_s), qPrintable(result.err));
+        QVERIFY(!QFile::exists(second));
+    }
+}
+
+// The disk holding the event fills while the receipts are recorded: the event stays as it was and
+// no PDF is put in place, so nothing counts as issued that the register does not hold.
+void TestPaymentOptions::receiptsAllOrNoneOnFullDisk()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto writeFile = [](const QString &file, const QByteArray &bytes) {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            qFatal("cannot write fixture %s", qPrintable(file));
+        return file;
+    };
+    const QString sponsors =
+        writeFile(dir.filePath(u"sponsoren.csv"_s),
+                  "Nr;Sponsor;Festbetrag;Anschrift\n1;Hans M\xC3\xBCller;46,00;\"Hauptstr. 1\n12345 "
+                  "Stadt\"\n");
+    const QString settings =
+        writeFile(dir.filePath(u"verein.ini"_s),
+                  "Aussteller = F\xC3\xB6rderverein e.V.\\nSchulweg 1\\n12345 Stadt\nFinanzamt = Stadt\n"
+                  "Steuernummer = 12/345/67890\nFreistellungsbescheid = 14.03.2021\n"
+                  "Veranlagungszeitraum = 2019\nZwecke = der Erziehung\n"
+                  "MitgliedsbeitraegeAbziehbar = nein\nOrt = Stadt\nUnterzeichner = Erika Muster\n");
+    const QString made = dir.filePath(u"fest.sponsorenlauf"_s);
+    QCOMPARE(runBatch({u"--new-event"_s, made, u"--event-code"_s, u"K7Q2"_s, u"--sponsors"_s, sponsors,
+                       u"--bank-statement"_s, data(u"payments/sparkasse.csv"_s), u"--receipt-settings"_s, settings,
+                       data(u"event/station1.txt"_s)})
+                 .status,
+             batch::ExitOk);
+    const QString folder = dir.filePath(u"klein"_s);
+    QVERIFY(QDir(dir.path()).mkdir(u"klein"_s));
+    const QString event = folder + u"/fest.sponsorenlauf"_s;
+    const QString pdf = dir.filePath(u"neu.pdf"_s);
+    const QByteArray bytes = readAll(made);
+    const QString result = testsupport::inChild([&]() -> QString {
+        // Room for the event as it is, not for the receipt's copy besides.
+        if (const std::optional<QString> error =
+                testsupport::mountSmallFileSystem(folder, int(bytes.size()) + 16 * 1024))
+            return u"skip: "_s + *error;
+        QFile copy(event);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
+            return u"skip: the event does not fit"_s;
+        copy.close();
+        const QStringList before = testsupport::snapshot(folder);
+        const auto run =
+            runBatch({u"--event"_s, event, u"--issue-receipts"_s, pdf, u"--receipt-date"_s, u"2024-04-02"_s});
+        QStringList out{QString::number(run.status)};
+        out << (run.err.contains(platform::systemErrorText(ENOSPC)) ? u"disk full"_s : run.err);
+        out << (readAll(event) == bytes ? u"event unchanged"_s : u"event changed"_s);
+        out << (testsupport::snapshot(folder) == before ? u"nothing beside"_s
+                                                        : testsupport::snapshot(folder).join(u','));
+        out << (QFile::exists(pdf) ? u"pdf written"_s : u"no pdf"_s);
+        return out.join(u'\n');
+    });
+    if (result.startsWith(u"skip: "_s))
+        QSKIP(qPrintable(result.mid(6)));
+    QCOMPARE(result, u"1\ndisk full\nevent unchanged\nnothing beside\nno pdf"_s);
 }
 
 QTEST_MAIN(TestPaymentOptions)

@@ -5,12 +5,17 @@
 #include "documents/money.h"
 #include "payments/ledger.h"
 #include "platform/collation.h"
+#include "documents/receiptissue.h"
+#include "documents/receipts.h"
+#include "payments/reference.h"
 #include "platform/errors.h"
 #include "samples.h"
 #include "sponsoring/money.h"
 #include "sponsoring/settlement.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -148,6 +153,128 @@ CashEvent cashEvent()
     return {std::move(settlement), std::move(ledger)};
 }
 
+payments::ReceiptSettings receiptSettings()
+{
+    payments::ReceiptSettings s;
+    s.issuer = u"Förderverein der Goethe-Schule e.V.\nSchulweg 1\n12345 Musterstadt"_s;
+    s.taxOffice = u"Musterstadt"_s;
+    s.taxNumber = u"12/345/67890"_s;
+    s.exemptionNotice = QDate(2024, 3, 14);
+    s.assessmentPeriod = u"2021 bis 2023"_s;
+    s.purposes = u"der Erziehung, Volks- und Berufsbildung"_s;
+    s.membershipFeesDeductible = false;
+    s.place = u"Musterstadt"_s;
+    s.signer = u"Erika Muster, Kassenwartin"_s;
+    return s;
+}
+
+QByteArray signaturePng()
+{
+    QImage image(300, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int x = 20; x < 280; ++x)
+        image.setPixel(x, 40 + (x / 7) % 20, qRgb(0, 0, 80));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// The official wording with the fields filled in, in reading order (written out here from the
+// wording of the forms, not taken from the program).
+QString expectedReceiptText(const documents::DonationReceipt &r, const payments::ReceiptSettings &s,
+                            const QDate &issued)
+{
+    const auto d = [](const QDate &date) { return date.toString(u"dd.MM.yyyy"_s); };
+    const bool collective = r.gifts.size() > 1;
+    QStringList t;
+    t << u"Aussteller (Bezeichnung und Anschrift der steuerbegünstigten Einrichtung)"_s << s.issuer;
+    if (r.copy)
+        t << u"Kopie"_s;
+    if (!r.number.isEmpty())
+        t << u"Nr. "_s + r.number;
+    if (!r.replaces.isEmpty())
+        t << u"Ersetzt Nr. "_s + r.replaces;
+    t << (collective ? u"Sammelbestätigung über Geldzuwendungen/Mitgliedsbeiträge"_s
+                     : u"Bestätigung über Geldzuwendungen/Mitgliedsbeitrag"_s)
+      << u"im Sinne des § 10b des Einkommensteuergesetzes an eine der in § 5 Abs. 1 Nr. 9 des "
+         "Körperschaftsteuergesetzes bezeichneten Körperschaften, Personenvereinigungen oder Vermögensmassen"_s
+      << u"Name und Anschrift des Zuwendenden:"_s << r.donor << r.address;
+    const QString figures = documents::FormatEuro(r.total());
+    const QString words = documents::AmountInWords(r.total());
+    if (collective) {
+        t << u"Gesamtbetrag der Zuwendung - in Ziffern - - in Buchstaben - Zeitraum der Sammelbestätigung:"_s << figures
+          << words << d(r.gifts.front().date) + u" bis "_s + d(r.gifts.back().date);
+    } else {
+        t << u"Betrag der Zuwendung - in Ziffern - - in Buchstaben - Tag der Zuwendung:"_s << figures << words
+          << d(r.gifts.front().date) << u"Es handelt sich um den Verzicht auf Erstattung von Aufwendungen Ja Nein"_s;
+    }
+    if (s.exemptionNotice.isValid())
+        t << u"Wir sind wegen Förderung %1 nach dem Freistellungsbescheid bzw. nach der Anlage zum "
+             "Körperschaftsteuerbescheid des Finanzamtes %2 StNr. %3, vom %4 für den letzten Veranlagungszeitraum %5 "
+             "nach § 5 Abs. 1 Nr. 9 des Körperschaftsteuergesetzes von der Körperschaftsteuer und nach § 3 Nr. 6 des "
+             "Gewerbesteuergesetzes von der Gewerbesteuer befreit."_s.arg(s.purposes, s.taxOffice, s.taxNumber,
+                                                                          d(s.exemptionNotice), s.assessmentPeriod);
+    else
+        t << u"Die Einhaltung der satzungsmäßigen Voraussetzungen nach den §§ 51, 59, 60 und 61 AO wurde vom Finanzamt "
+             "%1, StNr. %2 mit Bescheid vom %3 nach § 60a AO gesondert festgestellt. Wir fördern nach unserer Satzung "
+             "%4."_s.arg(s.taxOffice, s.taxNumber, d(s.statusDetermination), s.purposes);
+    t << u"Es wird bestätigt, dass die Zuwendung nur zur Förderung %1 verwendet wird."_s.arg(s.purposes);
+    if (s.membershipFeesDeductible == false)
+        t << u"Nur für steuerbegünstigte Einrichtungen, bei denen die Mitgliedsbeiträge steuerlich nicht abziehbar "
+             "sind:"_s
+          << u"Es wird bestätigt, dass es sich nicht um einen Mitgliedsbeitrag handelt, dessen Abzug nach § 10b Abs. 1 "
+             "des Einkommensteuergesetzes ausgeschlossen ist."_s;
+    if (collective)
+        t << u"Es wird bestätigt, dass über die in der Gesamtsumme enthaltenen Zuwendungen keine weiteren "
+             "Bestätigungen, weder formelle Zuwendungsbestätigungen noch Beitragsquittungen oder ähnliches ausgestellt "
+             "wurden und werden."_s
+          << u"Ob es sich um den Verzicht auf Erstattung von Aufwendungen handelt, ist der Anlage zur "
+             "Sammelbestätigung zu entnehmen."_s;
+    t << s.place + u", "_s + d(issued) << s.signer << u"(Ort, Datum und Unterschrift des Zuwendungsempfängers)"_s;
+    if (s.machineNotifiedOn.isValid())
+        t << u"Die maschinelle Erstellung dieser Zuwendungsbestätigung wurde dem Finanzamt %1 am %2 angezeigt."_s.arg(
+            s.taxOffice, d(s.machineNotifiedOn));
+    t << u"Hinweis:"_s
+      << u"Wer vorsätzlich oder grob fahrlässig eine unrichtige Zuwendungsbestätigung erstellt oder veranlasst, dass "
+         "Zuwendungen nicht zu den in der Zuwendungsbestätigung angegebenen steuerbegünstigten Zwecken verwendet "
+         "werden, haftet für die entgangene Steuer (§ 10b Abs. 4 EStG, § 9 Abs. 3 KStG, § 9 Nr. 5 GewStG)."_s
+      << u"Diese Bestätigung wird nicht als Nachweis für die steuerliche Berücksichtigung der Zuwendung anerkannt, "
+         u"wenn "
+         "das Datum des Freistellungsbescheides länger als 5 Jahre bzw. das Datum der Feststellung der Einhaltung der "
+         "satzungsmäßigen Voraussetzungen nach § 60a Abs. 1 AO länger als 3 Jahre seit Ausstellung des Bescheides "
+         "zurückliegt (§ 63 Abs. 5 AO)."_s;
+    if (collective) {
+        t << u"Anlage zur Sammelbestätigung"_s
+          << r.donor + (r.number.isEmpty() ? QString() : u", Sammelbestätigung Nr. "_s + r.number)
+          << u"Datum der Zuwendung Art der Zuwendung (Geldzuwendung/Mitgliedsbeitrag) Verzicht auf die Erstattung von "
+             "Aufwendungen (ja/nein) Betrag"_s;
+        for (const documents::ReceiptGift &g : r.gifts)
+            t << d(g.date) + u" Geldzuwendung nein "_s + documents::FormatEuro(g.cents);
+        t << u"Gesamtsumme "_s + figures;
+    }
+    return t.join(u' ');
+}
+
+// The error's message, or empty when body does not throw.
+template <typename Body>
+QString messageOf(Body &&body)
+{
+    try {
+        body();
+    } catch (const platform::AppError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// Text compared without its blanks and line breaks: where a line wraps is the layout's business.
+QString withoutBlanks(QString text)
+{
+    text.remove(QRegularExpression(u"\\s+"_s));
+    return text;
+}
 } // namespace
 
 #define REQUIRE_POPPLER()                                                                                              \
@@ -205,6 +332,298 @@ private Q_SLOTS:
         QFETCH(QDate, date);
         QFETCH(QString, text);
         QCOMPARE(documents::GermanDate(date), text);
+    }
+
+    void amountInWords_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("one cent") << qint64(1) << u"null Euro ein Cent"_s;
+        QTest::newRow("one euro") << qint64(100) << u"ein Euro"_s;
+        QTest::newRow("twenty-one") << qint64(2100) << u"einundzwanzig Euro"_s;
+        QTest::newRow("hundred and one") << qint64(10100) << u"einhundertein Euro"_s;
+        QTest::newRow("thousand") << qint64(100000) << u"eintausend Euro"_s;
+        QTest::newRow("thousand and one, one cent") << qint64(100101) << u"eintausendein Euro ein Cent"_s;
+        QTest::newRow("largest below a million")
+            << qint64(99999999)
+            << u"neunhundertneunundneunzigtausendneunhundertneunundneunzig Euro neunundneunzig Cent"_s;
+        QTest::newRow("one million") << qint64(100000000) << u"eine Million Euro"_s;
+        QTest::newRow("issue example") << qint64(12050) << u"einhundertzwanzig Euro fünfzig Cent"_s;
+        QTest::newRow("irregular tens") << qint64(1637017) << u"sechzehntausenddreihundertsiebzig Euro siebzehn Cent"_s;
+        QTest::newRow("thirty, seventy") << qint64(3007000) << u"dreißigtausendsiebzig Euro"_s;
+        QTest::newRow("millions and rest") << qint64(2100200000) << u"einundzwanzig Millionen zweitausend Euro"_s;
+        QTest::newRow("a million and one") << qint64(100000100) << u"eine Million ein Euro"_s;
+        QTest::newRow("zero") << qint64(0) << u"null Euro"_s;
+    }
+    void amountInWords()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, words);
+        QCOMPARE(documents::AmountInWords(cents), words);
+    }
+
+    // Standing alone a final one is "eins"; inside a word and before a noun it is "ein".
+    void numberWordsAlone_data()
+    {
+        QTest::addColumn<quint64>("number");
+        QTest::addColumn<QString>("alone");
+        QTest::addColumn<QString>("beforeNoun");
+        QTest::newRow("1") << quint64(1) << u"eins"_s << u"ein"_s;
+        QTest::newRow("101") << quint64(101) << u"einhunderteins"_s << u"einhundertein"_s;
+        QTest::newRow("150") << quint64(150) << u"einhundertfünfzig"_s << u"einhundertfünfzig"_s;
+        QTest::newRow("1322") << quint64(1322) << u"eintausenddreihundertzweiundzwanzig"_s
+                              << u"eintausenddreihundertzweiundzwanzig"_s;
+        QTest::newRow("1001001") << quint64(1001001) << u"eine Million eintausendeins"_s
+                                 << u"eine Million eintausendein"_s;
+        QTest::newRow("a milliard") << quint64(1000000000) << u"eine Milliarde"_s << u"eine Milliarde"_s;
+    }
+    void numberWordsAlone()
+    {
+        QFETCH(quint64, number);
+        QFETCH(QString, alone);
+        QFETCH(QString, beforeNoun);
+        QCOMPARE(documents::GermanNumberWords(number), alone);
+        QCOMPARE(documents::GermanNumberWords(number, true), beforeNoun);
+    }
+
+    void receiptText_data()
+    {
+        QTest::addColumn<documents::DonationReceipt>("receipt");
+        QTest::addColumn<payments::ReceiptSettings>("settings");
+        QTest::addColumn<int>("pageCount");
+        const payments::ReceiptSettings plain = receiptSettings();
+        payments::ReceiptSettings determination = plain;
+        determination.exemptionNotice = QDate();
+        determination.assessmentPeriod.clear();
+        determination.statusDetermination = QDate(2025, 6, 30);
+        determination.membershipFeesDeductible = true;
+        payments::ReceiptSettings machine = plain;
+        machine.machineNotifiedOn = QDate(2025, 1, 2);
+        machine.signatureImage = signaturePng();
+        const QString address = u"Hauptstr. 1\n12345 Stadt"_s;
+        const documents::DonationReceipt single{
+            u"2026-0001"_s, u"Hans Müller"_s, address, {{QDate(2026, 5, 11), 12050}}, QString(), false};
+        QTest::newRow("single receipt") << single << plain << 1;
+        QTest::newRow("single, § 60a, fees deductible") << single << determination << 1;
+        documents::DonationReceipt collective{
+            u"2026-0002"_s, u"Erika Mustermann"_s,
+            address,        {{QDate(2026, 5, 2), 2000}, {QDate(2026, 5, 9), 3050}, {QDate(2026, 6, 1), 100000}},
+            u"2026-0001"_s, false};
+        QTest::newRow("Sammelbestätigung, facsimile, replacing") << collective << machine << 1;
+        documents::DonationReceipt copy = collective;
+        copy.copy = true;
+        copy.replaces.clear();
+        QTest::newRow("copy") << copy << plain << 1;
+        documents::DonationReceipt many = collective;
+        many.gifts.clear();
+        for (int day = 1; day <= 28; ++day)
+            many.gifts.push_back({QDate(2026, 5, day), 500 + day});
+        QTest::newRow("Anlage on its own page") << many << plain << 2;
+        documents::DonationReceipt longest = single;
+        longest.gifts = {{QDate(2026, 5, 11), 99999999}};
+        QTest::newRow("longest amount below a million") << longest << plain << 1;
+    }
+    // The page says what the official form says, word for word, with the fields filled in.
+    void receiptText()
+    {
+        REQUIRE_POPPLER();
+        QFETCH(documents::DonationReceipt, receipt);
+        QFETCH(payments::ReceiptSettings, settings);
+        QFETCH(int, pageCount);
+        const QDate issued(2026, 7, 1);
+        const QByteArray pdf = documents::RenderDonationReceipts({receipt}, settings, issued);
+        const QString raw = poppler(u"pdftotext"_s, {u"-raw"_s}, pdf);
+        QCOMPARE(raw.count(u'\f'), pageCount);
+        QCOMPARE(withoutBlanks(raw), withoutBlanks(expectedReceiptText(receipt, settings, issued)));
+        // One A4 page for the receipt, the donor in the envelope's window.
+        const QList<BoxedPage> boxed = boxes(pdf);
+        QCOMPARE(boxed.size(), pageCount);
+        QCOMPARE(qRound(boxed.front().size.height() / kPointsPerMm), 297);
+        const QRectF window(20 * kPointsPerMm, 45 * kPointsPerMm, 85 * kPointsPerMm, 45 * kPointsPerMm);
+        for (const QString &word : {u"Müller"_s, u"Mustermann"_s, u"Hauptstr."_s, u"Stadt"_s}) {
+            for (const Word &w : boxed.front().words)
+                if (w.text == word && w.box.top() > 40 * kPointsPerMm && w.box.top() < 100 * kPointsPerMm)
+                    QVERIFY2(window.contains(w.box), qPrintable(word));
+        }
+        const QRectF page(10 * kPointsPerMm, 5 * kPointsPerMm, 190 * kPointsPerMm, 287 * kPointsPerMm);
+        for (const BoxedPage &p : boxed)
+            for (const Word &w : p.words)
+                QVERIFY2(page.contains(w.box), qPrintable(w.text));
+    }
+
+    // The Anlage's rows add up to the Gesamtsumme the receipt states in figures.
+    void receiptAnlageAddsUp_data()
+    {
+        QTest::addColumn<int>("gifts");
+        QTest::addColumn<int>("pageCount");
+        QTest::newRow("on the receipt's page") << 6 << 1;
+        QTest::newRow("over two more pages") << 70 << 3;
+    }
+    void receiptAnlageAddsUp()
+    {
+        REQUIRE_POPPLER();
+        QFETCH(int, gifts);
+        QFETCH(int, pageCount);
+        documents::DonationReceipt r{u"2026-0003"_s, u"Erika Mustermann"_s, u"Weg 2\n12345 Stadt"_s, {}, QString(),
+                                     false};
+        for (int i = 1; i <= gifts; ++i)
+            r.gifts.push_back({QDate(2026, 1, 1).addDays(i * 2), 1999 * i + 1});
+        const QByteArray pdf = documents::RenderDonationReceipts({r}, receiptSettings(), QDate(2026, 7, 1));
+        QCOMPARE(pages(pdf).size(), pageCount);
+        int rows = 0;
+        qint64 sum = 0;
+        QString stated;
+        const QRegularExpression row(u"^\\d\\d\\.\\d\\d\\.\\d{4} Geldzuwendung nein ([\\d.]+,\\d\\d) €$"_s);
+        for (const QString &line : simplifiedLines(pages(pdf).join(u'\n'))) {
+            if (const auto m = row.match(line); m.hasMatch()) {
+                sum += sponsoring::ParseAmount(m.captured(1)).value_or(-1000000);
+                ++rows;
+            } else if (line.startsWith(u"Gesamtsumme "_s))
+                stated = line.mid(12);
+        }
+        QCOMPARE(rows, gifts);
+        QCOMPARE(documents::FormatEuro(sum), stated);
+        QCOMPARE(stated, documents::FormatEuro(r.total()));
+        for (const BoxedPage &p : boxes(pdf))
+            for (const Word &w : p.words)
+                QVERIFY2(w.box.bottom() < 290 * kPointsPerMm, qPrintable(w.text));
+        QVERIFY(pages(pdf).front().contains(documents::FormatEuro(r.total())));
+    }
+
+    void receiptRefused_data()
+    {
+        QTest::addColumn<payments::ReceiptSettings>("settings");
+        QTest::addColumn<QString>("message");
+        payments::ReceiptSettings incomplete = receiptSettings();
+        incomplete.taxNumber.clear();
+        incomplete.signer.clear();
+        QTest::newRow("incomplete") << incomplete
+                                    << u"Für Zuwendungsbestätigungen fehlen noch Angaben des Vereins: Steuernummer, "
+                                       "Unterzeichner."_s;
+        payments::ReceiptSettings badImage = receiptSettings();
+        badImage.machineNotifiedOn = QDate(2025, 1, 2);
+        badImage.signatureImage = QByteArray("\x89PNG\r\n\x1a\nbroken", 14);
+        QTest::newRow("facsimile unreadable") << badImage << u"Das Unterschriftsbild ist kein lesbares PNG-Bild."_s;
+    }
+    void receiptRefused()
+    {
+        QFETCH(payments::ReceiptSettings, settings);
+        QFETCH(QString, message);
+        const documents::DonationReceipt r{QString(), u"Hans"_s, u"Weg 1\n1 Ort"_s, {{QDate(2026, 5, 1), 100}},
+                                           {},        false};
+        QString caught;
+        try {
+            documents::RenderDonationReceipts({r}, settings, QDate(2026, 7, 1));
+        } catch (const platform::AppError &e) {
+            caught = e.message();
+        }
+        QCOMPARE(caught, message);
+    }
+
+    // Issue, record, issue again: nothing new; cancel, and the payments are certified again,
+    // the new receipt naming the one it replaces.
+    void receiptsNeverTwice()
+    {
+        REQUIRE_POPPLER();
+        const auto ref = [](int n) { return payments::PrintedReference(payments::SponsorReference(u"K7Q2", n)); };
+        const auto day = [](int d) { return QDate(2026, 5, d); };
+        const payments::Ledger ledger(u"K7Q2"_s,
+                                      {{1, u"Hans Müller"_s, u"Hauptstr. 1\n12345 Stadt"_s, 5000},
+                                       {2, u"Erika Mustermann"_s, u"12345 Stadt"_s, 3000},
+                                       {3, u"=Gabi Schön"_s, u"Ring 3\n12345 Stadt"_s, 4000}},
+                                      {{u"a.xml"_s,
+                                        {{day(11), 5000, u"Hans Müller"_s, QString(), ref(1), QString(), 0},
+                                         {day(12), 3000, u"Erika Mustermann"_s, QString(), ref(2), QString(), 0},
+                                         {day(13), 1500, u"Gabi Schön"_s, QString(), ref(3), QString(), 0},
+                                         {day(20), 2500, u"Gabi Schön"_s, QString(), ref(3), QString(), 0}}}});
+        const QDate issued(2026, 7, 1);
+        std::vector<payments::IssuedReceipt> issuedSoFar;
+        const auto issue = [&] {
+            payments::CertifyRules rules;
+            rules.certified = payments::CertifiedGifts(issuedSoFar);
+            return documents::IssueDueReceipts(payments::WhatMayBeCertified(ledger, rules), issuedSoFar,
+                                               receiptSettings(), issued);
+        };
+        documents::IssuedBatch first = issue();
+        QCOMPARE(first.withoutAddress, QStringList{u"2 Erika Mustermann"_s});
+        QCOMPARE(first.receipts.size(), std::size_t(2));
+        QCOMPARE(first.receipts[0].number, u"2026-0001"_s);
+        QCOMPARE(first.receipts[1].number, u"2026-0002"_s);
+        QVERIFY(!first.receipts[0].collective);
+        QVERIFY(first.receipts[1].collective);
+        QCOMPARE(first.receipts[1].total, sponsoring::Cents(4000));
+        QCOMPARE(pages(first.pdf).size(), 2);
+        QVERIFY(pages(first.pdf)[1].contains(u"Sammelbestätigung über Geldzuwendungen/Mitgliedsbeiträge"_s));
+        QVERIFY(!pages(first.pdf)[0].contains(u"Kopie"_s));
+        // The club's copy is stored marked as such, the same receipt otherwise.
+        const auto raw = [](const QByteArray &pdf) { return poppler(u"pdftotext"_s, {u"-raw"_s}, pdf).split(u'\f'); };
+        const QString copy = raw(documents::StoredCopy(first.receipts, u"2026-0001"_s)).front();
+        QVERIFY(copy.contains(u"Kopie"_s));
+        QCOMPARE(withoutBlanks(copy).remove(u"Kopie"_s), withoutBlanks(raw(first.pdf).front()));
+        issuedSoFar = first.receipts;
+
+        const documents::IssuedBatch again = issue();
+        QVERIFY(again.receipts.empty());
+        QVERIFY(again.pdf.isEmpty());
+
+        QCOMPARE(messageOf([&] { payments::CancelReceipt(issuedSoFar, u"2026-0001"_s, u"  "_s, issued); }),
+                 u"Zum Stornieren der Zuwendungsbestätigung Nr. 2026-0001 fehlt der Grund."_s);
+        payments::CancelReceipt(issuedSoFar, u"2026-0001"_s, u"Betrag falsch"_s, issued);
+        QCOMPARE(messageOf([&] { payments::CancelReceipt(issuedSoFar, u"2026-0001"_s, u"nochmal"_s, issued); }),
+                 u"Die Zuwendungsbestätigung Nr. 2026-0001 ist schon seit 01.07.2026 storniert."_s);
+        const documents::IssuedBatch replacement = issue();
+        QCOMPARE(replacement.receipts.size(), std::size_t(1));
+        QCOMPARE(replacement.receipts[0].number, u"2026-0003"_s);
+        QCOMPARE(replacement.receipts[0].replaces, u"2026-0001"_s);
+        QCOMPARE(replacement.receipts[0].sponsor, 1);
+        QVERIFY(pages(replacement.pdf).front().contains(u"Ersetzt Nr. 2026-0001"_s));
+    }
+
+    void receiptsRefusedBeforePrinting()
+    {
+        payments::ReceiptSettings old = receiptSettings();
+        old.exemptionNotice = QDate(2021, 3, 14);
+        const payments::Certifiable nothing;
+        QCOMPARE(messageOf([&] { documents::IssueDueReceipts(nothing, {}, old, QDate(2026, 3, 15)); }),
+                 u"Der Freistellungsbescheid vom 14.03.2021 ist am 15.03.2026 älter als fünf Jahre; dafür darf keine "
+                 "Zuwendungsbestätigung mehr ausgestellt werden."_s);
+        QCOMPARE(messageOf([&] { documents::IssueDueReceipts(nothing, {}, old, QDate(2026, 3, 14)); }), QString());
+        payments::ReceiptSettings incomplete = old;
+        incomplete.place.clear();
+        QCOMPARE(messageOf([&] { documents::IssueDueReceipts(nothing, {}, incomplete, QDate(2026, 3, 14)); }),
+                 u"Für Zuwendungsbestätigungen fehlen noch Angaben des Vereins: Ort."_s);
+    }
+
+    // The simplified proof of a donation goes on letters of at most 300 € only.
+    void simplifiedDonationNote()
+    {
+        REQUIRE_POPPLER();
+        documents::DocumentTexts texts = samples::Texts();
+        texts.donationNote = documents::SimplifiedDonationNote(receiptSettings());
+        QCOMPARE(texts.donationNote,
+                 u"Nachweis Ihrer Spende (§ 50 Abs. 4 EStDV): Der Betrag ist eine Spende (Geldzuwendung), kein "
+                 "Mitgliedsbeitrag, und wird nur zur Förderung der Erziehung, Volks- und Berufsbildung verwendet. "
+                 "Förderverein der Goethe-Schule e.V. ist wegen Förderung der Erziehung, Volks- und Berufsbildung "
+                 "nach dem Freistellungsbescheid des Finanzamtes Musterstadt, StNr. 12/345/67890, vom 14.03.2024 für "
+                 "den letzten Veranlagungszeitraum 2021 bis 2023 von der Körperschaftsteuer und der Gewerbesteuer "
+                 "befreit. Bis 300 € genügen dieses Schreiben und Ihr Kontoauszug als Nachweis für das Finanzamt."_s);
+        const auto letter = [](qint64 cents) {
+            documents::SponsorLetter l;
+            l.sponsor = u"Oma Ilse"_s;
+            l.address = u"Lindenweg 1\n12345 Stadt"_s;
+            l.pledges = {{7, u"Max Muster"_s, 10, 0, cents, std::nullopt, cents}};
+            return l;
+        };
+        const QStringList texts3 =
+            pages(documents::RenderSponsorLetters({letter(30000), letter(30001), letter(0)}, texts));
+        QCOMPARE(texts3.size(), 3);
+        QVERIFY(withoutBlanks(texts3[0]).contains(withoutBlanks(texts.donationNote)));
+        QVERIFY(!texts3[1].contains(u"EStDV"_s));
+        QVERIFY(!texts3[2].contains(u"EStDV"_s));
+        payments::ReceiptSettings incomplete = receiptSettings();
+        incomplete.purposes.clear();
+        QCOMPARE(messageOf([&] { documents::SimplifiedDonationNote(incomplete); }),
+                 u"Für Zuwendungsbestätigungen fehlen noch Angaben des Vereins: Zwecke."_s);
     }
 
     // Each document's lines on each page, compared whole after blanks are simplified: the

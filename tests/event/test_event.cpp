@@ -207,6 +207,7 @@ class TestEvent : public QObject {
 private Q_SLOTS:
     void roundTrip();
     void changesAreKept();
+    void donationReceipts();
     void changeIsAllOrNothing();
     void sponsorNumbering_data();
     void sponsorNumbering();
@@ -363,6 +364,68 @@ void TestEvent::cashAndMarks()
     QCOMPARE(contents.assignments.size(), std::size_t(2));
     QVERIFY(!contents.assignments[0].noSponsorPayment);
     QVERIFY(contents.assignments[1].noSponsorPayment);
+}
+
+void TestEvent::donationReceipts()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fest.sponsorenlauf"));
+    create(path, sample());
+    StoredReceipt first{QStringLiteral("2026-0001"),
+                        QDate(2026, 7, 1),
+                        12,
+                        QStringLiteral("Hans Müller"),
+                        4600,
+                        QDate(2026, 5, 11),
+                        QDate(2026, 5, 11),
+                        false,
+                        QString(),
+                        QByteArray("%PDF-1 copy"),
+                        QDate(),
+                        QString(),
+                        {{QStringLiteral("k1"), 0, 12}}};
+    StoredReceipt second{QStringLiteral("2026-0002"),
+                         QDate(2026, 7, 1),
+                         3,
+                         QStringLiteral("Erika"),
+                         5050,
+                         QDate(2026, 5, 2),
+                         QDate(2026, 6, 1),
+                         true,
+                         QString(),
+                         QByteArray("%PDF-2"),
+                         QDate(),
+                         QString(),
+                         {{QStringLiteral("k2"), 0, 3}, {QStringLiteral("k2"), 1, 3}}};
+    {
+        EventFile file(path, EventFile::Access::ReadWrite);
+        file.addReceipts({first, second});
+        file.cancelReceipt(QStringLiteral("2026-0001"), QDate(2026, 7, 3), QStringLiteral("Betrag falsch"));
+        QCOMPARE(
+            messageOf([&] { file.cancelReceipt(QStringLiteral("2026-0001"), QDate(2026, 7, 4), QStringLiteral("x")); }),
+            QStringLiteral("Die Zuwendungsbestätigung Nr. 2026-0001 gibt es nicht oder sie ist schon storniert."));
+    }
+    first.cancelledOn = QDate(2026, 7, 3);
+    first.cancelReason = QStringLiteral("Betrag falsch");
+    const EventContents contents = EventFile(path, EventFile::Access::ReadOnly).read(false);
+    QCOMPARE(contents.receipts.size(), std::size_t(2));
+    QVERIFY(contents.receipts[0] == first);
+    QVERIFY(contents.receipts[1] == second);
+
+    // A file of the first version holds no register and takes none until upgraded.
+    const QString old = dir.filePath(QStringLiteral("alt.sponsorenlauf"));
+    QVERIFY(QFile::copy(QStringLiteral(TEST_DATA "/event/version1.sponsorenlauf"), old));
+    QVERIFY(QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner));
+    EventFile file(old, EventFile::Access::ReadWrite);
+    QVERIFY(file.read(false).receipts.empty());
+    QCOMPARE(messageOf([&] { file.addReceipts({second}); }),
+             QStringLiteral("Die Veranstaltung \"%1\" hat ein älteres Format ohne Verzeichnis der "
+                            "Zuwendungsbestätigungen; bitte einmal im Programm öffnen, damit es sie umstellt.")
+                 .arg(old));
+    file.upgrade();
+    file.addReceipts({second});
+    QCOMPARE(file.read(false).receipts.size(), std::size_t(1));
 }
 
 void TestEvent::changesAreKept()

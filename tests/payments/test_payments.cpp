@@ -1,11 +1,14 @@
 #include "output/textfile.h"
 #include "payments/account.h"
 #include "payments/cash.h"
+#include "payments/certifiable.h"
 #include "payments/ledger.h"
 #include "payments/matching.h"
 #include "payments/mod97.h"
 #include "payments/paymentcode.h"
 #include "payments/paymenttables.h"
+#include "payments/receiptregister.h"
+#include "payments/receiptsettings.h"
 #include "payments/reference.h"
 #include "platform/errors.h"
 
@@ -156,6 +159,57 @@ QStringList sharedStrings(const QByteArray &xml)
 const payments::PayeeAccount kPayee{u"Förderverein Grundschule Süd e.V."_s, u"DE89370400440532013000"_s,
                                     u"COBADEFFXXX"_s};
 
+// A complete settings file for the receipts, with one line replaced or added as extra.
+QByteArray receiptIni(const QString &extra = QString())
+{
+    return (u"\uFEFF# Angaben des Vereins\n"
+            "[Zuwendungen]\n"
+            "Aussteller = Förderverein der Goethe-Schule e.V.\\nSchulweg 1\\n12345 Musterstadt\n"
+            "Finanzamt = Musterstadt\n"
+            "Steuernummer = 12/345/67890\n"
+            "Freistellungsbescheid = 14.03.2021\n"
+            "Veranlagungszeitraum = 2019 bis 2021\n"
+            "Zwecke = der Erziehung, Volks- und Berufsbildung\n"
+            "MitgliedsbeitraegeAbziehbar = nein\n"
+            "Ort = Musterstadt\n"
+            "Unterzeichner = Erika Muster, Kassenwartin\n"_s
+            + extra)
+        .toUtf8();
+}
+
+// The ledger of one sponsor's bookings: sponsor 1 "Hans Müller", 2 "Erika Mustermann",
+// 3 "Autohaus Weiß" (a company in some cases), all referenced by K7Q2's references.
+Ledger giftLedger(const std::vector<Booking> &bookings)
+{
+    return Ledger(u"K7Q2"_s,
+                  {{1, u"Hans Müller"_s, u"Hauptstr. 1\n12345 Stadt"_s, 5000},
+                   {2, u"Erika Mustermann"_s, u"Weg 2\n12345 Stadt"_s, 3000},
+                   {3, u"Autohaus Weiß"_s, u"Ring 3\n12345 Stadt"_s, 10000}},
+                  {{u"a.xml"_s, bookings}});
+}
+
+// "sponsor: day amount, day amount | ..." for what is due, "held: ..." for the rest.
+QString dueLine(const payments::Certifiable &c)
+{
+    QStringList parts;
+    for (const payments::DueReceipt &r : c.due) {
+        QStringList gifts;
+        for (const payments::Gift &g : r.gifts)
+            gifts.append(g.date.toString(u"dd.MM."_s) + u' ' + QString::number(g.amount));
+        parts.append(QString::number(r.sponsor) + u": "_s + gifts.join(u", "_s) + u" ("_s
+                     + QString::number(r.covers.size()) + u')');
+    }
+    for (const payments::HeldBackGift &h : c.payerDiffers)
+        parts.append(u"Zahler "_s + QString::number(h.sponsor) + u' ' + h.gift.payer);
+    for (const payments::HeldBackGift &h : c.unbalancedReversals)
+        parts.append(u"offen "_s + QString::number(h.sponsor) + u' ' + QString::number(h.gift.amount));
+    return parts.join(u" | "_s);
+}
+
+QString ref(int sponsor)
+{
+    return u"Spende "_s + payments::PrintedReference(payments::SponsorReference(u"K7Q2", sponsor));
+}
 } // namespace
 
 class TestPayments : public QObject {
@@ -1183,6 +1237,265 @@ private Q_SLOTS:
         QCOMPARE(value(bookings, u"G4"_s), u"s:von Hand"_s);
         QVERIFY(!bookings.contains(u"F5"_s)); // unassigned: no number
         QCOMPARE(value(bookings, u"E8"_s), u"s:=SUMME(A1)"_s);
+    }
+
+    void receiptSettingsRead()
+    {
+        QTemporaryDir dir;
+        const payments::ReceiptSettings read =
+            payments::ParseReceiptSettings(receiptIni(), u"verein.ini"_s, dir.path());
+        QCOMPARE(read.issuer, u"Förderverein der Goethe-Schule e.V.\nSchulweg 1\n12345 Musterstadt"_s);
+        QCOMPARE(read.exemptionNotice, QDate(2021, 3, 14));
+        QCOMPARE(read.assessmentPeriod, u"2019 bis 2021"_s);
+        QCOMPARE(read.membershipFeesDeductible, std::optional<bool>(false));
+        QCOMPARE(read.signer, u"Erika Muster, Kassenwartin"_s);
+        QVERIFY(payments::MissingReceiptData(read).isEmpty());
+        // Stored in the event's settings and read back alike, the facsimile included.
+        payments::ReceiptSettings withImage = read;
+        withImage.machineNotifiedOn = QDate(2025, 1, 2);
+        withImage.signatureImage = QByteArray("\x89PNG\r\n\x1a\nrest", 12);
+        withImage.simplifiedNote = true;
+        QCOMPARE(payments::FromEventSettings(payments::ToEventSettings(withImage)), withImage);
+        for (const QString &key : payments::ToEventSettings(withImage).keys())
+            QVERIFY2(payments::ReceiptEventKeys().contains(key), qPrintable(key));
+    }
+
+    void receiptSettingsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("message");
+        const auto replaced = [](const QString &from, const QString &to) {
+            return QString::fromUtf8(receiptIni()).replace(from, to).toUtf8();
+        };
+        QTest::newRow("unknown key") << receiptIni(u"Kontonummer = 1\n"_s)
+                                     << u"In \"verein.ini\", Zeile 12: Den Schlüssel \"Kontonummer\" gibt es nicht; "
+                                        "erlaubt sind Aussteller, Finanzamt, Steuernummer, Freistellungsbescheid, "
+                                        "Veranlagungszeitraum, Feststellung60a, Zwecke, MitgliedsbeitraegeAbziehbar, "
+                                        "Ort, Unterzeichner, MaschinellAngezeigtAm, Unterschriftsbild."_s;
+        QTest::newRow("impossible date")
+            << replaced(u"14.03.2021"_s, u"31.02.2021"_s)
+            << u"In \"verein.ini\", Zeile 6: Freistellungsbescheid: \"31.02.2021\" ist kein Datum der Form TT.MM.JJJJ."_s;
+        QTest::newRow("ISO date") << replaced(u"14.03.2021"_s, u"2021-03-14"_s)
+                                  << u"In \"verein.ini\", Zeile 6: Freistellungsbescheid: \"2021-03-14\" ist kein "
+                                     "Datum der Form TT.MM.JJJJ."_s;
+        QTest::newRow("yes/no") << replaced(u"Abziehbar = nein"_s, u"Abziehbar = Nein"_s)
+                                << u"In \"verein.ini\", Zeile 9: MitgliedsbeitraegeAbziehbar muss \"ja\" oder "
+                                   "\"nein\" sein, nicht \"Nein\"."_s;
+        QTest::newRow("tax number") << replaced(u"12/345/67890"_s, u"12/345"_s)
+                                    << u"In \"verein.ini\", Zeile 5: Die Steuernummer \"12/345\" ist keine "
+                                       "Steuernummer (10 bis 13 Ziffern, getrennt durch \"/\" oder Leerzeichen)."_s;
+        QTest::newRow("twice") << receiptIni(u"Ort = Anderswo\n"_s)
+                               << u"In \"verein.ini\", Zeile 12: Ort steht schon in Zeile 10."_s;
+        QTest::newRow("no equals") << receiptIni(u"Ort Musterstadt\n"_s)
+                                   << u"In \"verein.ini\", Zeile 12: \"Ort Musterstadt\" ist keine Zeile der Form "
+                                      "\"Schlüssel = Wert\"."_s;
+        QTest::newRow("late header") << receiptIni(u"[Zuwendungen]\n"_s)
+                                     << u"In \"verein.ini\", Zeile 12: Hier darf nur am Anfang die Überschrift "
+                                        "\"[Zuwendungen]\" stehen, nicht \"[Zuwendungen]\"."_s;
+        QTest::newRow("line break in one-line value")
+            << replaced(u"Ort = Musterstadt"_s, u"Ort = Muster\\nstadt"_s)
+            << u"In \"verein.ini\", Zeile 10: Der Wert von Ort muss in einer Zeile stehen."_s;
+        QTest::newRow("purpose repeats Förderung")
+            << replaced(u"Zwecke = der"_s, u"Zwecke = Förderung der"_s)
+            << u"In \"verein.ini\", Zeile 8: Zwecke setzt \"Förderung …\" fort: bitte ohne \"Förderung\" beginnen "
+               "(z. B. \"der Erziehung, Volks- und Berufsbildung\")."_s;
+        QTest::newRow("both notices") << receiptIni(u"Feststellung60a = 01.02.2024\n"_s)
+                                      << u"In \"verein.ini\": Freistellungsbescheid und Feststellung60a schließen sich "
+                                         "aus: Die Feststellung nach § 60a AO gilt nur, solange kein "
+                                         "Freistellungsbescheid ergangen ist."_s;
+        QTest::newRow("period missing") << replaced(u"Veranlagungszeitraum = 2019 bis 2021\n"_s, QString())
+                                        << u"In \"verein.ini\": Zum Freistellungsbescheid fehlt der "
+                                           "Veranlagungszeitraum."_s;
+        QTest::newRow("facsimile missing") << receiptIni(u"MaschinellAngezeigtAm = 02.01.2025\n"_s)
+                                           << u"In \"verein.ini\": Zu MaschinellAngezeigtAm fehlt das "
+                                              "Unterschriftsbild."_s;
+        QTest::newRow("image not found") << receiptIni(u"Unterschriftsbild = fehlt.png\n"_s)
+                                         << u"In \"verein.ini\", Zeile 12: Unterschriftsbild: Die Datei \"fehlt.png\" "
+                                            "kann nicht gelesen werden."_s;
+        QTest::newRow("not UTF-8") << QByteArray("Ort = M\xfcnchen\n")
+                                   << u"Die Datei \"verein.ini\" ist keine UTF-8-Textdatei."_s;
+    }
+    void receiptSettingsRefused()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QCOMPARE(messageOf([&] { payments::ParseReceiptSettings(ini, u"verein.ini"_s, dir.path()); }), message);
+    }
+
+    void receiptSettingsPartial()
+    {
+        QTemporaryDir dir;
+        const payments::ReceiptSettings partial =
+            payments::ParseReceiptSettings("Ort = Musterstadt\r\n# Rest folgt\r\n", u"verein.ini"_s, dir.path());
+        QCOMPARE(partial.place, u"Musterstadt"_s);
+        QCOMPARE(payments::MissingReceiptDataText(payments::MissingReceiptData(partial)),
+                 u"Für Zuwendungsbestätigungen fehlen noch Angaben des Vereins: Aussteller, Finanzamt, Steuernummer, "
+                 "Freistellungsbescheid oder Feststellung60a, Zwecke, MitgliedsbeitraegeAbziehbar, Unterzeichner."_s);
+    }
+
+    // § 63 Abs. 5 AO counted to the day.
+    void exemptionAge_data()
+    {
+        QTest::addColumn<QDate>("notice");
+        QTest::addColumn<bool>("determination");
+        QTest::addColumn<QDate>("issued");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("five years to the day") << QDate(2021, 3, 14) << false << QDate(2026, 3, 14) << QString();
+        QTest::newRow("five years and a day")
+            << QDate(2021, 3, 14) << false << QDate(2026, 3, 15)
+            << u"Der Freistellungsbescheid vom 14.03.2021 ist am 15.03.2026 älter als fünf Jahre; dafür darf keine "
+               "Zuwendungsbestätigung mehr ausgestellt werden."_s;
+        QTest::newRow("29 February") << QDate(2020, 2, 29) << false << QDate(2025, 2, 28) << QString();
+        QTest::newRow("29 February, a day later")
+            << QDate(2020, 2, 29) << false << QDate(2025, 3, 1)
+            << u"Der Freistellungsbescheid vom 29.02.2020 ist am 01.03.2025 älter als fünf Jahre; dafür darf keine "
+               "Zuwendungsbestätigung mehr ausgestellt werden."_s;
+        QTest::newRow("60a three years to the day") << QDate(2023, 6, 30) << true << QDate(2026, 6, 30) << QString();
+        QTest::newRow("60a three years and a day") << QDate(2023, 6, 30) << true << QDate(2026, 7, 1)
+                                                   << u"Die Feststellung nach § 60a AO vom 30.06.2023 ist am "
+                                                      u"01.07.2026 älter als drei Jahre; dafür darf keine "
+                                                      "Zuwendungsbestätigung mehr ausgestellt werden."_s;
+    }
+    void exemptionAge()
+    {
+        QFETCH(QDate, notice);
+        QFETCH(bool, determination);
+        QFETCH(QDate, issued);
+        QFETCH(QString, refusal);
+        payments::ReceiptSettings settings;
+        (determination ? settings.statusDetermination : settings.exemptionNotice) = notice;
+        QCOMPARE(payments::ExemptionAgeRefusal(settings, issued).value_or(QString()), refusal);
+    }
+
+    // Which money may be certified, from bookings assigned to sponsors.
+    void certifiable_data()
+    {
+        QTest::addColumn<std::vector<Booking>>("bookings");
+        QTest::addColumn<bool>("company3");
+        QTest::addColumn<QString>("due");
+        const auto b = [](const QString &day, qint64 cents, const QString &payer, int sponsor) {
+            return booking(u"2026-05-"_s + day, cents, payer, ref(sponsor));
+        };
+        QTest::newRow("one payment each")
+            << std::vector<Booking>{b(u"11"_s, 5000, u"Hans Müller"_s, 1), b(u"12"_s, 3000, u"Erika Mustermann"_s, 2)}
+            << false << u"1: 11.05. 5000 (1) | 2: 12.05. 3000 (1)"_s;
+        QTest::newRow("several: by day") << std::vector<Booking>{b(u"20"_s, 2000, u"MUELLER HANS"_s, 1),
+                                                                 b(u"11"_s, 3000, u"Müller"_s, 1)}
+                                         << false << u"1: 11.05. 3000, 20.05. 2000 (2)"_s;
+        QTest::newRow("company left out")
+            << std::vector<Booking>{b(u"11"_s, 10000, u"Autohaus Weiß GmbH"_s, 3)} << true << QString();
+        QTest::newRow("company without the mark")
+            << std::vector<Booking>{b(u"11"_s, 10000, u"Autohaus Weiß GmbH"_s, 3)} << false << u"3: 11.05. 10000 (1)"_s;
+        QTest::newRow("payer differs") << std::vector<Booking>{b(u"11"_s, 5000, u"Oma Grete Schulz"_s, 1),
+                                                               b(u"12"_s, 3000, u"Erika M."_s, 2)}
+                                       << false << u"2: 12.05. 3000 (1) | Zahler 1 Oma Grete Schulz"_s;
+        QTest::newRow("cash has no payer")
+            << std::vector<Booking>{b(u"11"_s, 5000, QString(), 1)} << false << u"1: 11.05. 5000 (1)"_s;
+        QTest::newRow("returned transfer cancels its payment")
+            << std::vector<Booking>{b(u"11"_s, 2000, u"Hans Müller"_s, 1), b(u"12"_s, 3000, u"Hans Müller"_s, 1),
+                                    b(u"15"_s, -2000, u"Hans Müller"_s, 1)}
+            << false << u"1: 12.05. 3000 (3)"_s;
+        QTest::newRow("reversal of another amount comes off the latest")
+            << std::vector<Booking>{b(u"11"_s, 2000, u"Hans Müller"_s, 1), b(u"12"_s, 3000, u"Hans Müller"_s, 1),
+                                    b(u"15"_s, -500, u"Hans Müller"_s, 1)}
+            << false << u"1: 11.05. 2000, 12.05. 2500 (3)"_s;
+        QTest::newRow("everything taken back")
+            << std::vector<Booking>{b(u"11"_s, 2000, u"Hans Müller"_s, 1), b(u"15"_s, -2000, u"Hans Müller"_s, 1)}
+            << false << QString();
+        QTest::newRow("taken back before it came")
+            << std::vector<Booking>{b(u"10"_s, -2000, u"Hans Müller"_s, 1), b(u"11"_s, 2500, u"Hans Müller"_s, 1)}
+            << false << u"1: 11.05. 500 (2)"_s;
+        QTest::newRow("more taken back than open")
+            << std::vector<Booking>{b(u"11"_s, 1000, u"Hans Müller"_s, 1), b(u"15"_s, -2500, u"Hans Müller"_s, 1)}
+            << false << u"offen 1 -1500"_s;
+        QTest::newRow("unassigned counts for nobody")
+            << std::vector<Booking>{booking(u"2026-05-11"_s, 5000, u"Hans Müller"_s, u"Spende"_s)} << false
+            << QString();
+    }
+    void certifiable()
+    {
+        QFETCH(std::vector<Booking>, bookings);
+        QFETCH(bool, company3);
+        QFETCH(QString, due);
+        payments::CertifyRules rules;
+        if (company3)
+            rules.companies.insert(3);
+        const payments::Certifiable c = payments::WhatMayBeCertified(giftLedger(bookings), rules);
+        QCOMPARE(dueLine(c), due);
+        for (const payments::DueReceipt &r : c.due) {
+            QVERIFY(r.total() > 0);
+            QVERIFY(std::is_sorted(r.gifts.begin(), r.gifts.end(),
+                                   [](const payments::Gift &x, const payments::Gift &y) { return x.date < y.date; }));
+        }
+    }
+
+    // What a receipt covers is not due again; the payer confirmed is; what a cancelled receipt
+    // freed is due again.
+    void certifiedOnce()
+    {
+        const Ledger ledger = giftLedger({booking(u"2026-05-11"_s, 5000, u"Oma Grete"_s, ref(1)),
+                                          booking(u"2026-05-12"_s, 3000, u"Erika Mustermann"_s, ref(2))});
+        payments::CertifyRules rules;
+        const payments::Certifiable first = payments::WhatMayBeCertified(ledger, rules);
+        QCOMPARE(dueLine(first), u"2: 12.05. 3000 (1) | Zahler 1 Oma Grete"_s);
+        for (const payments::GiftId &id : first.due.front().covers)
+            rules.certified.insert(id);
+        QCOMPARE(dueLine(payments::WhatMayBeCertified(ledger, rules)), u"Zahler 1 Oma Grete"_s);
+        rules.confirmedPayers.insert(first.payerDiffers.front().gift.id);
+        QCOMPARE(dueLine(payments::WhatMayBeCertified(ledger, rules)), u"1: 11.05. 5000 (1)"_s);
+        rules.certified.clear();
+        QCOMPARE(dueLine(payments::WhatMayBeCertified(ledger, rules)), u"1: 11.05. 5000 (1) | 2: 12.05. 3000 (1)"_s);
+    }
+
+    void receiptRegister()
+    {
+        payments::IssuedReceipt single;
+        single.number = u"2026-0001"_s;
+        single.issued = QDate(2026, 7, 1);
+        single.sponsor = 12;
+        single.name = u"=Hans Müller"_s;
+        single.total = 123456;
+        single.firstDay = single.lastDay = QDate(2026, 5, 11);
+        single.covers = {{u"k1"_s, 0, 12}};
+        payments::IssuedReceipt collective = single;
+        collective.number = u"2026-0002"_s;
+        collective.sponsor = 3;
+        collective.name = u"Erika Mustermann"_s;
+        collective.total = 5050;
+        collective.lastDay = QDate(2026, 6, 2);
+        collective.collective = true;
+        collective.covers = {{u"k2"_s, 0, 3}, {u"k2"_s, 1, 3}};
+        std::vector<payments::IssuedReceipt> issued{single, collective};
+        payments::CancelReceipt(issued, u"2026-0001"_s, u"-falscher Betrag"_s, QDate(2026, 7, 3));
+        QCOMPARE(
+            payments::EncodeReceiptRegister(issued),
+            "\xEF\xBB\xBFNr;Datum;Sponsornummer;Sponsor;Betrag;Zeitraum;Art;Storniert;Grund\r\n"
+            "2026-0001;01.07.2026;12;'=Hans M\xC3\xBCller;1234,56;11.05.2026;Einzelbest\xC3\xA4tigung;03.07.2026;"
+            "'-falscher Betrag\r\n"
+            "2026-0002;01.07.2026;3;Erika Mustermann;50,50;11.05.2026 bis 02.06.2026;Sammelbest\xC3\xA4tigung;;\r\n"_ba);
+        // The cancelled receipt frees its payments; numbers go on from the highest, also in a
+        // new year.
+        QCOMPARE(payments::CertifiedGifts(issued), (QSet<payments::GiftId>{{u"k2"_s, 0, 3}, {u"k2"_s, 1, 3}}));
+        QCOMPARE(payments::NextReceiptNumbers(issued, QDate(2027, 1, 2), 2),
+                 (QStringList{u"2027-0003"_s, u"2027-0004"_s}));
+        QCOMPARE(payments::NextReceiptNumbers({}, QDate(2026, 7, 1), 1), QStringList{u"2026-0001"_s});
+        QCOMPARE(messageOf([&] { payments::CancelReceipt(issued, u"2026-0009"_s, u"x"_s, QDate(2026, 7, 3)); }),
+                 u"Eine Zuwendungsbestätigung Nr. 2026-0009 gibt es nicht."_s);
+    }
+
+    // A sponsor is a company when any of its rows says so, matched by name and address.
+    void companySponsors()
+    {
+        sponsoring::SponsorList list;
+        list.pledges = {{1, u"Autohaus Weiß"_s, 0, 5000, std::nullopt, u"Ring 3"_s, false, 2},
+                        {2, u"Autohaus Weiß"_s, 0, 5000, std::nullopt, u"Ring 3"_s, true, 3},
+                        {3, u"Autohaus Weiß"_s, 0, 5000, std::nullopt, u"Markt 1"_s, false, 4},
+                        {4, u"Oma Ilse"_s, 0, 500, std::nullopt, QString(), false, 5},
+                        {5, u"Unbekannt GmbH"_s, 0, 500, std::nullopt, QString(), true, 6}};
+        const std::vector<payments::NumberedName> numbers{
+            {7, u"Autohaus Weiß"_s, u"Ring 3"_s}, {8, u"Autohaus Weiß"_s, u"Markt 1"_s}, {9, u"Oma Ilse"_s, QString()}};
+        QCOMPARE(payments::CompanySponsors(list, numbers), QSet<int>{7});
     }
 
     // Makes sure the German run really formats numbers the German way where C code asks.

@@ -62,7 +62,8 @@ QString summary(const SponsorList &list)
         out.append(u"%1|%2|%3|%4|%5|%6@%7"_s.arg(p.number)
                        .arg(p.sponsor, FormatCents(p.perLap), FormatCents(p.fixed),
                             p.cap ? FormatCents(*p.cap) : u"-"_s, address)
-                       .arg(p.line));
+                       .arg(p.line)
+                   + (p.company ? u" Firma"_s : QString()));
     }
     return out.join(u" / ");
 }
@@ -474,6 +475,12 @@ private Q_SLOTS:
                                              "chstbetrag;Anschrift\n"
                                              "1;Korn;0,50;2;10 \xE2\x82\xAC;\"Weg 1\r\n12345 Ort\"\n")
                                      << u"1|Korn|0,50|2,00|10,00|Weg 1\\n12345 Ort@2"_s;
+        QTest::newRow("companies marked in column Art")
+            << utf8("Nr;Sponsor;Art;Festbetrag\n1;Autohaus;Firma;50\n2;Oma; ;5\n3;Bank;FIRMA ;5\n")
+            << u"1|Autohaus|0,00|50,00|-|@2 Firma / 2|Oma|0,00|5,00|-|@3 / 3|Bank|0,00|5,00|-|@4 Firma"_s;
+        QTest::newRow("other kind in column Art")
+            << utf8("Nr;Sponsor;Art\n1;Autohaus;Sponsoring\n")
+            << u"Zeile 2: In Spalte \"Art\" steht \"Sponsoring\"; erlaubt ist nur \"Firma\" (oder nichts)."_s;
         QTest::newRow("only the required columns") << utf8("Sponsor;Nr\nOpa;3\n") << u"3|Opa|0,00|0,00|-|@2"_s;
         QTest::newRow("cap of zero is a cap") << utf8("Nr;Sponsor;Höchstbetrag\n3;a;0\n") << u"3|a|0,00|0,00|0,00|@2"_s;
         QTest::newRow("upper case umlaut header") << utf8("NR;SPONSOR;H\xC3\x96"
