@@ -87,7 +87,7 @@ sponsoring::AudienceFigures sampleFigures()
     list.participants.push_back({30, u"Nachname"_s, u"Cem"_s, u"U14"_s, 0});
     list.participants.push_back({41, u"Familie"_s, u"Dana"_s, u"U10"_s, 0});
     SponsorList sponsors;
-    sponsors.pledges.push_back({7, u"Oma Hildegard"_s, 250, 0, {}, QString(), 2});
+    sponsors.pledges.push_back({7, u"Oma Hildegard"_s, 250, 0, {}, QString(), false, 2});
     LapCounts counts;
     for (const auto &[number, laps] : {std::pair{7, 6000}, {12, 6000}, {30, 345}, {41, 1}}) {
         counts.counted[number] = laps;

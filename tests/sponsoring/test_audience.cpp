@@ -132,7 +132,7 @@ private Q_SLOTS:
         list.participants.push_back({1, u"Nachname"_s, u"Anna"_s, u"U8"_s, 0});
         list.participants.push_back({2, u"Zuname"_s, u"Ben"_s, u"U14"_s, 0});
         SponsorList sponsors;
-        sponsors.pledges.push_back({1, u"Oma Erna"_s, 150, 0, {}, QString(), 2});
+        sponsors.pledges.push_back({1, u"Oma Erna"_s, 150, 0, {}, QString(), false, 2});
         LapCounts counts;
         counts.counted[1] = 1200;
         counts.recorded[1] = 1200;
