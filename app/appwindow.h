@@ -19,8 +19,10 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -84,6 +86,13 @@ public:
     void saveReminders();
     // zahlungen.csv and buchungen.csv into a folder, or one workbook, as the batch tool writes them.
     void savePaymentList();
+    // The settlement's or the payments' tables: a workbook, or CSV files into a folder.
+    struct TableWriters {
+        std::function<std::unique_ptr<output::StagedFile>(const QString &target)> workbook;
+        std::function<std::vector<sponsoring::NamedBytes>()> csvFiles;
+        std::function<std::vector<std::unique_ptr<output::StagedFile>>(const QString &folder)> stageCsv;
+    };
+    void saveTables(const QString &title, const QString &label, const QString &csvKind, const TableWriters &writers);
     // Asks for the assignment of a booking of the current ledger and stores it.
     void editAssignment(std::size_t booking);
     // The same without the dialog: shares as the ledger checks them; stored in the event file

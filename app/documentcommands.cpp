@@ -66,41 +66,12 @@ void AppWindow::saveSettlement()
         const sponsoring::Settlement settlement = settle();
         if (!confirmDespiteMinimumWarning())
             return;
-        const QStringList kinds{QStringLiteral("Arbeitsmappe (.xlsx)"),
-                                QStringLiteral("CSV-Dateien teilnehmer.csv, sponsoren.csv und klassen.csv in einen "
-                                               "Ordner")};
-        const std::optional<int> kind = form_->questions().chooseItem(
-            QStringLiteral("Abrechnung speichern"), QStringLiteral("Die Abrechnung speichern als:"), kinds);
-        if (!kind)
-            return;
-        if (*kind == 0) {
-            if (const std::optional<QString> target = chooseTarget(settlementDialog_, QStringLiteral(".xlsx"))) {
-                sponsoring::StageSettlementWorkbook(settlement, *target)->commit();
-                reportSaved({*target});
-            }
-            return;
-        }
-        if (!folderDialog_.execute())
-            return;
-        const QDir folder(folderDialog_.fileName());
-        QStringList existing;
-        QStringList written;
-        const QStringList inputs = inputFiles();
-        for (const sponsoring::NamedBytes &file : sponsoring::EncodeSettlementCsv(settlement)) {
-            output::RefuseOverwritingInput(folder.filePath(file.fileName), inputs);
-            written.append(folder.filePath(file.fileName));
-            if (QFileInfo::exists(folder.filePath(file.fileName)))
-                existing.append(file.fileName);
-        }
-        if (!existing.isEmpty()
-            && !form_->questions().confirm(QStringLiteral("Im Ordner \"%1\" gibt es bereits %2. Ersetzen?")
-                                               .arg(folder.absolutePath(), existing.join(QStringLiteral(", ")))))
-            return;
-        // All three or none.
-        auto staged = sponsoring::StageSettlementCsv(settlement, folder.path());
-        for (auto &file : staged)
-            file->commit();
-        reportSaved(written);
+        saveTables(
+            QStringLiteral("Abrechnung speichern"), QStringLiteral("Die Abrechnung speichern als:"),
+            QStringLiteral("CSV-Dateien teilnehmer.csv, sponsoren.csv und klassen.csv in einen Ordner"),
+            {[&settlement](const QString &target) { return sponsoring::StageSettlementWorkbook(settlement, target); },
+             [&settlement] { return sponsoring::EncodeSettlementCsv(settlement); },
+             [&settlement](const QString &folder) { return sponsoring::StageSettlementCsv(settlement, folder); }});
     });
 }
 
@@ -108,41 +79,49 @@ void AppWindow::savePaymentList()
 {
     handle([this] {
         const payments::Ledger ledger = currentLedger();
-        const QStringList kinds{QStringLiteral("Arbeitsmappe (.xlsx)"),
-                                QStringLiteral("CSV-Dateien zahlungen.csv und buchungen.csv in einen Ordner")};
-        const std::optional<int> kind = form_->questions().chooseItem(
-            QStringLiteral("Zahlungsliste speichern"), QStringLiteral("Die Zahlungsliste speichern als:"), kinds);
-        if (!kind)
-            return;
-        if (*kind == 0) {
-            if (const std::optional<QString> target = chooseTarget(settlementDialog_, QStringLiteral(".xlsx"))) {
-                payments::StagePaymentsWorkbook(ledger, *target)->commit();
-                reportSaved({*target});
-            }
-            return;
-        }
-        if (!folderDialog_.execute())
-            return;
-        const QDir folder(folderDialog_.fileName());
-        QStringList existing;
-        QStringList written;
-        const QStringList inputs = inputFiles();
-        for (const sponsoring::NamedBytes &file : payments::EncodePaymentsCsv(ledger)) {
-            output::RefuseOverwritingInput(folder.filePath(file.fileName), inputs);
-            written.append(folder.filePath(file.fileName));
-            if (QFileInfo::exists(folder.filePath(file.fileName)))
-                existing.append(file.fileName);
-        }
-        if (!existing.isEmpty()
-            && !form_->questions().confirm(QStringLiteral("Im Ordner \"%1\" gibt es bereits %2. Ersetzen?")
-                                               .arg(folder.absolutePath(), existing.join(QStringLiteral(", ")))))
-            return;
-        // Both or none.
-        auto staged = payments::StagePaymentsCsv(ledger, folder.path());
-        for (auto &file : staged)
-            file->commit();
-        reportSaved(written);
+        saveTables(QStringLiteral("Zahlungsliste speichern"), QStringLiteral("Die Zahlungsliste speichern als:"),
+                   QStringLiteral("CSV-Dateien zahlungen.csv und buchungen.csv in einen Ordner"),
+                   {[&ledger](const QString &target) { return payments::StagePaymentsWorkbook(ledger, target); },
+                    [&ledger] { return payments::EncodePaymentsCsv(ledger); },
+                    [&ledger](const QString &folder) { return payments::StagePaymentsCsv(ledger, folder); }});
     });
+}
+
+void AppWindow::saveTables(const QString &title, const QString &label, const QString &csvKind,
+                           const TableWriters &writers)
+{
+    const QStringList kinds{QStringLiteral("Arbeitsmappe (.xlsx)"), csvKind};
+    const std::optional<int> kind = form_->questions().chooseItem(title, label, kinds);
+    if (!kind)
+        return;
+    if (*kind == 0) {
+        if (const std::optional<QString> target = chooseTarget(settlementDialog_, QStringLiteral(".xlsx"))) {
+            writers.workbook(*target)->commit();
+            reportSaved({*target});
+        }
+        return;
+    }
+    if (!folderDialog_.execute())
+        return;
+    const QDir folder(folderDialog_.fileName());
+    QStringList existing;
+    QStringList written;
+    const QStringList inputs = inputFiles();
+    for (const sponsoring::NamedBytes &file : writers.csvFiles()) {
+        output::RefuseOverwritingInput(folder.filePath(file.fileName), inputs);
+        written.append(folder.filePath(file.fileName));
+        if (QFileInfo::exists(folder.filePath(file.fileName)))
+            existing.append(file.fileName);
+    }
+    if (!existing.isEmpty()
+        && !form_->questions().confirm(QStringLiteral("Im Ordner \"%1\" gibt es bereits %2. Ersetzen?")
+                                           .arg(folder.absolutePath(), existing.join(QStringLiteral(", ")))))
+        return;
+    // Every file is written whole before the first one is moved into place.
+    auto staged = writers.stageCsv(folder.path());
+    for (auto &file : staged)
+        file->commit();
+    reportSaved(written);
 }
 
 void AppWindow::saveCertificates()
