@@ -53,7 +53,7 @@ private:
 AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     : QMainWindow(parent),
       form_(new TForm1(seams, this)),
-      ownDocumentTexts_(seams.documentTexts ? nullptr : std::make_unique<DialogDocumentTextsPrompt>(this)),
+      ownDocumentTexts_(seams.documentTexts ? nullptr : std::make_unique<DialogDocumentTextsPrompt>(this, &form_->filePrompt())),
       documentTexts_(seams.documentTexts ? seams.documentTexts : ownDocumentTexts_.get()),
       print_(seams.print),
       printResults_(seams.printResults),
@@ -62,7 +62,8 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
       folderDialog_(FilePrompt::Mode::Folder, form_->filePrompt()),
       pdfDialog_(FilePrompt::Mode::Save, form_->filePrompt()),
       protocolSaveDialog_(FilePrompt::Mode::Save, form_->filePrompt()),
-      statementDialog_(FilePrompt::Mode::Open, form_->filePrompt(), QStringLiteral("Kontoauszug einlesen"))
+      statementDialog_(FilePrompt::Mode::Open, form_->filePrompt(), QStringLiteral("Kontoauszug einlesen")),
+      receiptDialog_(FilePrompt::Mode::Save, form_->filePrompt())
 {
     if (!print_)
         print_ = [this](const QStringList &lines, const QString &title) {
@@ -106,6 +107,7 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     addCommand(paymentsMenu_, QStringLiteral("Zahlungs&liste speichern…"), &AppWindow::savePaymentList);
     addCommand(paymentsMenu_, QStringLiteral("Zahlungs&erinnerungen als PDF speichern…"), &AppWindow::saveReminders);
     addCashCommands();
+    addReceiptCommands();
 
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     addCommand(helpMenu_, QStringLiteral("&Handbuch"), &AppWindow::showHandbook, QKeySequence(Qt::Key_F1));

@@ -72,10 +72,10 @@ QStringList OutputFiles(const Options &options)
         for (const QString &name : PaymentCsvNames())
             outputs.append(folder.filePath(name));
     }
-    for (const QString *file : {&options.settlement.workbook, &options.documents.certificates,
-                                &options.documents.letters, &options.documents.reminders, &options.documents.cashLists,
-                                &options.payments.workbook, &options.event.newEvent, &options.receipts.issue,
-                                &options.receipts.registerCsv}) {
+    for (const QString *file :
+         {&options.settlement.workbook, &options.documents.certificates, &options.documents.letters,
+          &options.documents.reminders, &options.documents.cashLists, &options.payments.workbook,
+          &options.event.newEvent, &options.receipts.issue, &options.receipts.registerCsv}) {
         if (!file->isEmpty())
             outputs.append(*file);
     }

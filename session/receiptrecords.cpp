@@ -1,0 +1,86 @@
+#include "session/receiptrecords.h"
+
+#include "payments/receiptsettings.h"
+#include "session/eventsession.h"
+#include "sponsoring/money.h"
+
+namespace session {
+
+std::vector<payments::IssuedReceipt> FromStored(const std::vector<event::StoredReceipt> &stored)
+{
+    std::vector<payments::IssuedReceipt> issued;
+    for (const event::StoredReceipt &r : stored) {
+        payments::IssuedReceipt receipt{r.number,   r.issued,      r.sponsor,     r.name, r.cents,
+                                        r.firstDay, r.lastDay,     r.collective,  {},     r.replaces,
+                                        r.pdf,      r.cancelledOn, r.cancelReason};
+        for (const event::StoredReceiptGift &gift : r.covers)
+            receipt.covers.push_back({gift.key, gift.occurrence, gift.sponsor});
+        issued.push_back(std::move(receipt));
+    }
+    return issued;
+}
+
+std::vector<event::StoredReceipt> ToStored(const std::vector<payments::IssuedReceipt> &issued)
+{
+    std::vector<event::StoredReceipt> stored;
+    for (const payments::IssuedReceipt &r : issued) {
+        event::StoredReceipt receipt{r.number,  r.issued,     r.sponsor,  r.name, r.total,       r.firstDay,
+                                     r.lastDay, r.collective, r.replaces, r.pdf,  r.cancelledOn, r.cancelReason,
+                                     {}};
+        for (const payments::GiftId &gift : r.covers)
+            receipt.covers.push_back({gift.key, gift.occurrence, gift.sponsor});
+        stored.push_back(std::move(receipt));
+    }
+    return stored;
+}
+
+payments::Certifiable DueForCertification(const EventSession &session, const payments::Ledger &ledger,
+                                          const QMap<QString, QString> &settings,
+                                          const std::vector<payments::IssuedReceipt> &issued)
+{
+    payments::CertifyRules rules;
+    if (session.sponsorList())
+        rules.companies = payments::CompanySponsors(*session.sponsorList(), session.numberedNames());
+    // A value that is no number is left out: it names no sponsor, so no receipt is withheld for it.
+    for (const QString &number : settings.value(receiptkeys::CompanySponsors.toString()).split(u',')) {
+        bool ok = false;
+        const int sponsor = number.trimmed().toInt(&ok);
+        if (ok)
+            rules.companies.insert(sponsor);
+    }
+    for (const QString &line : settings.value(receiptkeys::ConfirmedPayers.toString()).split(u'\n')) {
+        const QStringList fields = line.split(u'\t');
+        bool occurrenceOk = false;
+        bool sponsorOk = false;
+        if (fields.size() != 3)
+            continue;
+        const payments::GiftId id{fields[0], fields[1].toInt(&occurrenceOk), fields[2].toInt(&sponsorOk)};
+        if (occurrenceOk && sponsorOk)
+            rules.confirmedPayers.insert(id);
+    }
+    rules.certified = payments::CertifiedGifts(issued);
+    return payments::WhatMayBeCertified(ledger, rules);
+}
+
+QStringList ReceiptWarnings(const payments::Certifiable &due, const QStringList &withoutAddress)
+{
+    QStringList lines;
+    for (const payments::HeldBackGift &held : due.payerDiffers)
+        lines.append(QStringLiteral("Warnung: Zahler weicht vom Sponsor ab: %1 %2, %3 %4 € von \"%5\"; erst nach "
+                                    "Bestätigung im Zahlungsdialog bescheinigt.")
+                         .arg(held.sponsor)
+                         .arg(held.name, payments::ReceiptDate(held.gift.date),
+                              sponsoring::FormatCents(held.gift.amount), held.gift.payer));
+    for (const payments::HeldBackGift &held : due.unbalancedReversals)
+        lines.append(
+            QStringLiteral("Warnung: Rückbuchung ohne offene Zahlung: %1 %2, %3 %4 €; eine schon ausgestellte "
+                           "Zuwendungsbestätigung ist zu stornieren.")
+                .arg(held.sponsor)
+                .arg(held.name, payments::ReceiptDate(held.gift.date), sponsoring::FormatCents(held.gift.amount)));
+    for (const QString &sponsor : withoutAddress)
+        lines.append(QStringLiteral("Warnung: Keine Zuwendungsbestätigung für %1: Die Anschrift hat keine zwei Zeilen.")
+                         .arg(sponsor));
+    return lines;
+}
+
+} // namespace session
