@@ -53,7 +53,8 @@ private:
 AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     : QMainWindow(parent),
       form_(new TForm1(seams, this)),
-      ownDocumentTexts_(seams.documentTexts ? nullptr : std::make_unique<DialogDocumentTextsPrompt>(this, &form_->filePrompt())),
+      ownDocumentTexts_(seams.documentTexts ? nullptr
+                                            : std::make_unique<DialogDocumentTextsPrompt>(this, &form_->filePrompt())),
       documentTexts_(seams.documentTexts ? seams.documentTexts : ownDocumentTexts_.get()),
       print_(seams.print),
       printResults_(seams.printResults),
