@@ -3,8 +3,10 @@
 // status texts once it has opened that event. The batch tool runs as a process, as users run it.
 #include "app/appwindow.h"
 #include "app/statustext.h"
+#include "event/eventfile.h"
 #include "payments/receiptregister.h"
 #include "payments/reference.h"
+#include "session/receiptrecords.h"
 #include "tests/app/windowfakes.h"
 
 #include <QDir>
@@ -111,6 +113,7 @@ private Q_SLOTS:
     void receiptCancelledAndReplaced_data();
     void receiptCancelledAndReplaced();
     void receiptCopy();
+    void companiesFromTheEvent();
 
 private:
     // An event made by the batch tool with the receipts' fixture, its club data stored.
@@ -355,6 +358,33 @@ void TestFrontEnds::receiptCopy()
     QVERIFY(copy.contains(u"2026-0002"_s));
     QVERIFY(copy.contains(u"Opa Rößler"_s));
     QVERIFY(!copy.contains(u"Oma Berg"_s));
+}
+
+// A sponsor the event marks as a company (the setting the payments dialog keeps) gets no receipt,
+// from the window as from the batch tool.
+void TestFrontEnds::companiesFromTheEvent()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString event = receiptEvent(dir);
+    QVERIFY(!event.isEmpty());
+    event::EventFile(event, event::EventFile::Access::ReadWrite)
+        .setSetting(session::receiptkeys::CompanySponsors, u"2, x"_s);
+    const QString batchEvent = dir.filePath(u"batch.sponsorenlauf"_s);
+    QVERIFY(QFile::copy(event, batchEvent));
+    QCOMPARE(runBatch({u"--event"_s, batchEvent, u"--issue-receipts"_s, dir.filePath(u"batch.pdf"_s),
+                       u"--receipt-date"_s, u"2026-07-01"_s, u"--receipt-register"_s, dir.filePath(u"batch.csv"_s)})
+                 .status,
+             0);
+    FullWindow w;
+    QVERIFY(w.window.events().openEventFrom(event));
+    w.window.issueReceiptsTo(dir.filePath(u"window.pdf"_s), QDate(2026, 7, 1));
+    w.trigger(u"Verzeichnis der Zuwendungsbestätigungen speichern…"_s, dir.filePath(u"window.csv"_s));
+    QCOMPARE(w.errors.shown, QStringList());
+    const QByteArray batchCsv = readFile(dir.filePath(u"batch.csv"_s));
+    QCOMPARE(readFile(dir.filePath(u"window.csv"_s)), batchCsv);
+    const QStringList rows = QString::fromUtf8(batchCsv).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(rows.mid(1), QStringList{u"2026-0001;01.07.2026;1;Oma Berg;20,00;01.06.2026;Einzelbestätigung;;"_s});
 }
 
 QTEST_MAIN(TestFrontEnds)
