@@ -11,6 +11,7 @@
 #include "app/savecommands.h"
 #include "evaluation/laprule.h"
 #include "platform/regional.h"
+#include "session/receiptrecords.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -337,7 +338,9 @@ void AppWindow::showPayments()
             payments_->setAttribute(Qt::WA_DeleteOnClose);
             connect(payments_, &PaymentsDialog::bookingActivated, this, &AppWindow::editAssignment);
             connect(payments_, &PaymentsDialog::saveRequested, this, &AppWindow::savePaymentList);
+            connect(payments_, &PaymentsDialog::companyToggled, this, &AppWindow::tickCompany);
         }
+        payments_->setCompanies(session::TickedCompanies(events_->storedSettings()), listedCompanies());
         payments_->setLedger(ledger);
         payments_->show();
         payments_->raise();

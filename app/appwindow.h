@@ -119,6 +119,8 @@ public:
     void saveReceiptCopy();
     // "Verzeichnis der Zuwendungsbestätigungen speichern…": zuwendungen.csv.
     void saveReceiptRegister();
+    // The tick "Firma (Sponsoring)" of the payments dialog: stored in the event at once.
+    void tickCompany(int sponsor, bool company);
     // Every file the window reads from and may read again: the lap files (watched ones too),
     // the lists, the bank statements and the open event file. No output may be one of them.
     QStringList inputFiles() const override;
@@ -152,6 +154,8 @@ private:
     enum class PdfKind { Certificates, Letters, Reminders };
     void addCashCommands();
     void addReceiptCommands();
+    // The sponsors the Sponsorenliste marks "Firma" in column Art.
+    QSet<int> listedCompanies() const;
     // Which receipt of the event's register (valid ones only with validOnly); nothing when the
     // user cancels. Throws platform::AppError when there is none to choose.
     std::optional<QString> chooseReceipt(const QString &title, const QString &question, bool validOnly);

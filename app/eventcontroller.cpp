@@ -770,6 +770,20 @@ void EventController::cancelReceipt(const QString &number, const QDate &day, con
     file_->cancelReceipt(number, day, reason);
 }
 
+void EventController::setCompanyTicked(int sponsor, bool company)
+{
+    requireEventForPayments();
+    QSet<int> companies = session::TickedCompanies(storedSettings());
+    if (company)
+        companies.insert(sponsor);
+    else
+        companies.remove(sponsor);
+    if (companies.isEmpty())
+        file_->removeSetting(session::receiptkeys::CompanySponsors);
+    else
+        file_->setSetting(session::receiptkeys::CompanySponsors, session::TickedCompaniesText(companies));
+}
+
 void EventController::updateTitle()
 {
     if (path_.isEmpty()) {

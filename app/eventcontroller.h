@@ -116,6 +116,8 @@ public:
     // Records newly issued receipts, all in one change.
     void addReceipts(const std::vector<payments::IssuedReceipt> &receipts);
     void cancelReceipt(const QString &number, const QDate &day, const QString &reason);
+    // The tick "Firma (Sponsoring)" of a sponsor, kept in the event's settings.
+    void setCompanyTicked(int sponsor, bool company);
 
     // LapChanges
     void adding(const laps::PreparedLapFile &file, const LapFileDay &day) override;

@@ -3,6 +3,7 @@
 #include "payments/ledger.h"
 
 #include <QDialog>
+#include <QSet>
 
 #include <vector>
 
@@ -27,7 +28,7 @@ class PaymentsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    enum SponsorColumn { Number, Sponsor, Reference, Amount, Paid, Open, Status, SponsorColumns };
+    enum SponsorColumn { Number, Sponsor, Reference, Amount, Paid, Open, Status, Company, SponsorColumns };
     enum BookingColumn { Date, BookingAmount, Name, Iban, Text, Sponsors, Assignment, BookingColumns };
 
     explicit PaymentsDialog(QWidget *parent = nullptr);
@@ -35,6 +36,9 @@ public:
 
     // Replaces the rows; sorting and filter stay.
     void setLedger(const payments::Ledger &ledger);
+    // The sponsors ticked "Firma (Sponsoring)" (by number) and those the Sponsorenliste marks
+    // "Firma" in column Art (ticked, not to be changed here); kept for the next setLedger.
+    void setCompanies(const QSet<int> &ticked, const QSet<int> &listed);
     // No rows, and why not, in place of the totals.
     void showUnavailable(const QString &message);
 
@@ -58,6 +62,8 @@ Q_SIGNALS:
     void bookingActivated(std::size_t booking);
     // "Zahlungsliste speichern…" was pressed.
     void saveRequested();
+    // The tick "Firma (Sponsoring)" of a sponsor was set or taken away.
+    void companyToggled(int sponsor, bool company);
 
 private:
     class Filter;
@@ -76,6 +82,10 @@ private:
     QLineEdit *search_;
     QLabel *totals_;
     QPushButton *save_;
+    void showCompanies();
+    QSet<int> ticked_;
+    QSet<int> listed_;
+    bool filling_ = false;
     bool available_ = true;
     bool fitted_ = false;
 };

@@ -139,4 +139,20 @@ void AppWindow::saveReceiptRegister()
     });
 }
 
+QSet<int> AppWindow::listedCompanies() const
+{
+    const session::EventSession &session = events_->session();
+    return session.sponsorList() ? payments::CompanySponsors(*session.sponsorList(), session.numberedNames())
+                                 : QSet<int>();
+}
+
+void AppWindow::tickCompany(int sponsor, bool company)
+{
+    handle([this, sponsor, company] {
+        events_->setCompanyTicked(sponsor, company);
+        if (payments_)
+            payments_->setCompanies(session::TickedCompanies(events_->storedSettings()), listedCompanies());
+    });
+}
+
 } // namespace app

@@ -4,6 +4,8 @@
 #include "session/eventsession.h"
 #include "sponsoring/money.h"
 
+#include <algorithm>
+
 namespace session {
 
 std::vector<payments::IssuedReceipt> FromStored(const std::vector<event::StoredReceipt> &stored)
@@ -34,6 +36,29 @@ std::vector<event::StoredReceipt> ToStored(const std::vector<payments::IssuedRec
     return stored;
 }
 
+QSet<int> TickedCompanies(const QMap<QString, QString> &settings)
+{
+    QSet<int> companies;
+    // A value that is no number is left out: it names no sponsor, so no receipt is withheld for it.
+    for (const QString &number : settings.value(receiptkeys::CompanySponsors.toString()).split(u',')) {
+        bool ok = false;
+        const int sponsor = number.trimmed().toInt(&ok);
+        if (ok)
+            companies.insert(sponsor);
+    }
+    return companies;
+}
+
+QString TickedCompaniesText(const QSet<int> &companies)
+{
+    QList<int> numbers(companies.begin(), companies.end());
+    std::sort(numbers.begin(), numbers.end());
+    QStringList texts;
+    for (int number : numbers)
+        texts.append(QString::number(number));
+    return texts.join(u',');
+}
+
 payments::Certifiable DueForCertification(const EventSession &session, const payments::Ledger &ledger,
                                           const QMap<QString, QString> &settings,
                                           const std::vector<payments::IssuedReceipt> &issued)
@@ -41,13 +66,7 @@ payments::Certifiable DueForCertification(const EventSession &session, const pay
     payments::CertifyRules rules;
     if (session.sponsorList())
         rules.companies = payments::CompanySponsors(*session.sponsorList(), session.numberedNames());
-    // A value that is no number is left out: it names no sponsor, so no receipt is withheld for it.
-    for (const QString &number : settings.value(receiptkeys::CompanySponsors.toString()).split(u',')) {
-        bool ok = false;
-        const int sponsor = number.trimmed().toInt(&ok);
-        if (ok)
-            rules.companies.insert(sponsor);
-    }
+    rules.companies += TickedCompanies(settings);
     for (const QString &line : settings.value(receiptkeys::ConfirmedPayers.toString()).split(u'\n')) {
         const QStringList fields = line.split(u'\t');
         bool occurrenceOk = false;

@@ -6,6 +6,7 @@
 #include "payments/receiptregister.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,11 @@ namespace receiptkeys {
 inline constexpr QStringView CompanySponsors = u"receipt_company_sponsors";
 inline constexpr QStringView ConfirmedPayers = u"receipt_confirmed_payers";
 } // namespace receiptkeys
+
+// The sponsors ticked "Firma (Sponsoring)" in the event's settings, and the setting's value for
+// a set of them (ascending numbers).
+QSet<int> TickedCompanies(const QMap<QString, QString> &settings);
+QString TickedCompaniesText(const QSet<int> &companies);
 
 // What may be certified in the event, by the same rules for the window and the batch tool:
 // companies (column Art of the Sponsorenliste, or ticked), payers confirmed, and the payments

@@ -2,6 +2,7 @@
 // lines, when it makes the event and when it reads it again with --event, are the window's
 // status texts once it has opened that event. The batch tool runs as a process, as users run it.
 #include "app/appwindow.h"
+#include "app/paymentsdialog.h"
 #include "app/statustext.h"
 #include "event/eventfile.h"
 #include "payments/receiptregister.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,6 +116,7 @@ private Q_SLOTS:
     void receiptCancelledAndReplaced();
     void receiptCopy();
     void companiesFromTheEvent();
+    void companyTickedInPaymentsDialog();
 
 private:
     // An event made by the batch tool with the receipts' fixture, its club data stored.
@@ -385,6 +388,53 @@ void TestFrontEnds::companiesFromTheEvent()
     QCOMPARE(readFile(dir.filePath(u"window.csv"_s)), batchCsv);
     const QStringList rows = QString::fromUtf8(batchCsv).split(u"\r\n"_s, Qt::SkipEmptyParts);
     QCOMPARE(rows.mid(1), QStringList{u"2026-0001;01.07.2026;1;Oma Berg;20,00;01.06.2026;Einzelbestätigung;;"_s});
+}
+
+// The tick "Firma (Sponsoring)" in the payments dialog is kept in the event, where the batch tool
+// reads it; a company by column Art cannot be unticked there.
+void TestFrontEnds::companyTickedInPaymentsDialog()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString event = receiptEvent(dir);
+    QVERIFY(!event.isEmpty());
+    {
+        FullWindow w;
+        QVERIFY(w.window.events().openEventFrom(event));
+        w.trigger(u"Zahlungen…"_s);
+        app::PaymentsDialog *dialog = w.window.paymentsDialog();
+        QVERIFY(dialog);
+        QStandardItemModel *model = nullptr;
+        for (QStandardItemModel *candidate : dialog->findChildren<QStandardItemModel *>())
+            if (candidate->columnCount() == app::PaymentsDialog::SponsorColumns)
+                model = candidate;
+        QVERIFY(model);
+        QCOMPARE(model->headerData(app::PaymentsDialog::Company, Qt::Horizontal).toString(), u"Firma (Sponsoring)"_s);
+        const auto tick = [&](int number) {
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (model->item(row, app::PaymentsDialog::Number)->text() == QString::number(number))
+                    return model->item(row, app::PaymentsDialog::Company);
+            return static_cast<QStandardItem *>(nullptr);
+        };
+        QVERIFY(tick(2) && tick(3));
+        QCOMPARE(tick(3)->checkState(), Qt::Checked);
+        QVERIFY(!tick(3)->isEnabled());
+        QCOMPARE(tick(2)->checkState(), Qt::Unchecked);
+        tick(2)->setCheckState(Qt::Checked);
+        QCOMPARE(w.errors.shown, QStringList());
+        QCOMPARE(tick(2)->checkState(), Qt::Checked);
+        QCOMPARE(event::EventFile(event, event::EventFile::Access::ReadOnly)
+                     .read(false)
+                     .setting(session::receiptkeys::CompanySponsors),
+                 std::optional<QString>(u"2"_s));
+    }
+    const BatchRun issued = runBatch({u"--event"_s, event, u"--issue-receipts"_s, dir.filePath(u"batch.pdf"_s),
+                                      u"--receipt-register"_s, dir.filePath(u"batch.csv"_s)});
+    QCOMPARE(issued.status, 0);
+    const QStringList rows =
+        QString::fromUtf8(readFile(dir.filePath(u"batch.csv"_s))).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows[1].contains(u";1;Oma Berg;"_s), qPrintable(rows[1]));
 }
 
 QTEST_MAIN(TestFrontEnds)
