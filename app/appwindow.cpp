@@ -339,6 +339,7 @@ void AppWindow::showPayments()
             connect(payments_, &PaymentsDialog::bookingActivated, this, &AppWindow::editAssignment);
             connect(payments_, &PaymentsDialog::saveRequested, this, &AppWindow::savePaymentList);
             connect(payments_, &PaymentsDialog::companyToggled, this, &AppWindow::tickCompany);
+            connect(payments_, &PaymentsDialog::confirmPayerRequested, this, &AppWindow::confirmPayer);
         }
         payments_->setCompanies(session::TickedCompanies(events_->storedSettings()), listedCompanies());
         payments_->setLedger(ledger);

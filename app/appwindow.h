@@ -121,6 +121,9 @@ public:
     void saveReceiptRegister();
     // The tick "Firma (Sponsoring)" of the payments dialog: stored in the event at once.
     void tickCompany(int sponsor, bool company);
+    // "Zahler bestätigen…": which payment held back as "Zahler weicht vom Sponsor ab" is the
+    // sponsor's gift after all; stored in the event at once.
+    void confirmPayer();
     // Every file the window reads from and may read again: the lap files (watched ones too),
     // the lists, the bank statements and the open event file. No output may be one of them.
     QStringList inputFiles() const override;

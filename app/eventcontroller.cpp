@@ -784,6 +784,14 @@ void EventController::setCompanyTicked(int sponsor, bool company)
         file_->setSetting(session::receiptkeys::CompanySponsors, session::TickedCompaniesText(companies));
 }
 
+void EventController::confirmPayer(const payments::GiftId &gift)
+{
+    requireEventForPayments();
+    QSet<payments::GiftId> confirmed = session::ConfirmedPayers(storedSettings());
+    confirmed.insert(gift);
+    file_->setSetting(session::receiptkeys::ConfirmedPayers, session::ConfirmedPayersText(confirmed));
+}
+
 void EventController::updateTitle()
 {
     if (path_.isEmpty()) {

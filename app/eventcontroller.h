@@ -118,6 +118,8 @@ public:
     void cancelReceipt(const QString &number, const QDate &day, const QString &reason);
     // The tick "Firma (Sponsoring)" of a sponsor, kept in the event's settings.
     void setCompanyTicked(int sponsor, bool company);
+    // Confirms a payment whose payer differs from the sponsor as the sponsor's gift.
+    void confirmPayer(const payments::GiftId &gift);
 
     // LapChanges
     void adding(const laps::PreparedLapFile &file, const LapFileDay &day) override;

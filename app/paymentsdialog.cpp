@@ -160,7 +160,8 @@ PaymentsDialog::PaymentsDialog(QWidget *parent)
       status_(new QComboBox(this)),
       search_(new QLineEdit(this)),
       totals_(new QLabel(this)),
-      save_(new QPushButton(QStringLiteral("Zahlungsliste s&peichern…"), this))
+      save_(new QPushButton(QStringLiteral("Zahlungsliste s&peichern…"), this)),
+      confirmPayer_(new QPushButton(QStringLiteral("&Zahler bestätigen…"), this))
 {
     setWindowTitle(QStringLiteral("Zahlungen"));
     sponsorModel_->setHorizontalHeaderLabels({QStringLiteral("Nr"), QStringLiteral("Sponsor"),
@@ -213,6 +214,7 @@ PaymentsDialog::PaymentsDialog(QWidget *parent)
     searchRow->addWidget(search_, 1);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
+    buttonRow->addWidget(confirmPayer_);
     buttonRow->addWidget(save_);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
@@ -223,6 +225,7 @@ PaymentsDialog::PaymentsDialog(QWidget *parent)
     connect(status_, &QComboBox::currentIndexChanged, this, &PaymentsDialog::applyFilter);
     connect(search_, &QLineEdit::textChanged, this, &PaymentsDialog::applyFilter);
     connect(save_, &QPushButton::clicked, this, &PaymentsDialog::saveRequested);
+    connect(confirmPayer_, &QPushButton::clicked, this, &PaymentsDialog::confirmPayerRequested);
     connect(sponsorModel_, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
         if (filling_ || item->column() != Company)
             return;

@@ -56,6 +56,7 @@ public:
     QLineEdit *searchField() const { return search_; }
     QLabel *totalsLabel() const { return totals_; }
     QPushButton *saveButton() const { return save_; }
+    QPushButton *confirmPayerButton() const { return confirmPayer_; }
 
 Q_SIGNALS:
     // A booking was double-clicked (an index into the ledger's bookings).
@@ -64,6 +65,9 @@ Q_SIGNALS:
     void saveRequested();
     // The tick "Firma (Sponsoring)" of a sponsor was set or taken away.
     void companyToggled(int sponsor, bool company);
+    // "Zahler bestätigen…" was pressed: a payment held back as "Zahler weicht vom Sponsor ab" is
+    // to be confirmed as the sponsor's gift.
+    void confirmPayerRequested();
 
 private:
     class Filter;
@@ -82,6 +86,7 @@ private:
     QLineEdit *search_;
     QLabel *totals_;
     QPushButton *save_;
+    QPushButton *confirmPayer_;
     void showCompanies();
     QSet<int> ticked_;
     QSet<int> listed_;

@@ -155,4 +155,30 @@ void AppWindow::tickCompany(int sponsor, bool company)
     });
 }
 
+void AppWindow::confirmPayer()
+{
+    handle([this] {
+        const payments::Ledger ledger = currentLedger();
+        const payments::Certifiable due =
+            session::DueForCertification(events_->session(), ledger, events_->storedSettings(), events_->receipts());
+        if (due.payerDiffers.empty())
+            throw platform::AppError(
+                QStringLiteral("Keine Zahlung wartet auf Bestätigung: bei allen teilt der Zahler ein Wort mit dem "
+                               "Namen des Sponsors."));
+        QStringList items;
+        for (const payments::HeldBackGift &held : due.payerDiffers)
+            items.append(QStringLiteral("%1 %2: %3 %4 € von \"%5\"")
+                             .arg(held.sponsor)
+                             .arg(held.name, payments::ReceiptDate(held.gift.date),
+                                  sponsoring::FormatCents(held.gift.amount), held.gift.payer));
+        const std::optional<int> chosen = form_->questions().chooseItem(
+            QStringLiteral("Zahler weicht vom Sponsor ab"),
+            QStringLiteral("Welche Zahlung ist trotzdem eine Zuwendung des Sponsors?"), items);
+        if (!chosen)
+            return;
+        events_->confirmPayer(due.payerDiffers.at(std::size_t(*chosen)).gift.id);
+        statusBar()->showMessage(QStringLiteral("Bestätigt: %1").arg(items.at(*chosen)), SavedMessageMs);
+    });
+}
+
 } // namespace app

@@ -4,7 +4,12 @@
 #include "session/eventsession.h"
 #include "sponsoring/money.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
+#include <tuple>
 
 namespace session {
 
@@ -59,6 +64,38 @@ QString TickedCompaniesText(const QSet<int> &companies)
     return texts.join(u',');
 }
 
+QSet<payments::GiftId> ConfirmedPayers(const QMap<QString, QString> &settings)
+{
+    QSet<payments::GiftId> confirmed;
+    // An entry that is not what ConfirmedPayersText writes confirms nothing: the payment stays held back.
+    const QJsonDocument document =
+        QJsonDocument::fromJson(settings.value(receiptkeys::ConfirmedPayers.toString()).toUtf8());
+    for (const QJsonValue &value : document.array()) {
+        const QJsonObject entry = value.toObject();
+        const QJsonValue key = entry.value(QStringLiteral("key"));
+        const QJsonValue occurrence = entry.value(QStringLiteral("occurrence"));
+        const QJsonValue sponsor = entry.value(QStringLiteral("sponsor"));
+        if (key.isString() && occurrence.isDouble() && sponsor.isDouble())
+            confirmed.insert({key.toString(), occurrence.toInt(), sponsor.toInt()});
+    }
+    return confirmed;
+}
+
+QString ConfirmedPayersText(const QSet<payments::GiftId> &confirmed)
+{
+    std::vector<payments::GiftId> ids(confirmed.begin(), confirmed.end());
+    // In a fixed order, so the same confirmations store the same text.
+    std::sort(ids.begin(), ids.end(), [](const payments::GiftId &a, const payments::GiftId &b) {
+        return std::tie(a.key, a.occurrence, a.sponsor) < std::tie(b.key, b.occurrence, b.sponsor);
+    });
+    QJsonArray entries;
+    for (const payments::GiftId &id : ids)
+        entries.append(QJsonObject{{QStringLiteral("key"), id.key},
+                                   {QStringLiteral("occurrence"), id.occurrence},
+                                   {QStringLiteral("sponsor"), id.sponsor}});
+    return QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact));
+}
+
 payments::Certifiable DueForCertification(const EventSession &session, const payments::Ledger &ledger,
                                           const QMap<QString, QString> &settings,
                                           const std::vector<payments::IssuedReceipt> &issued)
@@ -67,16 +104,7 @@ payments::Certifiable DueForCertification(const EventSession &session, const pay
     if (session.sponsorList())
         rules.companies = payments::CompanySponsors(*session.sponsorList(), session.numberedNames());
     rules.companies += TickedCompanies(settings);
-    for (const QString &line : settings.value(receiptkeys::ConfirmedPayers.toString()).split(u'\n')) {
-        const QStringList fields = line.split(u'\t');
-        bool occurrenceOk = false;
-        bool sponsorOk = false;
-        if (fields.size() != 3)
-            continue;
-        const payments::GiftId id{fields[0], fields[1].toInt(&occurrenceOk), fields[2].toInt(&sponsorOk)};
-        if (occurrenceOk && sponsorOk)
-            rules.confirmedPayers.insert(id);
-    }
+    rules.confirmedPayers = ConfirmedPayers(settings);
     rules.certified = payments::CertifiedGifts(issued);
     return payments::WhatMayBeCertified(ledger, rules);
 }

@@ -22,8 +22,8 @@ std::vector<event::StoredReceipt> ToStored(const std::vector<payments::IssuedRec
 
 // The event's settings that hold the treasurer's decisions on receipts beyond the lists: the
 // sponsors ticked "Firma (Sponsoring)" (sponsor numbers, separated by ","), and the payments
-// whose payer differs from the sponsor, confirmed as the sponsor's gift (one per line:
-// booking key, TAB, occurrence, TAB, sponsor number).
+// whose payer differs from the sponsor, confirmed as the sponsor's gift (a JSON array of
+// objects {"key": booking key, "occurrence": n, "sponsor": number}; a booking key holds TABs).
 namespace receiptkeys {
 inline constexpr QStringView CompanySponsors = u"receipt_company_sponsors";
 inline constexpr QStringView ConfirmedPayers = u"receipt_confirmed_payers";
@@ -33,6 +33,11 @@ inline constexpr QStringView ConfirmedPayers = u"receipt_confirmed_payers";
 // a set of them (ascending numbers).
 QSet<int> TickedCompanies(const QMap<QString, QString> &settings);
 QString TickedCompaniesText(const QSet<int> &companies);
+
+// The payments confirmed as the sponsor's gift although the payer differs, and the setting's
+// value for them.
+QSet<payments::GiftId> ConfirmedPayers(const QMap<QString, QString> &settings);
+QString ConfirmedPayersText(const QSet<payments::GiftId> &confirmed);
 
 // What may be certified in the event, by the same rules for the window and the batch tool:
 // companies (column Art of the Sponsorenliste, or ticked), payers confirmed, and the payments

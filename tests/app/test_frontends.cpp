@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void receiptCopy();
     void companiesFromTheEvent();
     void companyTickedInPaymentsDialog();
+    void payerConfirmedInPaymentsDialog();
 
 private:
     // An event made by the batch tool with the receipts' fixture, its club data stored.
@@ -435,6 +437,39 @@ void TestFrontEnds::companyTickedInPaymentsDialog()
         QString::fromUtf8(readFile(dir.filePath(u"batch.csv"_s))).split(u"\r\n"_s, Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 2);
     QVERIFY2(rows[1].contains(u";1;Oma Berg;"_s), qPrintable(rows[1]));
+}
+
+// "Zahler bestätigen…" frees a payment held back because its payer differs from the sponsor; the
+// batch tool then certifies it too.
+void TestFrontEnds::payerConfirmedInPaymentsDialog()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString event = receiptEvent(dir);
+    QVERIFY(!event.isEmpty());
+    {
+        FullWindow w;
+        QVERIFY(w.window.events().openEventFrom(event));
+        w.trigger(u"Zahlungen…"_s);
+        QVERIFY(w.window.paymentsDialog());
+        w.questions.choice = 0;
+        w.window.paymentsDialog()->confirmPayerButton()->click();
+        QCOMPARE(w.errors.shown, QStringList());
+        QCOMPARE(w.questions.offeredItems, QStringList{u"1 Oma Berg: 05.06.2026 20,00 € von \"Familie Schmidt\""_s});
+        // Nothing is left to confirm.
+        w.window.paymentsDialog()->confirmPayerButton()->click();
+        QCOMPARE(w.errors.shown,
+                 QStringList{u"Keine Zahlung wartet auf Bestätigung: bei allen teilt der Zahler ein "
+                             "Wort mit dem Namen des Sponsors."_s});
+    }
+    const BatchRun issued =
+        runBatch({u"--event"_s, event, u"--issue-receipts"_s, dir.filePath(u"batch.pdf"_s), u"--receipt-date"_s,
+                  u"2026-07-01"_s, u"--receipt-register"_s, dir.filePath(u"batch.csv"_s)});
+    QCOMPARE(issued.status, 0);
+    QVERIFY(!issued.lines.join(u'\n').contains(u"Familie Schmidt"_s));
+    const QStringList rows =
+        QString::fromUtf8(readFile(dir.filePath(u"batch.csv"_s))).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(rows.value(1), u"2026-0001;01.07.2026;1;Oma Berg;40,00;01.06.2026 bis 05.06.2026;Sammelbestätigung;;"_s);
 }
 
 QTEST_MAIN(TestFrontEnds)
