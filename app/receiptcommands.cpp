@@ -33,6 +33,9 @@ void AppWindow::issueReceiptsTo(const QString &givenTarget, const QDate &issueDa
     handle([this, &givenTarget, &issueDate] {
         events_->requireEventForPayments();
         const payments::Ledger ledger = currentLedger();
+        // The club's data is entered on the texts dialog's page; it opens when something is missing.
+        if (!payments::MissingReceiptData(events_->receiptSettings()).isEmpty() && !documentTexts_->ask())
+            return;
         const std::vector<payments::IssuedReceipt> issued = events_->receipts();
         const payments::Certifiable due =
             session::DueForCertification(events_->session(), ledger, events_->storedSettings(), issued);

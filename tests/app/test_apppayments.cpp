@@ -1125,6 +1125,37 @@ private Q_SLOTS:
         QCOMPARE(contents.setting(u"receipt_tax_number"_s).value_or(QString()), u"12/345/67890"_s);
         QVERIFY(!pdftotext(e.dir.filePath(u"briefe2.pdf"_s)).contains(u"Förderung der Erziehung"_s));
     }
+
+    // Issuing without the club's data opens the texts dialog first; cancelled, nothing happens.
+    void issuingAsksForClubData()
+    {
+        Event e;
+        e.w->texts.texts = std::nullopt;
+        e.w->trigger(u"Zuwendungsbestätigungen als PDF speichern…"_s, e.dir.filePath(u"z.pdf"_s));
+        QCOMPARE(e.w->texts.asked, 1);
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QVERIFY(e.w->errors.informations.isEmpty());
+
+        payments::ReceiptSettings settings = filledReceiptSettings();
+        settings.machineNotifiedOn = QDate();
+        settings.signatureImage.clear();
+        e.w->texts.texts = documents::DocumentTexts{u"Sponsorenlauf 2026"_s, u"12. Juni 2026"_s, u"Danke"_s};
+        e.w->texts.texts->receipts = settings;
+        e.w->trigger(u"Zuwendungsbestätigungen als PDF speichern…"_s, e.dir.filePath(u"z.pdf"_s));
+        QCOMPARE(e.w->texts.asked, 2);
+        QCOMPARE(payments::FromEventSettings(e.contents().settings), settings);
+        // This list has no addresses: nobody can get a receipt, and nothing is written.
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QCOMPARE(e.w->errors.informations,
+                 QStringList{
+                     u"Keine neuen Zuwendungsbestätigungen: alle eingegangenen Zahlungen sind bereits bestätigt."_s});
+        QVERIFY(e.w->errors.warnings.join(u'\n').contains(
+            u"Keine Zuwendungsbestätigung für 1 Oma Berg: Die Anschrift hat keine zwei Zeilen."_s));
+        QVERIFY(!QFile::exists(e.dir.filePath(u"z.pdf"_s)));
+        // Complete now: not asked again.
+        e.w->trigger(u"Zuwendungsbestätigungen als PDF speichern…"_s, e.dir.filePath(u"z.pdf"_s));
+        QCOMPARE(e.w->texts.asked, 2);
+    }
 };
 
 QTEST_MAIN(TestAppPayments)
