@@ -11,6 +11,7 @@
 #include "app/savecommands.h"
 #include "evaluation/laprule.h"
 #include "platform/regional.h"
+#include "session/receiptrecords.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -53,7 +54,8 @@ private:
 AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     : QMainWindow(parent),
       form_(new TForm1(seams, this)),
-      ownDocumentTexts_(seams.documentTexts ? nullptr : std::make_unique<DialogDocumentTextsPrompt>(this)),
+      ownDocumentTexts_(seams.documentTexts ? nullptr
+                                            : std::make_unique<DialogDocumentTextsPrompt>(this, &form_->filePrompt())),
       documentTexts_(seams.documentTexts ? seams.documentTexts : ownDocumentTexts_.get()),
       print_(seams.print),
       printResults_(seams.printResults),
@@ -62,7 +64,8 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
       folderDialog_(FilePrompt::Mode::Folder, form_->filePrompt()),
       pdfDialog_(FilePrompt::Mode::Save, form_->filePrompt()),
       protocolSaveDialog_(FilePrompt::Mode::Save, form_->filePrompt()),
-      statementDialog_(FilePrompt::Mode::Open, form_->filePrompt(), QStringLiteral("Kontoauszug einlesen"))
+      statementDialog_(FilePrompt::Mode::Open, form_->filePrompt(), QStringLiteral("Kontoauszug einlesen")),
+      receiptDialog_(FilePrompt::Mode::Save, form_->filePrompt())
 {
     if (!print_)
         print_ = [this](const QStringList &lines, const QString &title) {
@@ -106,6 +109,7 @@ AppWindow::AppWindow(WindowSeams seams, QWidget *parent)
     addCommand(paymentsMenu_, QStringLiteral("Zahlungs&liste speichern…"), &AppWindow::savePaymentList);
     addCommand(paymentsMenu_, QStringLiteral("Zahlungs&erinnerungen als PDF speichern…"), &AppWindow::saveReminders);
     addCashCommands();
+    addReceiptCommands();
 
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     addCommand(helpMenu_, QStringLiteral("&Handbuch"), &AppWindow::showHandbook, QKeySequence(Qt::Key_F1));
@@ -334,7 +338,10 @@ void AppWindow::showPayments()
             payments_->setAttribute(Qt::WA_DeleteOnClose);
             connect(payments_, &PaymentsDialog::bookingActivated, this, &AppWindow::editAssignment);
             connect(payments_, &PaymentsDialog::saveRequested, this, &AppWindow::savePaymentList);
+            connect(payments_, &PaymentsDialog::companyToggled, this, &AppWindow::tickCompany);
+            connect(payments_, &PaymentsDialog::confirmPayerRequested, this, &AppWindow::confirmPayer);
         }
+        payments_->setCompanies(session::TickedCompanies(events_->storedSettings()), listedCompanies());
         payments_->setLedger(ledger);
         payments_->show();
         payments_->raise();

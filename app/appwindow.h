@@ -117,6 +117,22 @@ public:
     // assignments may go.
     void removeStatement();
     void removeStatementAt(std::size_t index);
+    // Donation receipts (receiptcommands.cpp), on the event's register. "Zuwendungsbestätigungen
+    // als PDF speichern…": every receipt due, recorded in the event before its PDF is written.
+    void issueReceipts();
+    // The same on a given day (the issue date printed), without asking for the target first.
+    void issueReceiptsTo(const QString &target, const QDate &issueDate);
+    // "Zuwendungsbestätigung stornieren…": which receipt, then the reason (required).
+    void cancelReceipt();
+    // "Kopie speichern…": a stored receipt written again, marked "Kopie".
+    void saveReceiptCopy();
+    // "Verzeichnis der Zuwendungsbestätigungen speichern…": zuwendungen.csv.
+    void saveReceiptRegister();
+    // The tick "Firma (Sponsoring)" of the payments dialog: stored in the event at once.
+    void tickCompany(int sponsor, bool company);
+    // "Zahler bestätigen…": which payment held back as "Zahler weicht vom Sponsor ab" is the
+    // sponsor's gift after all; stored in the event at once.
+    void confirmPayer();
     // Every file the window reads from and may read again: the lap files (watched ones too),
     // the lists, the bank statements and the open event file. No output may be one of them.
     QStringList inputFiles() const override;
@@ -149,6 +165,12 @@ private:
     std::optional<QString> chooseTarget(FileDialog &dialog, const QString &suffix);
     enum class PdfKind { Certificates, Letters, Reminders };
     void addCashCommands();
+    void addReceiptCommands();
+    // The sponsors the Sponsorenliste marks "Firma" in column Art.
+    QSet<int> listedCompanies() const;
+    // Which receipt of the event's register (valid ones only with validOnly); nothing when the
+    // user cancels. Throws platform::AppError when there is none to choose.
+    std::optional<QString> chooseReceipt(const QString &title, const QString &question, bool validOnly);
     // A double-click on a cash entry offers to take it out again.
     void askToRemoveCash(const payments::LedgerBooking &booking);
     void savePdf(FileDialog &dialog, PdfKind kind);
@@ -193,6 +215,7 @@ private:
     QPointer<HandbookDialog> handbook_;
     QPointer<PaymentsDialog> payments_;
     FileDialog statementDialog_;
+    FileDialog receiptDialog_;
     QMenu *fileMenu_;
     QMenu *evaluationMenu_;
     QMenu *paymentsMenu_;

@@ -7,6 +7,7 @@
 #include "app/resultsdialog.h"
 #include "app/savecommands.h"
 #include "documents/fromsettlement.h"
+#include "documents/receipts.h"
 #include "evaluation/laprule.h"
 #include "evaluation/summaryreport.h"
 #include "output/inputguard.h"
@@ -168,9 +169,15 @@ void AppWindow::savePdf(FileDialog &dialog, PdfKind kind)
             throw platform::AppError(QStringLiteral("Keine Urkunden: Niemand hat eine gezählte Runde."));
         if (!confirmDespiteMinimumWarning())
             return;
-        const std::optional<documents::DocumentTexts> texts = documentTexts_->ask();
+        std::optional<documents::DocumentTexts> texts = documentTexts_->ask();
         if (!texts)
             return;
+        if (kind == PdfKind::Letters) {
+            // The club's data as just accepted, else as the event holds it (as the batch tool reads it).
+            const payments::ReceiptSettings receipts = texts->receipts ? *texts->receipts : events_->receiptSettings();
+            if (receipts.simplifiedNote)
+                texts->donationNote = documents::SimplifiedDonationNote(receipts);
+        }
         // Rendered before the name is asked for, so a rendering error comes before the dialog.
         QByteArray pdf;
         switch (kind) {

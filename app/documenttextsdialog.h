@@ -6,13 +6,20 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
+class QCheckBox;
+class QComboBox;
 class QDialogButtonBox;
+class QTabWidget;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace app {
+
+class FilePrompt;
 
 // Where the texts dialog remembers the texts accepted last (QSettings keys); an open event's
 // texts are put there before the dialog opens, so that it shows them.
@@ -26,6 +33,8 @@ inline const QString PayeeName = QStringLiteral("Dokumente/Empfaenger");
 inline const QString PayeeIban = QStringLiteral("Dokumente/IBAN");
 inline const QString PayeeBic = QStringLiteral("Dokumente/BIC");
 inline const QString PayeeAddress = QStringLiteral("Dokumente/Anschrift");
+// The club's data for donation receipts, under the event's keys (payments::ReceiptEventKeys).
+inline const QString ReceiptGroup = QStringLiteral("Zuwendungen");
 } // namespace textkeys
 
 // Asks for the texts printed on certificates, sponsor letters and reminders before they are
@@ -62,6 +71,28 @@ public:
     QPlainTextEdit *reminderTextEdit() const { return reminderText_; }
     QLineEdit *reminderDateEdit() const { return reminderDate_; }
     QLineEdit *payeeAddressEdit() const { return payeeAddress_; }
+    // The page "Zuwendungsbestätigungen": the club's data as the settings file's keys name it,
+    // each value checked on OK as the batch tool checks it (the page shows the first problem).
+    enum Page { TextsPage, ReceiptPage };
+    QTabWidget *tabs() const { return tabs_; }
+    payments::ReceiptSettings receiptSettings() const;
+    void setReceiptSettings(const payments::ReceiptSettings &settings);
+    // Where "Bild wählen…" asks for the PNG of the signature; without one the button does nothing.
+    void setSignaturePrompt(FilePrompt *prompt) { signaturePrompt_ = prompt; }
+    // Takes the PNG at path as the signature; false (the problem shown) when it is none.
+    bool loadSignature(const QString &path);
+    QPlainTextEdit *issuerEdit() const { return issuer_; }
+    QLineEdit *taxOfficeEdit() const { return taxOffice_; }
+    QLineEdit *taxNumberEdit() const { return taxNumber_; }
+    QLineEdit *exemptionNoticeEdit() const { return exemptionNotice_; }
+    QLineEdit *assessmentPeriodEdit() const { return assessmentPeriod_; }
+    QLineEdit *statusDeterminationEdit() const { return statusDetermination_; }
+    QLineEdit *purposesEdit() const { return purposes_; }
+    QComboBox *feesDeductibleBox() const { return feesDeductible_; }
+    QLineEdit *placeEdit() const { return place_; }
+    QPlainTextEdit *signerEdit() const { return signer_; }
+    QLineEdit *machineNotifiedEdit() const { return machineNotified_; }
+    QCheckBox *simplifiedNoteBox() const { return simplifiedNote_; }
     // Why the last OK was refused; empty when it was not.
     QLabel *problemLabel() const { return problem_; }
     QDialogButtonBox *buttons() const { return buttons_; }
@@ -71,6 +102,12 @@ private:
     // The account as entered, checked; nothing when its fields are all blank. Shows the problem
     // and returns false when it is not valid.
     bool checkPayee(std::optional<payments::PayeeAccount> &payee);
+    QWidget *buildReceiptPage();
+    // Each field with the key of the settings file it fills.
+    std::vector<std::pair<QString, QWidget *>> receiptFields() const;
+    // Shows the first value the batch tool would refuse, on its page, and returns false.
+    bool checkReceipts();
+    void showSignature();
 
     QLineEdit *title_;
     QLineEdit *date_;
@@ -82,6 +119,22 @@ private:
     QPlainTextEdit *reminderText_;
     QLineEdit *reminderDate_;
     QLineEdit *payeeAddress_;
+    QTabWidget *tabs_;
+    QPlainTextEdit *issuer_;
+    QLineEdit *taxOffice_;
+    QLineEdit *taxNumber_;
+    QLineEdit *exemptionNotice_;
+    QLineEdit *assessmentPeriod_;
+    QLineEdit *statusDetermination_;
+    QLineEdit *purposes_;
+    QComboBox *feesDeductible_;
+    QLineEdit *place_;
+    QPlainTextEdit *signer_;
+    QLineEdit *machineNotified_;
+    QLabel *signatureLabel_;
+    QCheckBox *simplifiedNote_;
+    QByteArray signature_;
+    FilePrompt *signaturePrompt_ = nullptr;
     QLabel *problem_;
     QDialogButtonBox *buttons_;
 };
@@ -89,11 +142,15 @@ private:
 // The dialog, shown modally over parent.
 class DialogDocumentTextsPrompt final : public DocumentTextsPrompt {
 public:
-    explicit DialogDocumentTextsPrompt(QWidget *parent) : parent_(parent) {}
+    explicit DialogDocumentTextsPrompt(QWidget *parent, FilePrompt *signaturePrompt = nullptr)
+        : parent_(parent),
+          signaturePrompt_(signaturePrompt)
+    {}
     std::optional<documents::DocumentTexts> ask() override;
 
 private:
     QWidget *parent_;
+    FilePrompt *signaturePrompt_;
 };
 
 } // namespace app

@@ -76,4 +76,9 @@ void MessageBoxErrorDisplay::showWarning(const QString &message, const QString &
     showBox(parent_, QMessageBox::Warning, message, detail);
 }
 
+void MessageBoxErrorDisplay::showInformation(const QString &message)
+{
+    showBox(parent_, QMessageBox::Information, message, QString());
+}
+
 } // namespace app

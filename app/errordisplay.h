@@ -40,6 +40,8 @@ public:
     virtual void showError(const QString &message, const QString &detail) = 0;
     // Something the user should know that did not stop the command; an error by default.
     virtual void showWarning(const QString &message, const QString &detail) { showError(message, detail); }
+    // A plain notice: nothing went wrong, there was only nothing to do; a warning by default.
+    virtual void showInformation(const QString &message) { showWarning(message, QString()); }
 };
 
 // A modal message box with the error icon and one OK button; the text is never rich text.
@@ -48,6 +50,7 @@ public:
     explicit MessageBoxErrorDisplay(QWidget *parent) : parent_(parent) {}
     void showError(const QString &message, const QString &detail) override;
     void showWarning(const QString &message, const QString &detail) override;
+    void showInformation(const QString &message) override;
 
 private:
     QWidget *parent_;

@@ -1,5 +1,6 @@
 #include "app/eventcontroller.h"
 
+#include "session/receiptrecords.h"
 #include "session/storedinput.h"
 
 #include "app/errordisplay.h"
@@ -699,6 +700,16 @@ void EventController::seedTexts()
             settings.setValue(remembered, *text);
     // An event's letters name each sponsor's reference: the closing text offered until the
     // organiser writes one says so, where the old one said "Sponsorenlauf".
+    // The club's data: the event's when it holds any, else the data accepted last (the same club
+    // runs next year's event).
+    const QStringList receiptKeys = payments::ReceiptEventKeys();
+    if (std::any_of(receiptKeys.begin(), receiptKeys.end(),
+                    [&](const QString &key) { return contents.settings.contains(key); })) {
+        settings.remove(textkeys::ReceiptGroup);
+        for (const QString &key : receiptKeys)
+            if (const auto it = contents.settings.constFind(key); it != contents.settings.constEnd())
+                settings.setValue(textkeys::ReceiptGroup + u'/' + key, *it);
+    }
     const std::optional<QString> letterText = contents.setting(event::keys::LetterText);
     const QString offered =
         letterText.value_or(settings.value(textkeys::LetterText, documents::DefaultLetterText(false)).toString());
@@ -720,7 +731,65 @@ void EventController::storeTexts(const documents::DocumentTexts &texts)
     file_->setSetting(event::keys::PayeeIban, texts.payee ? texts.payee->iban : QString());
     file_->setSetting(event::keys::PayeeBic, texts.payee ? texts.payee->bic : QString());
     file_->setSetting(event::keys::PayeeAddress, texts.payeeAddress);
+    if (texts.receipts) {
+        // The same keys as the batch tool's --receipt-settings; a value taken away goes.
+        for (const QString &key : payments::ReceiptEventKeys())
+            file_->removeSetting(key);
+        const QMap<QString, QString> receipts = payments::ToEventSettings(*texts.receipts);
+        for (auto it = receipts.constBegin(); it != receipts.constEnd(); ++it)
+            file_->setSetting(it.key(), it.value());
+    }
     change.commit();
+}
+
+QMap<QString, QString> EventController::storedSettings() const
+{
+    return file_ ? file_->read(false).settings : QMap<QString, QString>();
+}
+
+payments::ReceiptSettings EventController::receiptSettings() const
+{
+    return payments::FromEventSettings(storedSettings());
+}
+
+std::vector<payments::IssuedReceipt> EventController::receipts() const
+{
+    requireEventForPayments();
+    return session::FromStored(file_->read(false).receipts);
+}
+
+void EventController::addReceipts(const std::vector<payments::IssuedReceipt> &receipts)
+{
+    requireEventForPayments();
+    file_->addReceipts(session::ToStored(receipts));
+}
+
+void EventController::cancelReceipt(const QString &number, const QDate &day, const QString &reason)
+{
+    requireEventForPayments();
+    file_->cancelReceipt(number, day, reason);
+}
+
+void EventController::setCompanyTicked(int sponsor, bool company)
+{
+    requireEventForPayments();
+    QSet<int> companies = session::TickedCompanies(storedSettings());
+    if (company)
+        companies.insert(sponsor);
+    else
+        companies.remove(sponsor);
+    if (companies.isEmpty())
+        file_->removeSetting(session::receiptkeys::CompanySponsors);
+    else
+        file_->setSetting(session::receiptkeys::CompanySponsors, session::TickedCompaniesText(companies));
+}
+
+void EventController::confirmPayer(const payments::GiftId &gift)
+{
+    requireEventForPayments();
+    QSet<payments::GiftId> confirmed = session::ConfirmedPayers(storedSettings());
+    confirmed.insert(gift);
+    file_->setSetting(session::receiptkeys::ConfirmedPayers, session::ConfirmedPayersText(confirmed));
 }
 
 void EventController::updateTitle()

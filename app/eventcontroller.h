@@ -7,6 +7,8 @@
 #include "payments/bookings.h"
 #include "payments/eventledger.h"
 #include "payments/matching.h"
+#include "payments/receiptregister.h"
+#include "payments/receiptsettings.h"
 #include "session/eventsession.h"
 #include "sponsoring/lists.h"
 #include "sponsoring/settlement.h"
@@ -104,6 +106,20 @@ public:
     // Cash entries, stored in the open event file at once.
     payments::CashPayment addCashPayment(const payments::CashPayment &payment);
     void removeCashPayment(qint64 id);
+
+    // Donation receipts in the open event file (requireEventForPayments first).
+    // The event's settings as stored; empty without an event file.
+    QMap<QString, QString> storedSettings() const;
+    // The club's data for receipts as the event holds it.
+    payments::ReceiptSettings receiptSettings() const;
+    std::vector<payments::IssuedReceipt> receipts() const;
+    // Records newly issued receipts, all in one change.
+    void addReceipts(const std::vector<payments::IssuedReceipt> &receipts);
+    void cancelReceipt(const QString &number, const QDate &day, const QString &reason);
+    // The tick "Firma (Sponsoring)" of a sponsor, kept in the event's settings.
+    void setCompanyTicked(int sponsor, bool company);
+    // Confirms a payment whose payer differs from the sponsor as the sponsor's gift.
+    void confirmPayer(const payments::GiftId &gift);
 
     // LapChanges
     void adding(const laps::PreparedLapFile &file, const LapFileDay &day) override;

@@ -160,12 +160,14 @@ PaymentsDialog::PaymentsDialog(QWidget *parent)
       status_(new QComboBox(this)),
       search_(new QLineEdit(this)),
       totals_(new QLabel(this)),
-      save_(new QPushButton(QStringLiteral("Zahlungsliste s&peichern…"), this))
+      save_(new QPushButton(QStringLiteral("Zahlungsliste s&peichern…"), this)),
+      confirmPayer_(new QPushButton(QStringLiteral("&Zahler bestätigen…"), this))
 {
     setWindowTitle(QStringLiteral("Zahlungen"));
-    sponsorModel_->setHorizontalHeaderLabels(
-        {QStringLiteral("Nr"), QStringLiteral("Sponsor"), QStringLiteral("Referenz"), QStringLiteral("Betrag"),
-         QStringLiteral("Bezahlt"), QStringLiteral("Offen"), QStringLiteral("Status")});
+    sponsorModel_->setHorizontalHeaderLabels({QStringLiteral("Nr"), QStringLiteral("Sponsor"),
+                                              QStringLiteral("Referenz"), QStringLiteral("Betrag"),
+                                              QStringLiteral("Bezahlt"), QStringLiteral("Offen"),
+                                              QStringLiteral("Status"), QStringLiteral("Firma (Sponsoring)")});
     bookingModel_->setHorizontalHeaderLabels(
         {QStringLiteral("Buchungstag"), QStringLiteral("Betrag"), QStringLiteral("Name"), QStringLiteral("IBAN"),
          QStringLiteral("Verwendungszweck"), QStringLiteral("Sponsor(en)"), QStringLiteral("Zuordnung")});
@@ -212,6 +214,7 @@ PaymentsDialog::PaymentsDialog(QWidget *parent)
     searchRow->addWidget(search_, 1);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
+    buttonRow->addWidget(confirmPayer_);
     buttonRow->addWidget(save_);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
@@ -222,6 +225,21 @@ PaymentsDialog::PaymentsDialog(QWidget *parent)
     connect(status_, &QComboBox::currentIndexChanged, this, &PaymentsDialog::applyFilter);
     connect(search_, &QLineEdit::textChanged, this, &PaymentsDialog::applyFilter);
     connect(save_, &QPushButton::clicked, this, &PaymentsDialog::saveRequested);
+    connect(confirmPayer_, &QPushButton::clicked, this, &PaymentsDialog::confirmPayerRequested);
+    connect(sponsorModel_, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
+        if (filling_ || item->column() != Company)
+            return;
+        const int number =
+            sponsors_.at(sponsorModel_->item(item->row(), Number)->data(AccountRole).toULongLong()).number;
+        const bool company = item->checkState() == Qt::Checked;
+        if (company == ticked_.contains(number))
+            return;
+        // Shown as the event keeps it: the window sets the tick again once it is stored.
+        filling_ = true;
+        item->setCheckState(ticked_.contains(number) ? Qt::Checked : Qt::Unchecked);
+        filling_ = false;
+        Q_EMIT companyToggled(number, company);
+    });
     connect(sponsorProxy_, &QAbstractItemModel::rowsInserted, this, &PaymentsDialog::updateTotals);
     connect(sponsorProxy_, &QAbstractItemModel::rowsRemoved, this, &PaymentsDialog::updateTotals);
     connect(sponsorProxy_, &QAbstractItemModel::modelReset, this, &PaymentsDialog::updateTotals);
@@ -232,6 +250,29 @@ PaymentsDialog::PaymentsDialog(QWidget *parent)
 }
 
 PaymentsDialog::~PaymentsDialog() = default;
+
+void PaymentsDialog::setCompanies(const QSet<int> &ticked, const QSet<int> &listed)
+{
+    ticked_ = ticked;
+    listed_ = listed;
+    showCompanies();
+}
+
+void PaymentsDialog::showCompanies()
+{
+    filling_ = true;
+    for (int row = 0; row < sponsorModel_->rowCount(); ++row) {
+        const int number = sponsors_.at(sponsorModel_->item(row, Number)->data(AccountRole).toULongLong()).number;
+        QStandardItem *item = sponsorModel_->item(row, Company);
+        const bool listed = listed_.contains(number);
+        // A company by the Sponsorenliste stays one until the list says otherwise.
+        item->setCheckable(true);
+        item->setEnabled(!listed);
+        item->setCheckState(listed || ticked_.contains(number) ? Qt::Checked : Qt::Unchecked);
+        item->setData(listed || ticked_.contains(number) ? 1 : 0, SortRole);
+    }
+    filling_ = false;
+}
 
 void PaymentsDialog::setLedger(const payments::Ledger &ledger)
 {
@@ -250,8 +291,9 @@ void PaymentsDialog::setLedger(const payments::Ledger &ledger)
         sponsorModel_->appendRow({number, textItem(account.sponsor), textItem(account.reference),
                                   numberItem(account.amount, EuroText(account.amount)),
                                   numberItem(account.paid, EuroText(account.paid)),
-                                  numberItem(account.open(), EuroText(account.open())), status});
+                                  numberItem(account.open(), EuroText(account.open())), status, textItem(QString())});
     }
+    showCompanies();
 
     bookingModel_->removeRows(0, bookingModel_->rowCount());
     const std::vector<payments::LedgerBooking> &bookings = ledger.bookings();

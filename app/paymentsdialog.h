@@ -3,6 +3,7 @@
 #include "payments/ledger.h"
 
 #include <QDialog>
+#include <QSet>
 
 #include <vector>
 
@@ -27,7 +28,7 @@ class PaymentsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    enum SponsorColumn { Number, Sponsor, Reference, Amount, Paid, Open, Status, SponsorColumns };
+    enum SponsorColumn { Number, Sponsor, Reference, Amount, Paid, Open, Status, Company, SponsorColumns };
     enum BookingColumn { Date, BookingAmount, Name, Iban, Text, Sponsors, Assignment, BookingColumns };
 
     explicit PaymentsDialog(QWidget *parent = nullptr);
@@ -35,6 +36,9 @@ public:
 
     // Replaces the rows; sorting and filter stay.
     void setLedger(const payments::Ledger &ledger);
+    // The sponsors ticked "Firma (Sponsoring)" (by number) and those the Sponsorenliste marks
+    // "Firma" in column Art (ticked, not to be changed here); kept for the next setLedger.
+    void setCompanies(const QSet<int> &ticked, const QSet<int> &listed);
     // No rows, and why not, in place of the totals.
     void showUnavailable(const QString &message);
 
@@ -52,12 +56,18 @@ public:
     QLineEdit *searchField() const { return search_; }
     QLabel *totalsLabel() const { return totals_; }
     QPushButton *saveButton() const { return save_; }
+    QPushButton *confirmPayerButton() const { return confirmPayer_; }
 
 Q_SIGNALS:
     // A booking was double-clicked (an index into the ledger's bookings).
     void bookingActivated(std::size_t booking);
     // "Zahlungsliste speichern…" was pressed.
     void saveRequested();
+    // The tick "Firma (Sponsoring)" of a sponsor was set or taken away.
+    void companyToggled(int sponsor, bool company);
+    // "Zahler bestätigen…" was pressed: a payment held back as "Zahler weicht vom Sponsor ab" is
+    // to be confirmed as the sponsor's gift.
+    void confirmPayerRequested();
 
 private:
     class Filter;
@@ -76,6 +86,11 @@ private:
     QLineEdit *search_;
     QLabel *totals_;
     QPushButton *save_;
+    QPushButton *confirmPayer_;
+    void showCompanies();
+    QSet<int> ticked_;
+    QSet<int> listed_;
+    bool filling_ = false;
     bool available_ = true;
     bool fitted_ = false;
 };

@@ -48,6 +48,22 @@ bool MessageBoxQuestionPrompt::confirm(const QString &question)
     return box.exec() == QMessageBox::Yes;
 }
 
+std::optional<QString> QuestionPrompt::askText(const QString &, const QString &)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> MessageBoxQuestionPrompt::askText(const QString &title, const QString &label)
+{
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
 std::optional<int> MessageBoxQuestionPrompt::chooseItem(const QString &title, const QString &label,
                                                         const QStringList &items)
 {

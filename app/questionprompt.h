@@ -17,6 +17,8 @@ public:
     virtual bool confirm(const QString &question) = 0;
     // One of items, by index; nothing when cancelled.
     virtual std::optional<int> chooseItem(const QString &title, const QString &label, const QStringList &items) = 0;
+    // A line of text the user types; nothing when cancelled (also by default).
+    virtual std::optional<QString> askText(const QString &title, const QString &label);
 
     // Before work that is in no file would be lost: "Speichern", "Verwerfen" or "Abbrechen".
     // By default asked as a choice of the first two, cancelling for the third.
@@ -30,6 +32,7 @@ public:
     explicit MessageBoxQuestionPrompt(QWidget *parent) : parent_(parent) {}
     bool confirm(const QString &question) override;
     std::optional<int> chooseItem(const QString &title, const QString &label, const QStringList &items) override;
+    std::optional<QString> askText(const QString &title, const QString &label) override;
     // "Speichern" preselected, Escape cancels.
     SaveAnswer askToSave(const QString &question) override;
 

@@ -20,6 +20,7 @@
 #include "platform/process.h"
 #include "platform/regional.h"
 #include "session/clocksuggestions.h"
+#include "session/receiptrecords.h"
 
 #include <QElapsedTimer>
 
@@ -471,25 +472,22 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         std::vector<std::unique_ptr<output::StagedFile>> receiptFiles;
         std::vector<event::StoredReceipt> newReceipts;
         if (options.receipts.anyOutput()) {
-            std::vector<payments::IssuedReceipt> issued = FromStored(eventRun.storedReceipts());
+            std::vector<payments::IssuedReceipt> issued = session::FromStored(eventRun.storedReceipts());
             if (!options.receipts.issue.isEmpty()) {
-                payments::CertifyRules rules;
-                if (session.sponsorList())
-                    rules.companies = payments::CompanySponsors(*session.sponsorList(), session.numberedNames());
-                rules.certified = payments::CertifiedGifts(issued);
-                const payments::Certifiable due = payments::WhatMayBeCertified(*ledger, rules);
+                const payments::Certifiable due =
+                    session::DueForCertification(session, *ledger, eventRun.storedSettings(), issued);
                 const QDate issueDate = options.receipts.date.value_or(QDate::currentDate());
                 documents::IssuedBatch batch = [&] {
                     const documents::HeadlessGui gui;
                     return documents::IssueDueReceipts(due, issued, eventRun.receiptSettings(), issueDate);
                 }();
-                for (const QString &line : ReceiptWarnings(due, batch.withoutAddress))
+                for (const QString &line : session::ReceiptWarnings(due, batch.withoutAddress))
                     printText(err, line + u'\n');
                 if (batch.receipts.empty()) {
                     printText(err, payments::NothingToCertifyText() + u'\n');
                 } else {
                     receiptFiles.push_back(std::make_unique<output::StagedFile>(batch.pdf, options.receipts.issue));
-                    newReceipts = ToStored(batch.receipts);
+                    newReceipts = session::ToStored(batch.receipts);
                     issued.insert(issued.end(), batch.receipts.begin(), batch.receipts.end());
                 }
             }

@@ -46,11 +46,4 @@ QString ReceiptUsageText();
 // platform::ConversionError naming file, line and key for a wrong value); nothing without one.
 std::optional<payments::ReceiptSettings> ReadReceiptSettings(const ReceiptOptions &options);
 
-// The register as the event keeps it, and back.
-std::vector<payments::IssuedReceipt> FromStored(const std::vector<event::StoredReceipt> &stored);
-std::vector<event::StoredReceipt> ToStored(const std::vector<payments::IssuedReceipt> &issued);
-
-// "Warnung: …" lines for what is held back or left out when receipts are issued.
-QStringList ReceiptWarnings(const payments::Certifiable &due, const QStringList &withoutAddress);
-
 } // namespace batch

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "payments/account.h"
+#include "payments/receiptsettings.h"
 
 #include <QDate>
 #include <QString>
@@ -44,6 +45,9 @@ struct DocumentTexts {
     // The simplified proof of a donation (§ 50 Abs. 4 EStDV), printed below the closing text of
     // every sponsor letter of at most 300 €; empty: none.
     QString donationNote = {};
+    // The club's data for donation receipts as the texts dialog gives it; absent: left as the
+    // event holds it.
+    std::optional<payments::ReceiptSettings> receipts = std::nullopt;
 };
 
 // The largest total of a letter that carries the simplified proof of a donation.

@@ -58,6 +58,25 @@ QDate parseDate(const QString &text)
     return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
 }
 
+QByteArray readSignature(const QString &path, const QString &value, QString &problem)
+{
+    QFile image(path);
+    if (!image.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("%1: Die Datei \"%2\" kann nicht gelesen werden.").arg(kSignature, value);
+        return {};
+    }
+    if (image.size() > kMaxImageBytes) {
+        problem = QStringLiteral("%1: Die Datei \"%2\" ist größer als 2 MB.").arg(kSignature, value);
+        return {};
+    }
+    QByteArray png = image.read(kMaxImageBytes + 1);
+    if (!png.startsWith(kPngSignature)) {
+        problem = QStringLiteral("%1: Die Datei \"%2\" ist kein PNG-Bild.").arg(kSignature, value);
+        return {};
+    }
+    return png;
+}
+
 bool isDateKey(QStringView key)
 {
     return key == kExemption || key == kDetermination || key == kNotified;
@@ -170,15 +189,10 @@ ReceiptSettings ParseReceiptSettings(const QByteArray &bytes, const QString &fil
         if (value.isEmpty())
             fail(QStringLiteral("%1 hat keinen Wert.").arg(key));
         if (key == kSignature) {
-            const QString path = QDir(folder).filePath(value);
-            QFile image(path);
-            if (!image.open(QIODevice::ReadOnly))
-                fail(QStringLiteral("%1: Die Datei \"%2\" kann nicht gelesen werden.").arg(key, value));
-            if (image.size() > kMaxImageBytes)
-                fail(QStringLiteral("%1: Die Datei \"%2\" ist größer als 2 MB.").arg(key, value));
-            const QByteArray png = image.read(kMaxImageBytes + 1);
-            if (!png.startsWith(kPngSignature))
-                fail(QStringLiteral("%1: Die Datei \"%2\" ist kein PNG-Bild.").arg(key, value));
+            QString problem;
+            const QByteArray png = readSignature(QDir(folder).filePath(value), value, problem);
+            if (!problem.isEmpty())
+                fail(problem);
             settings.signatureImage = png;
             continue;
         }
@@ -211,19 +225,35 @@ ReceiptSettings ParseReceiptSettings(const QByteArray &bytes, const QString &fil
     const auto failFile = [&](const QString &message) {
         throw platform::ConversionError(QStringLiteral("In \"%1\": %2").arg(fileName, message));
     };
-    if (settings.exemptionNotice.isValid() && settings.statusDetermination.isValid())
-        failFile(QStringLiteral("Freistellungsbescheid und Feststellung60a schließen sich aus: Die Feststellung "
-                                "nach § 60a AO gilt nur, solange kein Freistellungsbescheid ergangen ist."));
-    if (settings.assessmentPeriod.isEmpty() != !settings.exemptionNotice.isValid())
-        failFile(settings.exemptionNotice.isValid()
-                     ? QStringLiteral("Zum Freistellungsbescheid fehlt der Veranlagungszeitraum.")
-                     : QStringLiteral("Veranlagungszeitraum gehört zu einem Freistellungsbescheid, der fehlt."));
-    if (!settings.signatureImage.isEmpty() && !settings.machineNotifiedOn.isValid())
-        failFile(QStringLiteral("Unterschriftsbild gilt nur mit MaschinellAngezeigtAm (dem Tag, an dem dem "
-                                "Finanzamt die maschinelle Erstellung angezeigt wurde)."));
-    if (settings.signatureImage.isEmpty() && settings.machineNotifiedOn.isValid())
-        failFile(QStringLiteral("Zu MaschinellAngezeigtAm fehlt das Unterschriftsbild."));
+    if (const std::optional<QString> problem = CheckReceiptCombination(settings))
+        failFile(*problem);
     return settings;
+}
+
+QByteArray ReadSignatureImage(const QString &path, const QString &value)
+{
+    QString problem;
+    QByteArray png = readSignature(path, value, problem);
+    if (!problem.isEmpty())
+        throw platform::ConversionError(problem);
+    return png;
+}
+
+std::optional<QString> CheckReceiptCombination(const ReceiptSettings &settings)
+{
+    if (settings.exemptionNotice.isValid() && settings.statusDetermination.isValid())
+        return QStringLiteral("Freistellungsbescheid und Feststellung60a schließen sich aus: Die Feststellung "
+                              "nach § 60a AO gilt nur, solange kein Freistellungsbescheid ergangen ist.");
+    if (settings.assessmentPeriod.isEmpty() != !settings.exemptionNotice.isValid())
+        return settings.exemptionNotice.isValid()
+            ? QStringLiteral("Zum Freistellungsbescheid fehlt der Veranlagungszeitraum.")
+            : QStringLiteral("Veranlagungszeitraum gehört zu einem Freistellungsbescheid, der fehlt.");
+    if (!settings.signatureImage.isEmpty() && !settings.machineNotifiedOn.isValid())
+        return QStringLiteral("Unterschriftsbild gilt nur mit MaschinellAngezeigtAm (dem Tag, an dem dem "
+                              "Finanzamt die maschinelle Erstellung angezeigt wurde).");
+    if (settings.signatureImage.isEmpty() && settings.machineNotifiedOn.isValid())
+        return QStringLiteral("Zu MaschinellAngezeigtAm fehlt das Unterschriftsbild.");
+    return std::nullopt;
 }
 
 QStringList ReceiptEventKeys()

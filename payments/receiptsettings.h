@@ -47,6 +47,15 @@ ReceiptSettings ParseReceiptSettings(const QByteArray &bytes, const QString &fil
 // German naming the key, nothing when the value is fine. An empty value is fine (not given).
 std::optional<QString> CheckReceiptValue(const QString &key, const QString &value);
 
+// Refuses (German message naming the keys) values that do not go together: both kinds of
+// exemption notice, a Veranlagungszeitraum without its Freistellungsbescheid or the reverse, a
+// facsimile without MaschinellAngezeigtAm or the reverse. Nothing when they fit.
+std::optional<QString> CheckReceiptCombination(const ReceiptSettings &settings);
+
+// Reads a PNG of the signature for Unterschriftsbild (named value in messages): at most 2 MB, a
+// PNG by its signature. Throws platform::ConversionError with a German message naming the key.
+QByteArray ReadSignatureImage(const QString &path, const QString &value);
+
 // The event's settings (key -> value) that hold these, and back. Absent keys are absent
 // values; FromEventSettings throws platform::ConversionError for a stored value it cannot take.
 QMap<QString, QString> ToEventSettings(const ReceiptSettings &settings);

@@ -12,10 +12,13 @@
 #include "payments/reference.h"
 #include "payments/statementfile.h"
 
+#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,10 +28,12 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -140,6 +145,57 @@ struct Event {
 
 } // namespace
 
+namespace {
+
+QByteArray signaturePng()
+{
+    QImage image(40, 12, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// The club's data as the texts dialog's page takes it.
+void fillReceiptPage(app::DocumentTextsDialog &dialog)
+{
+    dialog.issuerEdit()->setPlainText(u"\nFörderverein der Goethe-Schule e. V.\n Schulweg 1 \n12345 Stadt\n"_s);
+    dialog.taxOfficeEdit()->setText(u"Stadt"_s);
+    dialog.taxNumberEdit()->setText(u"12/345/67890"_s);
+    dialog.exemptionNoticeEdit()->setText(u"14.03.2024"_s);
+    dialog.assessmentPeriodEdit()->setText(u"2021 bis 2023"_s);
+    dialog.purposesEdit()->setText(u"der Erziehung, Volks- und Berufsbildung"_s);
+    dialog.feesDeductibleBox()->setCurrentText(u"nein"_s);
+    dialog.placeEdit()->setText(u"Stadt"_s);
+    dialog.signerEdit()->setPlainText(u"Anna Schmidt, Vorsitzende"_s);
+    dialog.machineNotifiedEdit()->setText(u"02.01.2025"_s);
+    dialog.simplifiedNoteBox()->setChecked(true);
+}
+
+payments::ReceiptSettings filledReceiptSettings()
+{
+    payments::ReceiptSettings settings;
+    settings.issuer = u"Förderverein der Goethe-Schule e. V.\nSchulweg 1\n12345 Stadt"_s;
+    settings.taxOffice = u"Stadt"_s;
+    settings.taxNumber = u"12/345/67890"_s;
+    settings.exemptionNotice = QDate(2024, 3, 14);
+    settings.assessmentPeriod = u"2021 bis 2023"_s;
+    settings.purposes = u"der Erziehung, Volks- und Berufsbildung"_s;
+    settings.membershipFeesDeductible = false;
+    settings.place = u"Stadt"_s;
+    settings.signer = u"Anna Schmidt, Vorsitzende"_s;
+    settings.machineNotifiedOn = QDate(2025, 1, 2);
+    settings.signatureImage = signaturePng();
+    settings.simplifiedNote = true;
+    return settings;
+}
+
+} // namespace
+
+using ReceiptPageChange = std::function<void(app::DocumentTextsDialog &)>;
+Q_DECLARE_METATYPE(ReceiptPageChange)
 Q_DECLARE_METATYPE(QList<Account>)
 Q_DECLARE_METATYPE(std::vector<payments::Share>)
 
@@ -160,7 +216,10 @@ private Q_SLOTS:
         QCOMPARE(entries,
                  (QStringList{u"Kontoauszug einlesen…"_s, u"Zahlungen…"_s, u"Zahlungsliste speichern…"_s,
                               u"Zahlungserinnerungen als PDF speichern…"_s, QString(), u"Barzahlung erfassen…"_s,
-                              u"Kassenliste je Klasse als PDF speichern…"_s, QString(), u"Kontoauszug entfernen…"_s}));
+                              u"Kassenliste je Klasse als PDF speichern…"_s, QString(), u"Kontoauszug entfernen…"_s,
+                              QString(), u"Zuwendungsbestätigungen als PDF speichern…"_s,
+                              u"Zuwendungsbestätigung stornieren…"_s, u"Kopie speichern…"_s,
+                              u"Verzeichnis der Zuwendungsbestätigungen speichern…"_s}));
         QCOMPARE(w.window.action(u"Barzahlung erfassen…"_s)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     }
 
@@ -176,6 +235,10 @@ private Q_SLOTS:
         QTest::newRow("cash") << u"Barzahlung erfassen…"_s;
         QTest::newRow("cash lists") << u"Kassenliste je Klasse als PDF speichern…"_s;
         QTest::newRow("remove statement") << u"Kontoauszug entfernen…"_s;
+        QTest::newRow("issue receipts") << u"Zuwendungsbestätigungen als PDF speichern…"_s;
+        QTest::newRow("cancel receipt") << u"Zuwendungsbestätigung stornieren…"_s;
+        QTest::newRow("receipt copy") << u"Kopie speichern…"_s;
+        QTest::newRow("receipt register") << u"Verzeichnis der Zuwendungsbestätigungen speichern…"_s;
     }
     void entriesNeedAnEvent()
     {
@@ -936,6 +999,162 @@ private Q_SLOTS:
                  QStringList{u"Keine Zahlungserinnerungen: Kein Sponsor hat einen offenen Betrag."_s});
         QCOMPARE(e.w->texts.asked, 0);
         QVERIFY(!QFile::exists(e.dir.filePath(u"erinnerungen.pdf"_s)));
+    }
+
+    // The page refuses what the batch tool's settings file refuses, with the same message, on
+    // its own page; nothing is remembered then.
+    void refused_data()
+    {
+        QTest::addColumn<ReceiptPageChange>("change");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("tax number")
+            << ReceiptPageChange([](app::DocumentTextsDialog &d) { d.taxNumberEdit()->setText(u"12/345"_s); })
+            << u"Die Steuernummer \"12/345\" ist keine Steuernummer (10 bis 13 Ziffern, getrennt "
+               "durch \"/\" oder Leerzeichen)."_s;
+        QTest::newRow("date") << ReceiptPageChange([](app::DocumentTextsDialog &d) {
+            d.exemptionNoticeEdit()->setText(u"1.3.2024"_s);
+        }) << u"Freistellungsbescheid: \"1.3.2024\" ist kein Datum der Form TT.MM.JJJJ."_s;
+        QTest::newRow("no such day") << ReceiptPageChange([](app::DocumentTextsDialog &d) {
+            d.machineNotifiedEdit()->setText(u"30.02.2025"_s);
+        }) << u"MaschinellAngezeigtAm: \"30.02.2025\" ist kein Datum der Form TT.MM.JJJJ."_s;
+        QTest::newRow("purposes")
+            << ReceiptPageChange(
+                   [](app::DocumentTextsDialog &d) { d.purposesEdit()->setText(u"Förderung des Sports"_s); })
+            << u"Zwecke setzt \"Förderung …\" fort: bitte ohne \"Förderung\" beginnen (z. B. \"der "
+               "Erziehung, Volks- und Berufsbildung\")."_s;
+        QTest::newRow("both notices")
+            << ReceiptPageChange(
+                   [](app::DocumentTextsDialog &d) { d.statusDeterminationEdit()->setText(u"01.02.2024"_s); })
+            << u"Freistellungsbescheid und Feststellung60a schließen sich aus: Die Feststellung "
+               "nach § 60a AO gilt nur, solange kein Freistellungsbescheid ergangen ist."_s;
+        QTest::newRow("period alone") << ReceiptPageChange([](app::DocumentTextsDialog &d) {
+            d.exemptionNoticeEdit()->clear();
+        }) << u"Veranlagungszeitraum gehört zu einem Freistellungsbescheid, der fehlt."_s;
+        QTest::newRow("notified without image") << ReceiptPageChange([](app::DocumentTextsDialog &) {})
+                                                << u"Zu MaschinellAngezeigtAm fehlt das Unterschriftsbild."_s;
+        QTest::newRow("signer lines") << ReceiptPageChange([](app::DocumentTextsDialog &d) {
+            d.signerEdit()->setPlainText(u"a\nb\nc\nd\ne\nf\ng"_s);
+        }) << u"Unterzeichner hat mehr als 6 Zeilen."_s;
+    }
+    void refused()
+    {
+        QFETCH(ReceiptPageChange, change);
+        QFETCH(QString, problem);
+        app::DocumentTextsDialog dialog;
+        fillReceiptPage(dialog);
+        change(dialog);
+        dialog.tabs()->setCurrentIndex(app::DocumentTextsDialog::TextsPage);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.problemLabel()->text(), problem);
+        QCOMPARE(dialog.tabs()->currentIndex(), int(app::DocumentTextsDialog::ReceiptPage));
+        QVERIFY(QSettings().allKeys().isEmpty());
+    }
+
+    // The signature must be a PNG; a wrong file leaves the one before.
+    void signatureChosen()
+    {
+        QTemporaryDir dir;
+        FakePrompt prompt;
+        app::DocumentTextsDialog dialog;
+        dialog.setSignaturePrompt(&prompt);
+        prompt.respond = choose(writeFile(dir, u"scan.jpg"_s, "\xff\xd8\xff\xe0 not a png"));
+        QPushButton *choose = nullptr;
+        for (QPushButton *button : dialog.findChildren<QPushButton *>())
+            if (button->text().remove(u'&') == u"Bild wählen…"_s)
+                choose = button;
+        QVERIFY(choose);
+        choose->click();
+        QCOMPARE(dialog.problemLabel()->text(), u"Unterschriftsbild: Die Datei \"scan.jpg\" ist kein PNG-Bild."_s);
+        QVERIFY(dialog.receiptSettings().signatureImage.isEmpty());
+        prompt.respond = windowfakes::choose(writeFile(dir, u"scan.png"_s, signaturePng()));
+        choose->click();
+        QCOMPARE(dialog.receiptSettings().signatureImage, signaturePng());
+        QCOMPARE(prompt.calls.size(), 2);
+    }
+
+    // What the page takes goes into the event under the batch tool's keys, and comes back into
+    // the page from the event; the letters then carry the simplified note.
+    void keptInEvent()
+    {
+        QTemporaryDir dir;
+        app::DocumentTextsDialog dialog;
+        fillReceiptPage(dialog);
+        QVERIFY(dialog.loadSignature(writeFile(dir, u"unterschrift.png"_s, signaturePng())));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const payments::ReceiptSettings expected = filledReceiptSettings();
+        QCOMPARE(dialog.receiptSettings(), expected);
+
+        Event e(false);
+        e.w->texts.texts = dialog.texts();
+        e.w->trigger(u"Sponsorenbriefe als PDF speichern…"_s, e.dir.filePath(u"briefe.pdf"_s));
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QMap<QString, QString> stored;
+        for (const QString &key : payments::ReceiptEventKeys())
+            if (const std::optional<QString> value = e.contents().setting(key))
+                stored.insert(key, *value);
+        QCOMPARE(stored, payments::ToEventSettings(expected));
+        QCOMPARE(payments::FromEventSettings(e.contents().settings), expected);
+        const QString letters = pdftotext(e.dir.filePath(u"briefe.pdf"_s));
+        QVERIFY2(letters.contains(u"Förderung der Erziehung"_s), qPrintable(letters));
+
+        // Remembered nowhere but in the event: the page shows the event's data again.
+        settings_.clear();
+        e.w->texts.texts->receipts = std::nullopt;
+        e.w->trigger(u"Sponsorenbriefe als PDF speichern…"_s);
+        app::DocumentTextsDialog again;
+        QCOMPARE(again.receiptSettings(), expected);
+        QCOMPARE(again.issuerEdit()->toPlainText(), expected.issuer);
+        QCOMPARE(again.exemptionNoticeEdit()->text(), u"14.03.2024"_s);
+
+        // A value taken away on the page goes from the event too.
+        again.machineNotifiedEdit()->clear();
+        for (QPushButton *button : again.findChildren<QPushButton *>())
+            if (button->text().remove(u'&') == u"Bild entfernen"_s)
+                button->click();
+        again.simplifiedNoteBox()->setChecked(false);
+        again.accept();
+        QCOMPARE(again.result(), int(QDialog::Accepted));
+        e.w->texts.texts = again.texts();
+        e.w->trigger(u"Sponsorenbriefe als PDF speichern…"_s, e.dir.filePath(u"briefe2.pdf"_s));
+        const event::EventContents contents = e.contents();
+        QVERIFY(!contents.setting(u"receipt_machine_notified"_s));
+        QVERIFY(!contents.setting(u"receipt_signature_png"_s));
+        QVERIFY(!contents.setting(u"receipt_simplified_note"_s));
+        QCOMPARE(contents.setting(u"receipt_tax_number"_s).value_or(QString()), u"12/345/67890"_s);
+        QVERIFY(!pdftotext(e.dir.filePath(u"briefe2.pdf"_s)).contains(u"Förderung der Erziehung"_s));
+    }
+
+    // Issuing without the club's data opens the texts dialog first; cancelled, nothing happens.
+    void issuingAsksForClubData()
+    {
+        Event e;
+        e.w->texts.texts = std::nullopt;
+        e.w->trigger(u"Zuwendungsbestätigungen als PDF speichern…"_s, e.dir.filePath(u"z.pdf"_s));
+        QCOMPARE(e.w->texts.asked, 1);
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QVERIFY(e.w->errors.informations.isEmpty());
+
+        payments::ReceiptSettings settings = filledReceiptSettings();
+        settings.machineNotifiedOn = QDate();
+        settings.signatureImage.clear();
+        e.w->texts.texts = documents::DocumentTexts{u"Sponsorenlauf 2026"_s, u"12. Juni 2026"_s, u"Danke"_s};
+        e.w->texts.texts->receipts = settings;
+        e.w->trigger(u"Zuwendungsbestätigungen als PDF speichern…"_s, e.dir.filePath(u"z.pdf"_s));
+        QCOMPARE(e.w->texts.asked, 2);
+        QCOMPARE(payments::FromEventSettings(e.contents().settings), settings);
+        // This list has no addresses: nobody can get a receipt, and nothing is written.
+        QCOMPARE(e.w->errors.shown, QStringList());
+        QCOMPARE(e.w->errors.informations,
+                 QStringList{
+                     u"Keine neuen Zuwendungsbestätigungen: alle eingegangenen Zahlungen sind bereits bestätigt."_s});
+        QVERIFY(e.w->errors.warnings.join(u'\n').contains(
+            u"Keine Zuwendungsbestätigung für 1 Oma Berg: Die Anschrift hat keine zwei Zeilen."_s));
+        QVERIFY(!QFile::exists(e.dir.filePath(u"z.pdf"_s)));
+        // Complete now: not asked again.
+        e.w->trigger(u"Zuwendungsbestätigungen als PDF speichern…"_s, e.dir.filePath(u"z.pdf"_s));
+        QCOMPARE(e.w->texts.asked, 2);
     }
 };
 

@@ -68,12 +68,14 @@ struct FakeErrors final : app::ErrorDisplay {
     QStringList shown;
     QStringList details;
     QStringList warnings; // message, then detail
+    QStringList informations;
     void showError(const QString &message, const QString &detail) override
     {
         shown.append(message);
         details.append(detail);
     }
     void showWarning(const QString &message, const QString &detail) override { warnings << message << detail; }
+    void showInformation(const QString &message) override { informations.append(message); }
 };
 
 // Answers every question as `answer` says and records it; chooses item `choice`.
@@ -82,6 +84,9 @@ struct FakeQuestions final : app::QuestionPrompt {
     bool answer = true;
     std::optional<int> choice;
     QStringList offeredItems;
+    // The text typed when asked for one; nothing: cancelled.
+    std::optional<QString> text;
+    QStringList textLabels;
     bool confirm(const QString &question) override
     {
         asked.append(question);
@@ -91,6 +96,11 @@ struct FakeQuestions final : app::QuestionPrompt {
     {
         offeredItems = items;
         return choice;
+    }
+    std::optional<QString> askText(const QString &, const QString &label) override
+    {
+        textLabels.append(label);
+        return text;
     }
 };
 
