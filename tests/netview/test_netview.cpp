@@ -244,8 +244,10 @@ private Q_SLOTS:
     // Devices are told apart by address and forgotten a minute after they last asked.
     void devicesInTheLastMinute()
     {
-        qint64 now = 1'000'000;
-        server_->setClock([&now] { return now; });
+        // Shared with the server, which keeps the clock for the tests after this one.
+        const auto clock = std::make_shared<qint64>(1'000'000);
+        qint64 &now = *clock;
+        server_->setClock([clock] { return *clock; });
         now += 2 * netview::StandingsServer::DeviceWindowMs;
         QCOMPARE(server_->devicesInLastMinute(), 0);
         QCOMPARE(ask(port_, get("/stand.json")).status, 200);
