@@ -460,8 +460,7 @@ std::optional<evaluation::LapFigures> AppWindow::currentFigures()
     session.setRecordedLaps(recorded);
     try {
         // The summary's evaluation, without writing the state's CountedLaps.
-        session.setCountedLaps(minimum,
-                               evaluation::CountLaps(state, minimum, platform::RegionalSettings::fromSystem()));
+        session.setCountedLaps(minimum, form_->countedLaps(minimum));
     } catch (platform::TimeTextError &error) {
         AddTimeTextPosition(state, error);
         figuresError_ = UnavailableText(error);

@@ -440,10 +440,13 @@ void EventDay::refreshNow()
         return;
     sinceRefresh_.start();
     try {
-        EvaluateLocated(form_.state());
-        const sponsoring::Settlement settlement =
-            sponsoring::Settle(window_.participantList().value_or(sponsoring::ParticipantList{}),
-                               sponsoring::SponsorList{}, sponsoring::LapCountsOf(form_.state()));
+        const laps::LapState &state = form_.state();
+        sponsoring::LapCounts counts;
+        counts.counted = form_.countedLaps(state.MinLapSeconds);
+        for (int n = 1; n <= laps::MaxParticipants; ++n)
+            counts.recorded[n] = state.ParticipantTable[n].LapCount;
+        const sponsoring::Settlement settlement = sponsoring::Settle(
+            window_.participantList().value_or(sponsoring::ParticipantList{}), sponsoring::SponsorList{}, counts);
         // One derivation for both: the phones show what the window shows.
         const sponsoring::AudienceFigures figures = sponsoring::AudienceFiguresOf(settlement);
         if (audience_)

@@ -420,15 +420,106 @@ void TForm1::showLaps()
 {
     showFileList();
     showLapTotal(state_.TotalLaps);
-    listing_ = laps::BuildLapListing(state_);
+    const qsizetype shownLines = listing_.lineCount();
+    const std::optional<std::vector<laps::LapListing::Change>> changes = listing_.update(state_);
+    // A station's next lines change a few participants' lines only: on the event day the whole
+    // listing is megabytes of text, rewritten with each take otherwise.
+    if (changes && Ergebnis->document()->blockCount() == std::max<qsizetype>(shownLines, 1) &&
+        editListing(*changes))
+        return;
     // One call for the whole text: a listing can hold thousands of long lines.
-    Ergebnis->setPlainText(listing_.join(u'\n'));
+    Ergebnis->setPlainText(listing_.lines().join(u'\n'));
+}
+
+const laps::ByParticipant<qint32> &TForm1::countedLaps(qint32 minimum)
+{
+    // The regional settings as they stand now: the user may have changed them since start.
+    return lapCounter_.count(state_, minimum, platform::RegionalSettings::fromSystem());
+}
+
+bool TForm1::editListing(const std::vector<laps::LapListing::Change> &changes)
+{
+    // Each line must stay one block: a text that QTextDocument takes as a break is set whole.
+    const auto breaksBlock = [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator ||
+               c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1 || c.unicode() == 0xfdef;
+    };
+    // Too many to edit one by one: setting the whole text is quicker then.
+    if (qsizetype(changes.size()) * 8 > std::max<qsizetype>(listing_.lineCount(), 64))
+        return false;
+    for (const laps::LapListing::Change &change : changes) {
+        if (change.hasLine && std::any_of(listing_.line(change.number).cbegin(), listing_.line(change.number).cend(),
+                                          breaksBlock))
+            return false;
+    }
+    QTextDocument *document = Ergebnis->document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    int block = 0; // the block of the next participant with a line
+    int shown = int(std::max<qsizetype>(document->blockCount(), 1));
+    bool empty = document->characterCount() <= 1; // the single empty block of an empty listing
+    std::size_t next = 0;
+    for (int n = 1; n <= laps::MaxParticipants && next < changes.size(); ++n) {
+        const laps::LapListing::Change &change = changes[next];
+        if (change.number != n) {
+            if (!listing_.line(n).isEmpty())
+                ++block;
+            continue;
+        }
+        ++next;
+        const QString &line = listing_.line(n);
+        if (change.hadLine && change.hasLine) {
+            const QTextBlock b = document->findBlockByNumber(block);
+            cursor.setPosition(b.position());
+            cursor.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+            cursor.insertText(line);
+            ++block;
+        } else if (change.hasLine) {
+            if (empty) {
+                cursor.setPosition(0);
+                cursor.insertText(line);
+                empty = false;
+            } else if (block < shown) {
+                cursor.setPosition(document->findBlockByNumber(block).position());
+                cursor.insertText(line);
+                cursor.insertBlock();
+                ++shown;
+            } else {
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertBlock();
+                cursor.insertText(line);
+                ++shown;
+            }
+            ++block;
+        } else {
+            const QTextBlock b = document->findBlockByNumber(block);
+            if (shown == 1) {
+                cursor.select(QTextCursor::Document);
+                cursor.removeSelectedText();
+                empty = true;
+            } else {
+                // The block with the break before it, or after it for the first block.
+                const int start = block == 0 ? b.position() : b.position() - 1;
+                const int end = block == 0 ? b.position() + b.length() : b.position() + b.length() - 1;
+                cursor.setPosition(start);
+                cursor.setPosition(end, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                --shown;
+            }
+        }
+    }
+    cursor.endEditBlock();
+    // As after setting the whole text: the listing shows from its start.
+    Ergebnis->moveCursor(QTextCursor::Start);
+    Ergebnis->verticalScrollBar()->setValue(0);
+    Ergebnis->horizontalScrollBar()->setValue(0);
+    return true;
 }
 
 void TForm1::AllesSpeichernClick()
 {
     handle([this] {
-        if (const std::optional<QString> written = SaveLapListing(listing_, *this))
+        if (const std::optional<QString> written = SaveLapListing(listing_.lines(), *this))
             Q_EMIT saved(*written);
     });
 }

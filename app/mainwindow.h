@@ -8,7 +8,9 @@
 #include "app/questionprompt.h"
 #include "app/savecommands.h"
 #include "app/spinedit.h"
+#include "evaluation/laprule.h"
 #include "laps/lapimport.h"
+#include "laps/laplisting.h"
 #include "laps/laptable.h"
 
 #include <QPushButton>
@@ -73,7 +75,11 @@ public:
     laps::LapState &state() { return state_; }
     const laps::LapState &state() const { return state_; }
     // The listing's lines as built, which "Rundendaten speichern" writes.
-    const QStringList &listing() const { return listing_; }
+    QStringList listing() const { return listing_.lines(); }
+    // The laps counted under minimum as the summary would count them, without writing the
+    // state's CountedLaps; only participants whose laps changed since the last call are decided
+    // again. Throws as evaluation::CountLaps.
+    const laps::ByParticipant<qint32> &countedLaps(qint32 minimum);
 
     // In creation order, which is also the stacking order from back to front.
     QFrame *Bevel1;
@@ -167,6 +173,8 @@ private:
     void warnAboutTimeTexts();
     // Shows the files, the lap total and the listing of the state as it now is.
     void showLaps();
+    // Writes only the changed lines into the shown listing; false when it must be set whole.
+    bool editListing(const std::vector<laps::LapListing::Change> &changes);
     void showLapTotal(qint32 totalLaps);
     void showLoadedFilesMenu(const QPoint &position);
 
@@ -177,7 +185,8 @@ private:
     std::vector<Placement> placements_;
     LapChanges *changes_ = nullptr;
     laps::LapState state_;
-    QStringList listing_;
+    laps::LapListing listing_;
+    evaluation::LapCounter lapCounter_;
 };
 
 } // namespace app

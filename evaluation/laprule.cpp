@@ -93,4 +93,30 @@ laps::ByParticipant<qint32> CountLaps(const laps::LapState &state, qint32 minLap
     return counted;
 }
 
+const laps::ByParticipant<qint32> &LapCounter::count(const laps::LapState &state, qint32 minLapSeconds,
+                                                     const platform::RegionalSettings &regional)
+{
+    if (state.id() != stateId_ || minLapSeconds != minimum_ || !(regional == regional_)) {
+        stateId_ = state.id();
+        minimum_ = minLapSeconds;
+        regional_ = regional;
+        stamps_ = {};
+    }
+    std::optional<LapRule> rule;
+    for (int n = 1; n <= laps::MaxParticipants; ++n) {
+        const std::uint64_t stamp = state.ParticipantTable[n].stamp;
+        if (stamps_[n] == stamp)
+            continue;
+        stamps_[n].reset();
+        if (!rule)
+            rule.emplace(state, regional);
+        qint32 count = 0;
+        rule->decide(n, minLapSeconds,
+                     [&count](qint32, const LapVerdict &verdict, QStringView) { count += verdict.counted ? 1 : 0; });
+        counted_[n] = count;
+        stamps_[n] = stamp;
+    }
+    return counted_;
+}
+
 } // namespace evaluation

@@ -8,7 +8,9 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace evaluation {
@@ -118,5 +120,23 @@ void LapRule::decide(int n, qint32 minLapSeconds, Visit &&visit)
 // Throws as CountValidLaps does.
 laps::ByParticipant<qint32> CountLaps(const laps::LapState &state, qint32 minLapSeconds,
                                       const platform::RegionalSettings &regional);
+
+// CountLaps for a state that changes a little between calls, as on the event day: a participant
+// whose laps are unchanged since the last call (same state, stamp, minimum and regional
+// settings) keeps the count it had, the others are decided afresh. Results and errors are those
+// of CountLaps.
+class LapCounter {
+public:
+    const laps::ByParticipant<qint32> &count(const laps::LapState &state, qint32 minLapSeconds,
+                                             const platform::RegionalSettings &regional);
+
+private:
+    std::uint64_t stateId_ = 0;
+    qint32 minimum_ = 0;
+    platform::RegionalSettings regional_;
+    // Only counts that were finished are known: a participant whose text failed is read again.
+    laps::ByParticipant<std::optional<std::uint64_t>> stamps_{};
+    laps::ByParticipant<qint32> counted_{};
+};
 
 } // namespace evaluation

@@ -58,6 +58,7 @@ void DropLastLapLines(LapState &state, std::size_t index, qint32 count)
         drop(slot.MarkedLapTimes, file.markedLapTimes.back());
         slot.LapCount -= 1;
         slot.sortedCount = sorted ? slot.LapTimes.size() : 0;
+        state.touch(slot);
         file.numbers.pop_back();
         file.lapTimes.pop_back();
         file.markedLapTimes.pop_back();

@@ -223,6 +223,7 @@ void RemoveLapFile(LapState &state, std::size_t index)
         removeEntries(slot.MarkedLapTimes, marked[std::size_t(n)]);
         slot.LapCount -= qint32(gone.size());
         slot.sortedCount = sorted ? slot.LapTimes.size() : 0;
+        state.touch(slot);
     }
     state.TotalLaps -= file.lines;
     state.ImportedFiles.erase(state.ImportedFiles.begin() + std::ptrdiff_t(index));

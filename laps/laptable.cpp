@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace laps {
@@ -262,12 +263,17 @@ void LapTextStore::sort(std::vector<LapEntry> &list, std::size_t sortedCount) co
         list[i] = keyed[i].second;
 }
 
-LapState::LapState(const platform::Collator &collator) : texts_(collator)
+namespace {
+std::atomic<std::uint64_t> lastStateId{0};
+}
+
+LapState::LapState(const platform::Collator &collator) : texts_(collator), id_(++lastStateId)
 {}
 
 std::pair<LapEntry, LapEntry> RecordLap(LapState &state, int number, QStringView timeText, QStringView mark)
 {
     ParticipantSlot &slot = state.ParticipantTable[number];
+    state.touch(slot);
     ++slot.LapCount;
     LapTextStore &store = state.texts();
     const LapEntry time = store.store(timeText);
@@ -289,6 +295,7 @@ void SortAllLaps(LapState &state)
         if (slot.LapTimes.size() >= 2 && slot.sortedCount < slot.LapTimes.size()) {
             store.sort(slot.LapTimes, slot.sortedCount);
             store.sort(slot.MarkedLapTimes, slot.sortedCount);
+            state.touch(slot);
         }
         slot.sortedCount = slot.LapTimes.size();
     }

@@ -116,6 +116,10 @@ struct ParticipantSlot {
     std::vector<LapEntry> MarkedLapTimes;
     // Entries before this index are in order; later ones were appended since the last sort.
     std::size_t sortedCount = 0;
+    // Set anew by every change of the lists or their order, to a value the state never gave
+    // before (LapState::touch); 0 only for a slot that never held a lap since it was cleared. Equal
+    // stamps of one state mean equal lists, so a result made from them can be kept.
+    std::uint64_t stamp = 0;
 };
 
 // An array addressed by participant number 1..MaxParticipants.
@@ -172,8 +176,15 @@ public:
     const LapTextStore &texts() const { return texts_; }
     LapText text(LapEntry entry) const { return texts_.text(entry); }
 
+    // Never the same for two states of one process, so stamps are compared only within one.
+    std::uint64_t id() const { return id_; }
+    // To be called by everything that changes a slot's lists.
+    void touch(ParticipantSlot &slot) { slot.stamp = ++lastStamp_; }
+
 private:
     LapTextStore texts_;
+    std::uint64_t id_;
+    std::uint64_t lastStamp_ = 0;
 };
 
 // Appends one lap record; number must lie in 1..MaxParticipants. Nothing is sorted here.

@@ -15,6 +15,8 @@ struct RegionalSettings {
     // The user's settings as they stand now (QLocale::system()); a value the system does not
     // give falls back to ":", ".", "am" or "pm".
     static RegionalSettings fromSystem();
+
+    bool operator==(const RegionalSettings &) const = default;
 };
 
 } // namespace platform

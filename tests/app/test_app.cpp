@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -123,6 +124,8 @@ private Q_SLOTS:
     void keyboardPressesFocusedButton_data();
     void keyboardPressesFocusedButton();
     void importThroughDialog();
+    void listingShownAsKept_data();
+    void listingShownAsKept();
     void failedImportChangesNothing_data();
     void failedImportChangesNothing();
     void saveCommandsShareDialogMemory();
@@ -532,6 +535,60 @@ void TestApp::importThroughDialog()
     QCOMPARE(f.Runden->text(), u"6"_s);
     QCOMPARE(f.listing(), doubled);
     QCOMPARE(f.OpenDialog1.fileName(), path);
+    QVERIFY(w.errors.shown.isEmpty());
+}
+
+void TestApp::listingShownAsKept_data()
+{
+    // Files added in this order, then taken out in that order (indexes as they then stand).
+    QTest::addColumn<QList<QByteArray>>("files");
+    QTest::addColumn<QList<int>>("removals");
+    const QByteArray middle = "0010   10:00:00   A\r\n0020   10:00:00   A\r\n0030   10:00:00   A\r\n"_ba;
+    QTest::newRow("lines before, between, after and changed")
+        << QList<QByteArray>{middle, "0005   10:01:00   B\r\n0015   10:01:00   B\r\n"_ba,
+                             "0020   10:05:00   C\r\n0040   10:05:00   C\r\n"_ba}
+        << QList<int>{1, 0, 0};
+    QTest::newRow("first and last taken out")
+        << QList<QByteArray>{middle, "0001   10:01:00   B\r\n0099   10:01:00   B\r\n"_ba} << QList<int>{1, 0};
+    QTest::newRow("down to none and up again")
+        << QList<QByteArray>{"0007   10:00:00   A\r\n"_ba} << QList<int>{0};
+    // A paragraph separator would make two lines of one: set whole, and edited again after.
+    QTest::newRow("a break inside a line")
+        << QList<QByteArray>{middle, "0020   10:00\xe2\x80\xa9:01   B\r\n"_ba, "0025   10:02:00   C\r\n"_ba}
+        << QList<int>{1, 1};
+}
+
+// The listing shown is the one kept, line for line, whichever lines a change touched, and it
+// shows from its start as after setting it whole.
+void TestApp::listingShownAsKept()
+{
+    QFETCH(QList<QByteArray>, files);
+    QFETCH(QList<int>, removals);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Window w;
+    QVERIFY(w.show());
+    TForm1 &f = w.form;
+    const auto shown = [&f] {
+        // The editor gives a paragraph separator back as a line break.
+        const QString kept = f.listing().join(u'\n').replace(QChar::ParagraphSeparator, u'\n');
+        return f.Ergebnis->toPlainText() == kept &&
+               f.Ergebnis->verticalScrollBar()->value() == 0 && f.Ergebnis->textCursor().position() == 0;
+    };
+    for (int i = 0; i < files.size(); ++i) {
+        f.Ergebnis->verticalScrollBar()->setValue(f.Ergebnis->verticalScrollBar()->maximum());
+        w.prompt.respond = choose(writeFile(dir, u"station%1.txt"_s.arg(i), files[i]));
+        f.AddClick();
+        QVERIFY2(shown(), qPrintable(f.Ergebnis->toPlainText()));
+    }
+    for (const int index : removals) {
+        f.removeImportedFile(std::size_t(index));
+        QVERIFY2(shown(), qPrintable(f.Ergebnis->toPlainText()));
+    }
+    w.prompt.respond = choose(writeFile(dir, u"again.txt"_s, files.first()));
+    f.AddClick();
+    QVERIFY(shown());
+    QVERIFY(!f.listing().isEmpty());
     QVERIFY(w.errors.shown.isEmpty());
 }
 

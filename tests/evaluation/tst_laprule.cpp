@@ -1,6 +1,7 @@
 #include "evaluation/gapstatistics.h"
 #include "evaluation/laprule.h"
 #include "evaluation/lapvalidation.h"
+#include "laps/lapimport.h"
 #include "laps/laptable.h"
 #include "platform/collation.h"
 #include "platform/errors.h"
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void suggestion();
     void errorsAreTheSummarys_data();
     void errorsAreTheSummarys();
+    void counterFollowsChanges();
 };
 
 void TestLapRule::pairRuleIsTheGapTest()
@@ -336,6 +338,56 @@ void TestLapRule::errorsAreTheSummarys()
     QCOMPARE(conversionMessage([&] { CountValidLaps(*state, regional); }), expected);
     QCOMPARE(conversionMessage([&] { CountLaps(*state, 180, regional); }), expected);
     QCOMPARE(conversionMessage([&] { GapStatistics(*state, regional); }), expected);
+}
+
+// The counts kept between calls equal CountLaps after every kind of change, under another
+// minimum or other regional settings, and an invalid text fails each time until it goes.
+void TestLapRule::counterFollowsChanges()
+{
+    auto state = std::make_unique<laps::LapState>(germanCollator());
+    LapCounter counter;
+    platform::RegionalSettings regional;
+    const auto same = [&](qint32 minimum) {
+        laps::SortAllLaps(*state);
+        const laps::ByParticipant<qint32> expected = CountLaps(*state, minimum, regional);
+        const laps::ByParticipant<qint32> &counted = counter.count(*state, minimum, regional);
+        for (int n = 1; n <= laps::MaxParticipants; ++n) {
+            if (counted[n] != expected[n])
+                return u"participant %1: %2, not %3"_s.arg(n).arg(counted[n]).arg(expected[n]);
+        }
+        return QString();
+    };
+    for (int k = 0; k < 6; ++k)
+        laps::RecordLap(*state, 3, testsupport::clockText(36000000 + k * 100000), u"A");
+    laps::RecordLap(*state, 3000, u"10:00:00", u"A");
+    QCOMPARE(same(180), QString());
+    // A lap in between splits a counted gap: only the participant's count may change.
+    laps::RecordLap(*state, 3, u"10:00:50", u"B");
+    QCOMPARE(same(180), QString());
+    QCOMPARE(same(60), QString());
+    QCOMPARE(same(180), QString());
+    // 10.00.00 reads as a time only with "." as the time separator.
+    laps::RecordLap(*state, 3000, u"10.05.00", u"A");
+    QCOMPARE(conversionMessage([&] { counter.count(*state, 180, regional); }),
+             u"''10.05.00'' ist keine gültige Zeitangabe"_s);
+    QCOMPARE(conversionMessage([&] { counter.count(*state, 180, regional); }),
+             u"''10.05.00'' ist keine gültige Zeitangabe"_s);
+    // Other regional settings: every participant is read again, in the summary's order.
+    regional.timeSeparator = u'.';
+    QCOMPARE(conversionMessage([&] { counter.count(*state, 180, regional); }),
+             conversionMessage([&] { CountLaps(*state, 180, regional); }));
+    QCOMPARE(conversionMessage([&] { counter.count(*state, 180, regional); }),
+             u"''10:00:50'' ist keine gültige Zeitangabe"_s);
+    laps::ClearLaps(*state);
+    QCOMPARE(same(180), QString());
+    // Another state whose slots went through the same steps, so with equal stamps, is counted
+    // afresh.
+    regional = {};
+    const std::unique_ptr<laps::LapState> close = participantWith({u"10:00:00"_s, u"10:01:00"_s});
+    const std::unique_ptr<laps::LapState> apart = participantWith({u"10:00:00"_s, u"11:00:00"_s});
+    QCOMPARE(close->ParticipantTable[42].stamp, apart->ParticipantTable[42].stamp);
+    QCOMPARE(counter.count(*close, 180, regional)[42], 1);
+    QCOMPARE(counter.count(*apart, 180, regional)[42], 2);
 }
 
 QTEST_GUILESS_MAIN(TestLapRule)

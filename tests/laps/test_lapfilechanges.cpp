@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace laps;
 using namespace Qt::StringLiterals;
 
@@ -96,6 +98,54 @@ private Q_SLOTS:
         LapState rest(rootCollator());
         RecordLapFile(rest, prepared(other));
         QCOMPARE(stateText(grown), stateText(rest));
+    }
+
+    // The listing kept from step to step names exactly the lines that changed and ends equal to
+    // the listing made afresh, whatever the step: lines added, taken off, a file removed, all
+    // cleared.
+    void listingFollowsChanges()
+    {
+        LapState state(rootCollator());
+        LapListing listing;
+        const auto withLaps = [&state] {
+            QList<int> numbers;
+            for (int n = 1; n <= MaxParticipants; ++n)
+                if (state.ParticipantTable[n].LapCount != 0)
+                    numbers.append(n);
+            return numbers;
+        };
+        const auto step = [&](const char *what, const std::function<void()> &change, const QList<int> &expected) {
+            const QList<int> before = withLaps();
+            change();
+            SortAllLaps(state);
+            const std::optional<std::vector<LapListing::Change>> changes = listing.update(state);
+            QVERIFY2(changes, what);
+            QList<int> changed;
+            for (const LapListing::Change &c : *changes) {
+                changed.append(c.number);
+                QCOMPARE(c.hadLine, before.contains(c.number));
+                QCOMPARE(c.hasLine, state.ParticipantTable[c.number].LapCount != 0);
+            }
+            QVERIFY2(changed == expected, what);
+            QCOMPARE(listing.lines(), BuildLapListing(state));
+            QCOMPARE(listing.lineCount(), BuildLapListing(state).size());
+        };
+        QVERIFY(!listing.update(state)); // the first update makes every line
+        step("a file", [&] { RecordLapFile(state, prepared("0007   10:00:00   A\r\n0002   10:00:10   A\r\n"_ba)); },
+             {2, 7});
+        step("lines added", [&] {
+            AppendLapLines(state, 0, prepared("0002   09:00:00   A\r\n0005   10:01:00   A\r\n"_ba, 3));
+        }, {2, 5});
+        step("a second file", [&] { RecordLapFile(state, prepared("3000   11:00:00   B\r\n"_ba)); }, {3000});
+        step("lines taken off", [&] { DropLastLapLines(state, 0, 1); }, {5});
+        step("nothing", [] {}, {});
+        step("a file removed", [&] { RemoveLapFile(state, 0); }, {2, 7});
+        step("all cleared", [&] { ClearLaps(state); }, {3000});
+        // Another state is listed afresh.
+        LapState other(rootCollator());
+        RecordLapFile(other, prepared("0001   10:00:00   A\r\n"_ba));
+        QVERIFY(!listing.update(other));
+        QCOMPARE(listing.lines(), BuildLapListing(other));
     }
 };
 
