@@ -424,8 +424,7 @@ void TForm1::showLaps()
     const std::optional<std::vector<laps::LapListing::Change>> changes = listing_.update(state_);
     // A station's next lines change a few participants' lines only: on the event day the whole
     // listing is megabytes of text, rewritten with each take otherwise.
-    if (changes && Ergebnis->document()->blockCount() == std::max<qsizetype>(shownLines, 1) &&
-        editListing(*changes))
+    if (changes && Ergebnis->document()->blockCount() == std::max<qsizetype>(shownLines, 1) && editListing(*changes))
         return;
     // One call for the whole text: a listing can hold thousands of long lines.
     Ergebnis->setPlainText(listing_.lines().join(u'\n'));
@@ -441,15 +440,15 @@ bool TForm1::editListing(const std::vector<laps::LapListing::Change> &changes)
 {
     // Each line must stay one block: a text that QTextDocument takes as a break is set whole.
     const auto breaksBlock = [](QChar c) {
-        return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator ||
-               c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1 || c.unicode() == 0xfdef;
+        return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator
+            || c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1 || c.unicode() == 0xfdef;
     };
     // Too many to edit one by one: setting the whole text is quicker then.
     if (qsizetype(changes.size()) * 8 > std::max<qsizetype>(listing_.lineCount(), 64))
         return false;
     for (const laps::LapListing::Change &change : changes) {
-        if (change.hasLine && std::any_of(listing_.line(change.number).cbegin(), listing_.line(change.number).cend(),
-                                          breaksBlock))
+        if (change.hasLine
+            && std::any_of(listing_.line(change.number).cbegin(), listing_.line(change.number).cend(), breaksBlock))
             return false;
     }
     QTextDocument *document = Ergebnis->document();

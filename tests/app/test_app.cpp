@@ -550,8 +550,7 @@ void TestApp::listingShownAsKept_data()
         << QList<int>{1, 0, 0};
     QTest::newRow("first and last taken out")
         << QList<QByteArray>{middle, "0001   10:01:00   B\r\n0099   10:01:00   B\r\n"_ba} << QList<int>{1, 0};
-    QTest::newRow("down to none and up again")
-        << QList<QByteArray>{"0007   10:00:00   A\r\n"_ba} << QList<int>{0};
+    QTest::newRow("down to none and up again") << QList<QByteArray>{"0007   10:00:00   A\r\n"_ba} << QList<int>{0};
     // A paragraph separator would make two lines of one: set whole, and edited again after.
     QTest::newRow("a break inside a line")
         << QList<QByteArray>{middle, "0020   10:00\xe2\x80\xa9:01   B\r\n"_ba, "0025   10:02:00   C\r\n"_ba}
@@ -572,8 +571,8 @@ void TestApp::listingShownAsKept()
     const auto shown = [&f] {
         // The editor gives a paragraph separator back as a line break.
         const QString kept = f.listing().join(u'\n').replace(QChar::ParagraphSeparator, u'\n');
-        return f.Ergebnis->toPlainText() == kept &&
-               f.Ergebnis->verticalScrollBar()->value() == 0 && f.Ergebnis->textCursor().position() == 0;
+        return f.Ergebnis->toPlainText() == kept && f.Ergebnis->verticalScrollBar()->value() == 0
+            && f.Ergebnis->textCursor().position() == 0;
     };
     for (int i = 0; i < files.size(); ++i) {
         f.Ergebnis->verticalScrollBar()->setValue(f.Ergebnis->verticalScrollBar()->maximum());

@@ -133,9 +133,9 @@ private Q_SLOTS:
         QVERIFY(!listing.update(state)); // the first update makes every line
         step("a file", [&] { RecordLapFile(state, prepared("0007   10:00:00   A\r\n0002   10:00:10   A\r\n"_ba)); },
              {2, 7});
-        step("lines added", [&] {
-            AppendLapLines(state, 0, prepared("0002   09:00:00   A\r\n0005   10:01:00   A\r\n"_ba, 3));
-        }, {2, 5});
+        step("lines added",
+             [&] { AppendLapLines(state, 0, prepared("0002   09:00:00   A\r\n0005   10:01:00   A\r\n"_ba, 3)); },
+             {2, 5});
         step("a second file", [&] { RecordLapFile(state, prepared("3000   11:00:00   B\r\n"_ba)); }, {3000});
         step("lines taken off", [&] { DropLastLapLines(state, 0, 1); }, {5});
         step("nothing", [] {}, {});
