@@ -469,6 +469,16 @@ void EventController::removing(std::size_t index)
     lapFiles_.erase(lapFiles_.begin() + std::ptrdiff_t(index));
 }
 
+void EventController::movingToFront(std::size_t index)
+{
+    if (index >= lapFiles_.size())
+        return;
+    if (file_)
+        file_->moveLapFileToFront(lapFiles_[index].id);
+    const auto moved = lapFiles_.begin() + std::ptrdiff_t(index);
+    std::rotate(lapFiles_.begin(), moved, moved + 1);
+}
+
 void EventController::clearing()
 {
     if (file_)

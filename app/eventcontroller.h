@@ -124,6 +124,7 @@ public:
     // LapChanges
     void adding(const laps::PreparedLapFile &file, const LapFileDay &day) override;
     void removing(std::size_t index) override;
+    void movingToFront(std::size_t index) override;
     void clearing() override;
     void changing(std::size_t index, const QByteArray *bytes, const LapFileDay &day) override;
     void appending(std::size_t index, QByteArrayView added, const LapFileDay &day) override;

@@ -158,6 +158,10 @@ void EventDay::extendFilesMenu(QMenu &menu, std::size_t index)
     // Hand entries take the laptop's own clock, and later ones could not be moved alike.
     clock->setEnabled(!hand);
     connect(clock, &QAction::triggered, this, [this, index] { correctClock(index); });
+    QAction *front = menu.addAction(QStringLiteral("Als Bezugsdatei an den Anfang stellen"));
+    // The others' clocks are compared with the first file's; typed laps have no station clock.
+    front->setEnabled(index != 0 && !hand);
+    connect(front, &QAction::triggered, this, [this, index] { form_.moveFileToFront(index); });
     if (!watcher_->isWatched(index))
         return;
     if (watcher_->isActive(index)) {

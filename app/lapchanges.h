@@ -30,6 +30,9 @@ public:
     virtual void adding(const laps::PreparedLapFile &file, const LapFileDay &day) = 0;
     // state().ImportedFiles[index] is about to be taken out.
     virtual void removing(std::size_t index) = 0;
+    // state().ImportedFiles[index] is about to become the first, the others following in
+    // their order.
+    virtual void movingToFront(std::size_t index) = 0;
     // Every file is about to be taken out.
     virtual void clearing() = 0;
     // state().ImportedFiles[index] is about to change: its bytes become *bytes (lines taken

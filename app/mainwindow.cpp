@@ -320,6 +320,21 @@ void TForm1::removeImportedFile(std::size_t index)
     });
 }
 
+void TForm1::moveFileToFront(std::size_t index)
+{
+    handle([this, index] {
+        if (index == 0 || index >= state_.ImportedFiles.size())
+            return;
+        if (changes_)
+            changes_->movingToFront(index);
+        // The laps stay as they are; only the files' order changes.
+        const auto moved = state_.ImportedFiles.begin() + std::ptrdiff_t(index);
+        std::rotate(state_.ImportedFiles.begin(), moved, moved + 1);
+        showFileList();
+        Q_EMIT lapsChanged();
+    });
+}
+
 void TForm1::RestartClick()
 {
     handle([this] {

@@ -114,6 +114,8 @@ public:
     void importFile(const QString &path);
     // Takes state().ImportedFiles[index] out and shows the result.
     void removeImportedFile(std::size_t index);
+    // Makes the file the first of the list: the reference for the others' clocks.
+    void moveFileToFront(std::size_t index);
     // Told of every change of the lap files before it is made; none when null.
     void setLapChanges(LapChanges *changes) { changes_ = changes; }
     LapChanges *lapChanges() const { return changes_; }

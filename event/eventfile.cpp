@@ -1188,6 +1188,29 @@ void EventFile::removeStoredFile(StoredKind kind, qint64 id)
     });
 }
 
+void EventFile::moveLapFileToFront(qint64 id)
+{
+    write([&] {
+        std::vector<qint64> order;
+        sql::Statement rows(*db_, "SELECT id FROM lap_file ORDER BY position");
+        while (rows.step())
+            order.push_back(rows.int64(0));
+        const auto moved = std::find(order.begin(), order.end(), id);
+        if (moved == order.end())
+            throw EventWriteError(QStringLiteral("Die Änderung wurde nicht gespeichert. Die Rundendatei ist nicht "
+                                                 "mehr in der Veranstaltung \"%1\".")
+                                      .arg(path_));
+        std::rotate(order.begin(), moved, moved + 1);
+        // Positions are unique: all go below zero first, then to their new places.
+        db_->exec("UPDATE lap_file SET position = -position");
+        sql::Statement place(*db_, "UPDATE lap_file SET position = ? WHERE id = ?");
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            place.bind(1, qint64(k) + 1).bind(2, order[k]).run();
+            place.reset();
+        }
+    });
+}
+
 void EventFile::removeAllLapFiles()
 {
     write([&] {

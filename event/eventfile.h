@@ -89,6 +89,9 @@ public:
     void addLapFile(StoredFile &file);
     void removeLapFile(qint64 id);
     void removeAllLapFiles();
+    // Puts the lap file first, the others after it in their order (the first file's clock is
+    // the one the others are compared with).
+    void moveLapFileToFront(qint64 id);
     // Takes a stored file out of the event, by its kind and id as DamagedFile names them (a
     // list's id is StoredFile::id of the list). A kind and id naming no file is refused.
     void removeStoredFile(StoredKind kind, qint64 id);

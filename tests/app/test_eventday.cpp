@@ -322,7 +322,8 @@ void TestEventDay::clockCorrection()
         dialog.setSeconds(12);
         return std::optional<int>(dialog.seconds());
     });
-    QCOMPARE(w.fileMenuEntries(0), (QStringList{u"Uhrzeit korrigieren…"_s}));
+    QCOMPARE(w.fileMenuEntries(0),
+             (QStringList{u"Uhrzeit korrigieren…"_s, u"Als Bezugsdatei an den Anfang stellen (aus)"_s}));
     QVERIFY(w.runFileMenuEntry(0, u"Uhrzeit korrigieren…"_s));
     QCOMPARE(asked, 1);
     QCOMPARE(w.fileList(), (QStringList{u"station2.txt (+12 s)"_s, u"bad.txt"_s}));
@@ -406,6 +407,14 @@ void TestEventDay::clockSuggested()
     QCOMPARE(shown, (QStringList{u"Kein Vorschlag (zu wenige gemeinsame Durchgänge)"_s, QString()}));
     QVERIFY(!enabled);
     QCOMPARE(w.form().state().ImportedFiles[1].clockOffsetSeconds, 0);
+
+    // Another file as the reference: station_C's clock, corrected, is compared with now.
+    QVERIFY(w.runFileMenuEntry(2, u"Als Bezugsdatei an den Anfang stellen"_s));
+    QCOMPARE(w.form().LoadedFiles->toPlainText(), u"station_C.txt (+47 s)\nstation_A.txt\nsplit_B.txt"_s);
+    QCOMPARE(w.form().state().TotalLaps, 360);
+    shown.clear();
+    w.day().correctClock(1);
+    QCOMPARE(shown, (QStringList{u"Vorschlag: 0 s (120 gemeinsame Durchgänge mit station_C.txt)"_s, QString()}));
     QVERIFY(w.errors.errors.isEmpty());
 }
 
@@ -460,7 +469,9 @@ void TestEventDay::watchStopsAndResumes()
     w.watcher().setNotifications(false);
     const QString path = writeFile(dir.filePath(u"station3.txt"_s), lapLines(2, 0, 'C'));
     w.watch(path);
-    QCOMPARE(w.fileMenuEntries(0), (QStringList{u"Uhrzeit korrigieren…"_s, u"Beobachten beenden"_s}));
+    QCOMPARE(w.fileMenuEntries(0),
+             (QStringList{u"Uhrzeit korrigieren…"_s, u"Als Bezugsdatei an den Anfang stellen (aus)"_s,
+                          u"Beobachten beenden"_s}));
 
     // A bad number stops before its line; the lines before it are taken.
     writeFile(path, "0003   10:00:05   C\r\n00x4   10:00:06   C\r\n0005   10:00:07   C\r\n", QIODevice::Append);
@@ -908,11 +919,19 @@ void TestEventDay::correctionAndSettingsKeptInEvent()
     const QString eventPath = dir.filePath(u"fest.sponsorenlauf"_s);
     const QString station =
         writeFile(dir.filePath(u"station2.txt"_s), "0042   23:59:50   A\r\n0007   12:04:10   B\r\n");
+    const QString reference = writeFile(dir.filePath(u"station1.txt"_s), "0042   23:00:00   A\r\n");
     {
         Window w;
+        w.form().importFile(reference);
         w.form().importFile(station);
         w.prompt.next = eventPath;
         w.window.events().saveEventAs();
+        // The reference clock chosen is kept as the first file.
+        w.form().moveFileToFront(1);
+        w.form().moveFileToFront(1);
+        w.form().moveFileToFront(1);
+        QCOMPARE(storedLapFiles(eventPath)[0].name, u"station2.txt"_s);
+        w.form().removeImportedFile(1);
         w.day().setClockOffset(0, 12);
         QCOMPARE(storedLapFiles(eventPath)[0].clockOffsetSeconds, 12);
         w.day().setNumberPrompt([](const QString &, const QString &, int, int low, int high) {

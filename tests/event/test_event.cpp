@@ -464,6 +464,19 @@ void TestEvent::changesAreKept()
     file.addLapFile(again);
     expected.lapFiles.push_back(again);
     check("importing after a removal");
+    // expected: s1, s3, again. The last goes first; a file no longer there is refused.
+    file.moveLapFileToFront(again.id);
+    std::rotate(expected.lapFiles.begin(), expected.lapFiles.end() - 1, expected.lapFiles.end());
+    check("the last file moved to the front");
+    file.moveLapFileToFront(expected.lapFiles[1].id);
+    std::rotate(expected.lapFiles.begin(), expected.lapFiles.begin() + 1, expected.lapFiles.begin() + 2);
+    check("the second file moved to the front");
+    QVERIFY_THROWS_EXCEPTION(EventWriteError, file.moveLapFileToFront(ids[1]));
+    check("a removed file not moved");
+    StoredFile fourth = stored(QStringLiteral("s4.txt"), "4", QStringLiteral("2026-06-12T11:00:01.000Z"));
+    file.addLapFile(fourth);
+    expected.lapFiles.push_back(fourth);
+    check("importing after a move");
 
     StoredFile list = stored(QStringLiteral("t.csv"), "Nr\n1\n", QStringLiteral("2026-06-12T11:00:00.000Z"));
     file.setList(ListKind::Participants, list);
