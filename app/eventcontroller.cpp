@@ -319,7 +319,8 @@ void EventController::apply(event::EventContents &contents)
     session_.restoreLists(participants, std::move(storedParticipants), sponsors, std::move(storedSponsors));
     window_.setLists(std::move(participants), std::move(sponsors));
     daySettings_.clear();
-    for (const QStringView key : {event::keys::SilentMinutes, event::keys::AudienceNumbersOnly})
+    for (const QStringView key :
+         {event::keys::SilentMinutes, event::keys::AudienceNumbersOnly, event::keys::NetworkFirstNames})
         if (const std::optional<QString> value = contents.setting(key))
             daySettings_.insert(key.toString(), *value);
     if (const std::optional<int> seconds = contents.minLapSeconds())

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QGuiApplication>
 #if defined(SPONSORENLAUF_NETWORK_VIEW)
@@ -83,6 +84,7 @@ EventDay::EventDay(EventWindow &window)
     serving_->setTextFormat(Qt::PlainText);
     serving_->hide();
     window.mainWindow().statusBar()->addPermanentWidget(serving_);
+    connect(network_->firstNamesBox(), &QCheckBox::toggled, this, &EventDay::setNetworkFirstNames);
     connect(network_, &NetworkViewDialog::servingChanged, this, [this](bool on) {
         serving_->setText(on ? QStringLiteral("Im Netzwerk: %1").arg(network_->url()) : QString());
         serving_->setVisible(on);
@@ -287,6 +289,9 @@ void EventDay::takeUpEvent()
     watcher_->setSilentMinutes(ok ? minutes : DefaultSilentMinutes);
     applyingSettings_ = true;
     setNumbersOnly(events.daySetting(event::keys::AudienceNumbersOnly) == QStringLiteral("1"));
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+    network_->setFirstNames(events.daySetting(event::keys::NetworkFirstNames) == QStringLiteral("1"));
+#endif
     applyingSettings_ = false;
     form_.showFileList();
     // What the stations wrote while the event was closed, once the window shows the event.
@@ -413,6 +418,27 @@ void EventDay::setNumbersOnly(bool on)
     }
     if (audience_)
         audience_->setNumbersOnly(on);
+}
+
+void EventDay::setNetworkFirstNames(bool on)
+{
+#if defined(SPONSORENLAUF_NETWORK_VIEW)
+    if (applyingSettings_)
+        return;
+    bool kept = false;
+    handle([this, on, &kept] {
+        window_.events().setDaySetting(event::keys::NetworkFirstNames, on ? QStringLiteral("1") : QStringLiteral("0"));
+        kept = true;
+    });
+    // Not kept: the tick shows what the event holds, and so do the phones.
+    if (!kept) {
+        applyingSettings_ = true;
+        network_->setFirstNames(!on);
+        applyingSettings_ = false;
+    }
+#else
+    Q_UNUSED(on);
+#endif
 }
 
 void EventDay::chooseSilentMinutes()

@@ -83,6 +83,8 @@ public:
     // The event's title for the view; empty: the view's own "Sponsorenlauf".
     void setTitle(const QString &title);
     void setNumbersOnly(bool on);
+    // The tick "Vornamen zeigen" of the view in the network, kept in the event.
+    void setNetworkFirstNames(bool on);
     void chooseSilentMinutes();
     // Another event is in the window: its watches go on from where they stood, its hand entries
     // and its settings of the day are taken up (a new event has none). The phones no longer get

@@ -136,6 +136,7 @@ inline constexpr QStringView PayeeBic = u"payee_bic";
 inline constexpr QStringView PayeeAddress = u"payee_address"; // for the letters' sender line
 inline constexpr QStringView SilentMinutes = u"silent_station_minutes";
 inline constexpr QStringView AudienceNumbersOnly = u"audience_numbers_only"; // "1": no first names
+inline constexpr QStringView NetworkFirstNames = u"network_first_names";     // "1": phones see first names
 } // namespace keys
 
 // The ranges a stored number must lie in; anything else makes the file damaged.

@@ -4,6 +4,7 @@
 #include "app/appwindow.h"
 #include "app/audienceview.h"
 #include "app/eventday.h"
+#include "event/eventfile.h"
 #include "tests/app/windowfakes.h"
 
 #include <QCheckBox>
@@ -141,6 +142,13 @@ void TestAudienceTitle::phonesSeeWhatTheViewShows()
     dialog->firstNamesBox()->setChecked(true);
     body = fetch(url + u"stand.json"_s);
     QVERIFY(body && body->contains("Anna") && !body->contains("Berg"));
+    // The tick is the event's: kept in its file at once.
+    const QString eventPath = dir.filePath(u"lauf.sponsorenlauf"_s);
+    const auto storedTick = [&eventPath] {
+        event::EventFile reader(eventPath, event::EventFile::Access::ReadOnly);
+        return reader.read(false).setting(event::keys::NetworkFirstNames);
+    };
+    QCOMPARE(storedTick(), std::optional<QString>(u"1"_s));
 
     // New laps reach the phones as they reach the view.
     w.trigger(u"Datei hinzufügen…"_s,
@@ -160,6 +168,12 @@ void TestAudienceTitle::phonesSeeWhatTheViewShows()
     w.trigger(u"Neue Veranstaltung"_s);
     QVERIFY(!dialog->isServing());
     QVERIFY(!fetch(url + u"stand.json"_s));
+    // A new event shows start numbers only; the event saved before still has its tick.
+    QVERIFY(!dialog->firstNamesBox()->isChecked());
+    QVERIFY(w.window.events().openEventFrom(eventPath));
+    QVERIFY(dialog->firstNamesBox()->isChecked());
+    dialog->firstNamesBox()->setChecked(false);
+    QCOMPARE(storedTick(), std::optional<QString>(u"0"_s));
     QVERIFY2(w.errors.shown.isEmpty(), qPrintable(w.errors.shown.join(u'\n')));
 #endif
 }
