@@ -213,7 +213,7 @@ void AppWindow::loadParticipantListFrom(const QString &path)
 {
     handle([this, &path] {
         // Taken whole or not at all: a refused list leaves the one loaded before.
-        participants_ = events_->readParticipantList(path);
+        events_->readParticipantList(path);
         refreshViews();
         updateStatus();
     });
@@ -222,17 +222,24 @@ void AppWindow::loadParticipantListFrom(const QString &path)
 void AppWindow::loadSponsorListFrom(const QString &path)
 {
     handle([this, &path] {
-        sponsors_ = events_->readSponsorList(path);
+        events_->readSponsorList(path);
         refreshViews();
         updateStatus();
     });
 }
 
-void AppWindow::setLists(std::optional<sponsoring::ParticipantList> participants,
-                         std::optional<sponsoring::SponsorList> sponsors)
+const std::optional<sponsoring::ParticipantList> &AppWindow::participantList() const
 {
-    participants_ = std::move(participants);
-    sponsors_ = std::move(sponsors);
+    return events_->session().participantList();
+}
+
+const std::optional<sponsoring::SponsorList> &AppWindow::sponsorList() const
+{
+    return events_->session().sponsorList();
+}
+
+void AppWindow::listsChanged()
+{
     updateStatus();
     refreshViews();
 }
@@ -240,8 +247,9 @@ void AppWindow::setLists(std::optional<sponsoring::ParticipantList> participants
 sponsoring::Settlement AppWindow::settle()
 {
     EvaluateLocated(form_->state());
-    return sponsoring::Settle(participants_.value_or(sponsoring::ParticipantList{}),
-                              sponsors_.value_or(sponsoring::SponsorList{}), sponsoring::LapCountsOf(form_->state()));
+    return sponsoring::Settle(participantList().value_or(sponsoring::ParticipantList{}),
+                              sponsorList().value_or(sponsoring::SponsorList{}),
+                              sponsoring::LapCountsOf(form_->state()));
 }
 
 void AppWindow::showResults()
@@ -452,8 +460,6 @@ std::optional<evaluation::LapFigures> AppWindow::currentFigures()
     figuresMinimum_ = minimum;
     figuresError_.clear();
     session::EventSession &session = events_->session();
-    // The spin boxes hold the settings in effect; the event controller has written them.
-    session.restoreSettings(minimum, state.ColumnsPerLine);
     laps::ByParticipant<qint32> recorded;
     for (int n = 1; n <= laps::MaxParticipants; ++n)
         recorded[n] = state.ParticipantTable[n].LapCount;
@@ -490,9 +496,10 @@ sponsoring::ListFindings AppWindow::currentFindings() const
 laps::ByParticipant<QString> AppWindow::participantNames() const
 {
     laps::ByParticipant<QString> names;
-    if (!participants_)
+    const std::optional<sponsoring::ParticipantList> &list = participantList();
+    if (!list)
         return names;
-    for (const sponsoring::Participant &p : participants_->participants) {
+    for (const sponsoring::Participant &p : list->participants) {
         if (p.number < 1 || p.number > laps::MaxParticipants)
             continue;
         const QString first = p.firstName.trimmed();

@@ -56,8 +56,9 @@ public:
     StatusText *figuresLabel() const { return figures_; }
     StatusText *findingsLabel() const { return findings_; }
 
-    const std::optional<sponsoring::ParticipantList> &participantList() const override { return participants_; }
-    const std::optional<sponsoring::SponsorList> &sponsorList() const { return sponsors_; }
+    // The lists the event's session holds.
+    const std::optional<sponsoring::ParticipantList> &participantList() const override;
+    const std::optional<sponsoring::SponsorList> &sponsorList() const;
     ResultsDialog *resultsDialog() const { return results_; }
     LapProtocolDialog *protocolDialog() const { return protocol_; }
     EventDay &eventDay() { return *eventDay_; }
@@ -72,9 +73,7 @@ public:
     void saveCertificates();
     void saveLetters();
     void printOutput();
-    // Both lists at once, as an event holds them; nullopt: not loaded.
-    void setLists(std::optional<sponsoring::ParticipantList> participants,
-                  std::optional<sponsoring::SponsorList> sponsors) override;
+    void listsChanged() override;
     EventController &events() override { return *events_; }
     void showResults();
     void showProtocol(int number = 0);
@@ -208,8 +207,6 @@ private:
     FileDialog folderDialog_;
     FileDialog pdfDialog_;
     FileDialog protocolSaveDialog_;
-    std::optional<sponsoring::ParticipantList> participants_;
-    std::optional<sponsoring::SponsorList> sponsors_;
     QPointer<ResultsDialog> results_;
     QPointer<LapProtocolDialog> protocol_;
     QPointer<HandbookDialog> handbook_;

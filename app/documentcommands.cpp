@@ -29,10 +29,10 @@ QStringList AppWindow::inputFiles() const
         // The laps typed by hand live in the event only; a file of that name is none of them.
         if (file.path != HandEntryFile::fileName())
             paths.append(file.path);
-    if (participants_)
-        paths.append(participants_->path);
-    if (sponsors_)
-        paths.append(sponsors_->path);
+    if (const std::optional<sponsoring::ParticipantList> &participants = participantList())
+        paths.append(participants->path);
+    if (const std::optional<sponsoring::SponsorList> &sponsors = sponsorList())
+        paths.append(sponsors->path);
     for (const event::StoredFile &statement : events_->statementFiles())
         paths.append(statement.path);
     if (!events_->eventPath().isEmpty())
@@ -149,7 +149,7 @@ void AppWindow::savePdf(FileDialog &dialog, PdfKind kind)
         if (kind == PdfKind::Reminders || (kind == PdfKind::Letters && !events_->eventPath().isEmpty()))
             ledger = currentLedger();
         const std::vector<documents::CertificateEntry> entries = kind == PdfKind::Certificates
-            ? documents::CertificateEntries(settlement, sponsors_.has_value())
+            ? documents::CertificateEntries(settlement, sponsorList().has_value())
             : std::vector<documents::CertificateEntry>();
         // Nothing to print is said before any texts are asked for; the renderers say the same.
         if (kind == PdfKind::Letters && documents::SponsorLetters(settlement).empty())

@@ -93,6 +93,7 @@ EventController::EventController(EventWindow &window, QMenu *fileMenu)
 {
     // The window numbers its sponsors before it is saved as an event, so the event keeps them.
     session_.setNumbersSponsors(true);
+    startSettings();
     QAction *first = fileMenu->actions().value(0);
     const auto insert = [&](const QString &text, void (EventController::*command)(), const QKeySequence &shortcut) {
         auto *action = new QAction(text, fileMenu);
@@ -158,15 +159,15 @@ void EventController::newEvent()
         applying_ = true;
         form.replaceLaps([](laps::LapState &) {});
         session_.clear();
-        window_.setLists(std::nullopt, std::nullopt);
-        form.Mindestzeit->setValue(startMinLapSeconds_);
-        form.Spaltenzahl->setValue(startColumns_);
+        startSettings();
+        window_.listsChanged();
+        form.Mindestzeit->setValue(session_.minLapSeconds());
+        form.Spaltenzahl->setValue(session_.columns());
         applying_ = false;
         file_.reset();
         lock_.reset();
         path_.clear();
         lapFiles_.clear();
-        daySettings_.clear();
         statementFiles_.clear();
         statementCounts_.clear();
         updateTitle();
@@ -202,8 +203,6 @@ bool EventController::openEventFrom(const QString &path)
         }
         take(std::move(lock), std::move(file), path, contents.code);
         apply(contents);
-        writtenMinLapSeconds_ = window_.form().Mindestzeit->value();
-        writtenColumns_ = window_.form().Spaltenzahl->value();
         rememberRecent(path);
         opened = true;
     });
@@ -315,18 +314,13 @@ void EventController::apply(event::EventContents &contents)
         cash.push_back({stored.id, stored.sponsor, stored.cents, stored.date, stored.receivedBy, stored.enteredAt});
     session_.setCashPayments(std::move(cash));
     session_.setSponsorNumbers(contents.sponsorNumbers);
-    // The window's copy of the lists follows the session's.
-    session_.restoreLists(participants, std::move(storedParticipants), sponsors, std::move(storedSponsors));
-    window_.setLists(std::move(participants), std::move(sponsors));
-    daySettings_.clear();
-    for (const QStringView key :
-         {event::keys::SilentMinutes, event::keys::AudienceNumbersOnly, event::keys::NetworkFirstNames})
-        if (const std::optional<QString> value = contents.setting(key))
-            daySettings_.insert(key.toString(), *value);
-    if (const std::optional<int> seconds = contents.minLapSeconds())
-        form.Mindestzeit->setValue(*seconds);
-    if (const std::optional<int> columns = contents.columns())
-        form.Spaltenzahl->setValue(*columns);
+    session_.restoreLists(std::move(participants), std::move(storedParticipants), std::move(sponsors),
+                          std::move(storedSponsors));
+    window_.listsChanged();
+    // The spin boxes, and with them the laps' settings, follow the event's.
+    session_.restoreSettings(contents.settings);
+    form.Mindestzeit->setValue(session_.minLapSeconds());
+    form.Spaltenzahl->setValue(session_.columns());
     applying_ = false;
 
     if (!contents.damaged.empty()) {
@@ -371,8 +365,6 @@ void EventController::take(std::unique_ptr<event::EventLock> lock, std::unique_p
     path_ = path;
     session_.attach(file_.get());
     session_.setCode(code);
-    writtenMinLapSeconds_ = window_.form().Mindestzeit->value();
-    writtenColumns_ = window_.form().Spaltenzahl->value();
     updateTitle();
 }
 
@@ -417,6 +409,8 @@ bool EventController::saveAs()
         for (std::size_t i = 0; i < statementFiles_.size() && i < stored.statements.size(); ++i)
             statementFiles_[i].id = stored.statements[i].id;
         take(std::move(lock), std::move(file), target, contents.code);
+        // The texts remembered by the window went into the new file too.
+        session_.restoreSettings(contents.settings);
         rememberRecent(target);
         saved = true;
     });
@@ -431,11 +425,14 @@ event::EventContents EventController::contents() const
     contents.participants = session_.storedParticipants();
     contents.sponsors = session_.storedSponsors();
     contents.sponsorNumbers = session_.sponsorNumbers();
-    contents.settings = daySettings_;
+    // The settings kept so far: those of the event day, the minimum lap time and the columns.
     // Statements and assignments exist only in an open event file, which saves from itself.
-    contents.settings.insert(event::keys::MinLapSeconds.toString(),
-                             QString::number(window_.form().Mindestzeit->value()));
-    contents.settings.insert(event::keys::Columns.toString(), QString::number(window_.form().Spaltenzahl->value()));
+    // A value still being typed beyond its range is not one of them.
+    contents.settings = session_.settings();
+    if (!contents.settings.contains(event::keys::MinLapSeconds.toString()))
+        contents.settings.insert(event::keys::MinLapSeconds.toString(), QString::number(session_.minLapSeconds()));
+    if (!contents.settings.contains(event::keys::Columns.toString()))
+        contents.settings.insert(event::keys::Columns.toString(), QString::number(session_.columns()));
     // The texts the user accepted last, if any: the ones the documents would get.
     const QSettings settings;
     for (const auto &[key, remembered] : kTextKeys)
@@ -545,33 +542,24 @@ LapFileDay EventController::lapFileDay(std::size_t index) const
 
 std::optional<QString> EventController::daySetting(QStringView key) const
 {
-    const QString name = key.toString();
-    if (!daySettings_.contains(name))
-        return std::nullopt;
-    return daySettings_.value(name);
+    return session_.setting(key);
 }
 
 void EventController::setDaySetting(QStringView key, const QString &value)
 {
-    if (file_)
-        file_->setSetting(key, value);
-    daySettings_.insert(key.toString(), value);
+    session_.setSetting(key, value);
 }
 
-sponsoring::ParticipantList EventController::readParticipantList(const QString &path)
+void EventController::readParticipantList(const QString &path)
 {
     const QByteArray bytes = laps::ReadFileBytes(path);
-    sponsoring::ParticipantList list = sponsoring::ReadParticipantList(bytes, path);
-    session_.setParticipantList(list, session::StoredInput(path, bytes));
-    return list;
+    session_.setParticipantList(sponsoring::ReadParticipantList(bytes, path), session::StoredInput(path, bytes));
 }
 
-sponsoring::SponsorList EventController::readSponsorList(const QString &path)
+void EventController::readSponsorList(const QString &path)
 {
     const QByteArray bytes = laps::ReadFileBytes(path);
-    sponsoring::SponsorList list = sponsoring::ReadSponsorList(bytes, path);
-    session_.setSponsorList(list, session::StoredInput(path, bytes));
-    return list;
+    session_.setSponsorList(sponsoring::ReadSponsorList(bytes, path), session::StoredInput(path, bytes));
 }
 
 void EventController::requireEventForPayments() const
@@ -667,20 +655,31 @@ void EventController::removeCashPayment(qint64 id)
         throw platform::AppError(QStringLiteral("Diese Barzahlung gibt es in der Veranstaltung nicht mehr."));
 }
 
+void EventController::startSettings()
+{
+    session_.setMinLapSeconds(startMinLapSeconds_);
+    session_.setColumns(startColumns_);
+}
+
 void EventController::settingChanged(QStringView key, int value)
 {
-    if (applying_ || !file_)
+    if (applying_)
         return;
     const bool minimum = key == event::keys::MinLapSeconds;
-    int &written = minimum ? writtenMinLapSeconds_ : writtenColumns_;
-    RunHandler(window_.form().errorDisplay(), [this, key, value, minimum, &written] {
+    RunHandler(window_.form().errorDisplay(), [this, value, minimum] {
         try {
-            file_->setSetting(key, QString::number(value));
-            written = value;
+            if (minimum)
+                session_.setMinLapSeconds(value);
+            else
+                session_.setColumns(value);
         } catch (const platform::AppError &) {
-            // The window goes back to what the file holds, so the two never disagree.
+            // The session and the window go back to what the file holds, so they never disagree.
+            session_.restoreSettings(session_.settings());
             applying_ = true;
-            (minimum ? window_.form().Mindestzeit : window_.form().Spaltenzahl)->setValue(written);
+            if (minimum)
+                window_.form().Mindestzeit->setValue(session_.minLapSeconds());
+            else
+                window_.form().Spaltenzahl->setValue(session_.columns());
             applying_ = false;
             throw;
         }
@@ -696,7 +695,7 @@ DocumentTextsPrompt *EventController::documentTexts(DocumentTextsPrompt *inner)
 QString EventController::title() const
 {
     if (file_)
-        return file_->read(false).setting(event::keys::Title).value_or(QString());
+        return session_.setting(event::keys::Title).value_or(QString());
     return QSettings().value(textkeys::Title).toString();
 }
 
@@ -704,24 +703,23 @@ void EventController::seedTexts()
 {
     if (!file_)
         return;
-    const event::EventContents contents = file_->read(false);
+    const QMap<QString, QString> &stored = session_.settings();
     QSettings settings;
     for (const auto &[key, remembered] : kTextKeys)
-        if (const std::optional<QString> text = contents.setting(key))
+        if (const std::optional<QString> text = session_.setting(key))
             settings.setValue(remembered, *text);
     // An event's letters name each sponsor's reference: the closing text offered until the
     // organiser writes one says so, where the old one said "Sponsorenlauf".
     // The club's data: the event's when it holds any, else the data accepted last (the same club
     // runs next year's event).
     const QStringList receiptKeys = payments::ReceiptEventKeys();
-    if (std::any_of(receiptKeys.begin(), receiptKeys.end(),
-                    [&](const QString &key) { return contents.settings.contains(key); })) {
+    if (std::any_of(receiptKeys.begin(), receiptKeys.end(), [&](const QString &key) { return stored.contains(key); })) {
         settings.remove(textkeys::ReceiptGroup);
         for (const QString &key : receiptKeys)
-            if (const auto it = contents.settings.constFind(key); it != contents.settings.constEnd())
+            if (const auto it = stored.constFind(key); it != stored.constEnd())
                 settings.setValue(textkeys::ReceiptGroup + u'/' + key, *it);
     }
-    const std::optional<QString> letterText = contents.setting(event::keys::LetterText);
+    const std::optional<QString> letterText = session_.setting(event::keys::LetterText);
     const QString offered =
         letterText.value_or(settings.value(textkeys::LetterText, documents::DefaultLetterText(false)).toString());
     if (offered == documents::DefaultLetterText(false))
@@ -730,32 +728,35 @@ void EventController::seedTexts()
 
 void EventController::storeTexts(const documents::DocumentTexts &texts)
 {
+    // Without an event file the texts dialog remembers them; a new event file takes them from
+    // there.
     if (!file_)
         return;
-    event::EventFile::Change change(*file_);
-    file_->setSetting(event::keys::Title, texts.title);
-    file_->setSetting(event::keys::Date, texts.date);
-    file_->setSetting(event::keys::LetterText, texts.letterText);
-    file_->setSetting(event::keys::LetterTextZero, texts.zeroLetterText);
-    file_->setSetting(event::keys::ReminderText, texts.reminderText);
-    file_->setSetting(event::keys::PayeeName, texts.payee ? texts.payee->name : QString());
-    file_->setSetting(event::keys::PayeeIban, texts.payee ? texts.payee->iban : QString());
-    file_->setSetting(event::keys::PayeeBic, texts.payee ? texts.payee->bic : QString());
-    file_->setSetting(event::keys::PayeeAddress, texts.payeeAddress);
+    session::EventSession::SettingChanges changes{
+        {event::keys::Title.toString(), texts.title},
+        {event::keys::Date.toString(), texts.date},
+        {event::keys::LetterText.toString(), texts.letterText},
+        {event::keys::LetterTextZero.toString(), texts.zeroLetterText},
+        {event::keys::ReminderText.toString(), texts.reminderText},
+        {event::keys::PayeeName.toString(), texts.payee ? texts.payee->name : QString()},
+        {event::keys::PayeeIban.toString(), texts.payee ? texts.payee->iban : QString()},
+        {event::keys::PayeeBic.toString(), texts.payee ? texts.payee->bic : QString()},
+        {event::keys::PayeeAddress.toString(), texts.payeeAddress},
+    };
     if (texts.receipts) {
         // The same keys as the batch tool's --receipt-settings; a value taken away goes.
         for (const QString &key : payments::ReceiptEventKeys())
-            file_->removeSetting(key);
+            changes.emplace_back(key, std::nullopt);
         const QMap<QString, QString> receipts = payments::ToEventSettings(*texts.receipts);
         for (auto it = receipts.constBegin(); it != receipts.constEnd(); ++it)
-            file_->setSetting(it.key(), it.value());
+            changes.emplace_back(it.key(), it.value());
     }
-    change.commit();
+    session_.changeSettings(changes);
 }
 
 QMap<QString, QString> EventController::storedSettings() const
 {
-    return file_ ? file_->read(false).settings : QMap<QString, QString>();
+    return file_ ? session_.settings() : QMap<QString, QString>();
 }
 
 payments::ReceiptSettings EventController::receiptSettings() const
@@ -784,23 +785,13 @@ void EventController::cancelReceipt(const QString &number, const QDate &day, con
 void EventController::setCompanyTicked(int sponsor, bool company)
 {
     requireEventForPayments();
-    QSet<int> companies = session::TickedCompanies(storedSettings());
-    if (company)
-        companies.insert(sponsor);
-    else
-        companies.remove(sponsor);
-    if (companies.isEmpty())
-        file_->removeSetting(session::receiptkeys::CompanySponsors);
-    else
-        file_->setSetting(session::receiptkeys::CompanySponsors, session::TickedCompaniesText(companies));
+    session::SetCompanyTicked(session_, sponsor, company);
 }
 
 void EventController::confirmPayer(const payments::GiftId &gift)
 {
     requireEventForPayments();
-    QSet<payments::GiftId> confirmed = session::ConfirmedPayers(storedSettings());
-    confirmed.insert(gift);
-    file_->setSetting(session::receiptkeys::ConfirmedPayers, session::ConfirmedPayersText(confirmed));
+    session::ConfirmPayer(session_, gift);
 }
 
 void EventController::updateTitle()

@@ -69,10 +69,10 @@ public:
     // The files offered under "Zuletzt geöffnet", newest first.
     static QStringList recentFiles();
 
-    // A list read from path, kept in the event (written to an open event file first, which can
-    // refuse it). A Sponsorenliste numbers its new sponsors.
-    sponsoring::ParticipantList readParticipantList(const QString &path);
-    sponsoring::SponsorList readSponsorList(const QString &path);
+    // A list read from path, kept in the session (written to an open event file first, which
+    // can refuse it). A Sponsorenliste numbers its new sponsors.
+    void readParticipantList(const QString &path);
+    void readSponsorList(const QString &path);
     // The event's title: the open event file's, else the one the texts were accepted with last
     // (a new event file takes that one); empty when there is none.
     QString title() const;
@@ -108,7 +108,7 @@ public:
     void removeCashPayment(qint64 id);
 
     // Donation receipts in the open event file (requireEventForPayments first).
-    // The event's settings as stored; empty without an event file.
+    // The event's settings as the session holds them; empty without an event file.
     QMap<QString, QString> storedSettings() const;
     // The club's data for receipts as the event holds it.
     payments::ReceiptSettings receiptSettings() const;
@@ -132,8 +132,8 @@ public:
 
     // What the event keeps of state().ImportedFiles[index] beyond its bytes.
     LapFileDay lapFileDay(std::size_t index) const;
-    // A setting of the event day (event::keys): kept in the open event file, else until the
-    // work is saved as an event.
+    // A setting of the event day (event::keys), held by the session: written to the open event
+    // file, else kept until the work is saved as an event.
     std::optional<QString> daySetting(QStringView key) const;
     void setDaySetting(QStringView key, const QString &value);
 
@@ -154,6 +154,9 @@ private:
     void take(std::unique_ptr<event::EventLock> lock, std::unique_ptr<event::EventFile> file, const QString &path,
               const QString &code);
     void apply(event::EventContents &contents);
+    // The window's starting minimum lap time and columns, into the session.
+    void startSettings();
+    // A spin box changed: into the session, which writes it; refused, the spin box goes back.
     void settingChanged(QStringView key, int value);
     void storeTexts(const documents::DocumentTexts &texts);
     void seedTexts();
@@ -171,8 +174,8 @@ private:
     QString path_;
     // One per imported lap file, in the window's order; the bytes only while no file is open.
     std::vector<event::StoredFile> lapFiles_;
-    // The lists, sponsor numbers, code, what the statements hold and the bookings assigned by
-    // hand; written through to the open event file.
+    // The lists, sponsor numbers, code, settings and texts, what the statements hold and the
+    // bookings assigned by hand; written through to the open event file.
     session::EventSession session_;
     // The event's bank statements, the files without their bytes.
     std::vector<event::StoredFile> statementFiles_;
@@ -182,11 +185,7 @@ private:
     std::size_t firstStatementOf(std::size_t index) const;
     int startMinLapSeconds_;
     int startColumns_;
-    // The settings as the open event file holds them, to go back to after a failed write.
-    int writtenMinLapSeconds_ = 0;
-    int writtenColumns_ = 0;
     bool applying_ = false; // the window follows the event: nothing is written back
-    QMap<QString, QString> daySettings_;
 };
 
 } // namespace app

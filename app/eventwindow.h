@@ -27,9 +27,8 @@ public:
     virtual QMenu *helpMenu() const = 0;
     virtual EventController &events() = 0;
     virtual const std::optional<sponsoring::ParticipantList> &participantList() const = 0;
-    // Both lists at once, as an event holds them; nullopt: not loaded.
-    virtual void setLists(std::optional<sponsoring::ParticipantList> participants,
-                          std::optional<sponsoring::SponsorList> sponsors) = 0;
+    // The session's lists changed at once (another event, or none): the window shows them.
+    virtual void listsChanged() = 0;
     // Every file the window reads from, so that nothing is saved over one of them.
     virtual QStringList inputFiles() const = 0;
 

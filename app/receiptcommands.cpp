@@ -37,8 +37,7 @@ void AppWindow::issueReceiptsTo(const QString &givenTarget, const QDate &issueDa
         if (!payments::MissingReceiptData(events_->receiptSettings()).isEmpty() && !documentTexts_->ask())
             return;
         const std::vector<payments::IssuedReceipt> issued = events_->receipts();
-        const payments::Certifiable due =
-            session::DueForCertification(events_->session(), ledger, events_->storedSettings(), issued);
+        const payments::Certifiable due = session::DueForCertification(events_->session(), ledger, issued);
         // Refusals (club data, the notice's age) come before the name is asked for.
         const documents::IssuedBatch batch =
             documents::IssueDueReceipts(due, issued, events_->receiptSettings(), issueDate);
@@ -162,8 +161,7 @@ void AppWindow::confirmPayer()
 {
     handle([this] {
         const payments::Ledger ledger = currentLedger();
-        const payments::Certifiable due =
-            session::DueForCertification(events_->session(), ledger, events_->storedSettings(), events_->receipts());
+        const payments::Certifiable due = session::DueForCertification(events_->session(), ledger, events_->receipts());
         if (due.payerDiffers.empty())
             throw platform::AppError(
                 QStringLiteral("Keine Zahlung wartet auf Bestätigung: bei allen teilt der Zahler ein Wort mit dem "

@@ -40,7 +40,7 @@ void AppWindow::reportSaved(const QStringList &paths)
 void AppWindow::updateStatus()
 {
     statusPending_ = false;
-    status_->setText(sponsoring::LoadedListsText(participants_, sponsors_));
+    status_->setText(sponsoring::LoadedListsText(participantList(), sponsorList()));
     // Both bring the session's laps and counts up to date; the texts are the session's notices,
     // which the batch tool prints as its warnings.
     currentFigures();

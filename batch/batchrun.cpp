@@ -474,8 +474,7 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         if (options.receipts.anyOutput()) {
             std::vector<payments::IssuedReceipt> issued = session::FromStored(eventRun.storedReceipts());
             if (!options.receipts.issue.isEmpty()) {
-                const payments::Certifiable due =
-                    session::DueForCertification(session, *ledger, eventRun.storedSettings(), issued);
+                const payments::Certifiable due = session::DueForCertification(session, *ledger, issued);
                 const QDate issueDate = options.receipts.date.value_or(QDate::currentDate());
                 documents::IssuedBatch batch = [&] {
                     const documents::HeadlessGui gui;

@@ -67,6 +67,7 @@ EventRun::EventRun(const Options &options) : options_(options)
     if (!given.event.isEmpty()) {
         event::EventFile file(given.event, event::EventFile::Access::ReadOnly);
         read_ = file.read(true);
+        session_.restoreSettings(read_->settings);
         session_.setSponsorNumbers(read_->sponsorNumbers);
         session_.setAssignments(read_->assignments);
         QStringList names = options.lapFiles;
@@ -89,9 +90,10 @@ EventRun::EventRun(const Options &options) : options_(options)
         storedFrom_.push_back(std::move(stored));
     }
     // The command line's settings win over the event's, the event's over the defaults.
-    session_.setMinLapSeconds(!options.minLapSecondsGiven && read_ && read_->minLapSeconds() ? *read_->minLapSeconds()
-                                                                                             : options.minLapSeconds);
-    session_.setColumns(!options.columnsGiven && read_ && read_->columns() ? *read_->columns() : options.columns);
+    if (options.minLapSecondsGiven || !session_.setting(event::keys::MinLapSeconds))
+        session_.setMinLapSeconds(options.minLapSeconds);
+    if (options.columnsGiven || !session_.setting(event::keys::Columns))
+        session_.setColumns(options.columns);
     if (read_)
         session_.setCode(read_->code);
     if (!given.newEvent.isEmpty()) {
@@ -156,22 +158,21 @@ void EventRun::readLists()
 
 documents::DocumentTexts EventRun::readTexts()
 {
+    // The session holds the read event's texts; without an event it holds none.
     DocumentOptions given = options_.documents;
-    if (read_) {
-        if (!given.title)
-            given.title = read_->setting(event::keys::Title);
-        if (!given.date)
-            given.date = read_->setting(event::keys::Date);
-        if (!given.payeeAddress)
-            given.payeeAddress = read_->setting(event::keys::PayeeAddress);
-    }
+    if (!given.title)
+        given.title = session_.setting(event::keys::Title);
+    if (!given.date)
+        given.date = session_.setting(event::keys::Date);
+    if (!given.payeeAddress)
+        given.payeeAddress = session_.setting(event::keys::PayeeAddress);
     documents::DocumentTexts texts = ReadDocumentTexts(given);
-    if (read_ && given.letterTextFile.isEmpty())
-        texts.letterText = read_->setting(event::keys::LetterText).value_or(texts.letterText);
-    if (read_ && given.zeroLetterTextFile.isEmpty())
-        texts.zeroLetterText = read_->setting(event::keys::LetterTextZero).value_or(texts.zeroLetterText);
-    if (read_ && given.reminderTextFile.isEmpty())
-        texts.reminderText = read_->setting(event::keys::ReminderText).value_or(texts.reminderText);
+    if (given.letterTextFile.isEmpty())
+        texts.letterText = session_.setting(event::keys::LetterText).value_or(texts.letterText);
+    if (given.zeroLetterTextFile.isEmpty())
+        texts.zeroLetterText = session_.setting(event::keys::LetterTextZero).value_or(texts.zeroLetterText);
+    if (given.reminderTextFile.isEmpty())
+        texts.reminderText = session_.setting(event::keys::ReminderText).value_or(texts.reminderText);
     texts.payee = payee();
     return texts;
 }
@@ -180,7 +181,7 @@ documents::DocumentTexts EventRun::readTexts()
 std::optional<payments::PayeeAccount> EventRun::payee() const
 {
     const PaymentOptions &given = options_.payments;
-    const auto stored = [this](QStringView key) { return read_ ? read_->setting(key).value_or(QString()) : QString(); };
+    const auto stored = [this](QStringView key) { return session_.setting(key).value_or(QString()); };
     const QString name = given.payeeName.value_or(stored(event::keys::PayeeName));
     const QString iban = given.payeeIban.value_or(stored(event::keys::PayeeIban));
     const QString bic = given.payeeBic.value_or(stored(event::keys::PayeeBic));
@@ -238,7 +239,7 @@ void EventRun::readReceiptSettings()
     if (std::optional<payments::ReceiptSettings> given = ReadReceiptSettings(options_.receipts))
         receiptSettings_ = std::move(*given);
     else if (read_ && (options_.receipts.anyOutput() || options_.receipts.simplifiedNote))
-        receiptSettings_ = payments::FromEventSettings(read_->settings);
+        receiptSettings_ = payments::FromEventSettings(session_.settings());
     if (options_.receipts.simplifiedNote)
         receiptSettings_.simplifiedNote = true;
 }
@@ -252,13 +253,10 @@ void EventRun::stage(const documents::DocumentTexts &texts)
         file.setList(event::ListKind::Participants, *participants);
     if (std::optional<event::StoredFile> sponsors = session_.storedSponsors())
         file.setList(event::ListKind::Sponsors, *sponsors);
-    // The read event's settings first, so that texts this run does not know are kept.
-    if (read_) {
-        for (auto it = read_->settings.constBegin(); it != read_->settings.constEnd(); ++it)
-            file.setSetting(it.key(), it.value());
-    }
-    file.setSetting(event::keys::MinLapSeconds, QString::number(session_.minLapSeconds()));
-    file.setSetting(event::keys::Columns, QString::number(session_.columns()));
+    // The session's settings first (the read event's with this run's minimum lap time and
+    // columns), so that texts this run does not know are kept.
+    for (auto it = session_.settings().constBegin(); it != session_.settings().constEnd(); ++it)
+        file.setSetting(it.key(), it.value());
     file.setSetting(event::keys::Title, texts.title);
     file.setSetting(event::keys::Date, texts.date);
     file.setSetting(event::keys::LetterText, texts.letterText);

@@ -92,8 +92,6 @@ public:
     // "Warnung: …" lines for the stored files of the read event left out as damaged.
     QStringList warnings() const;
     // Whether the run has an event, read or new, whose code and numbers stay.
-    // The settings of the event read; empty without one.
-    QMap<QString, QString> storedSettings() const { return read_ ? read_->settings : QMap<QString, QString>(); }
     bool hasEvent() const { return read_ || new_; }
     // Whether a Sponsorenliste is in effect, given or the event's, once readLists has run.
     bool sponsorListLoaded() const { return session_.sponsorList().has_value(); }

@@ -20,6 +20,15 @@ std::vector<event::SponsorKey> sponsorsOf(const sponsoring::SponsorList &list)
     return keys;
 }
 
+std::optional<int> numberIn(const QString &text, int low, int high)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || number < low || number > high)
+        return std::nullopt;
+    return number;
+}
+
 } // namespace
 
 EventSession::EventSession() = default;
@@ -29,12 +38,6 @@ void EventSession::clear()
     const bool numbers = numbersSponsors_;
     *this = EventSession();
     numbersSponsors_ = numbers;
-}
-
-void EventSession::restoreSettings(int minLapSeconds, int columns)
-{
-    minLapSeconds_ = minLapSeconds;
-    columns_ = columns;
 }
 
 void EventSession::forgetListBytes()
@@ -47,16 +50,90 @@ void EventSession::forgetListBytes()
 
 void EventSession::setMinLapSeconds(int seconds)
 {
-    if (file_)
-        file_->setSetting(event::keys::MinLapSeconds, QString::number(seconds));
-    minLapSeconds_ = seconds;
+    if (seconds < event::MinLapSecondsLow || seconds > event::MinLapSecondsHigh) {
+        minLapSeconds_ = seconds;
+        return;
+    }
+    setSetting(event::keys::MinLapSeconds, QString::number(seconds));
 }
 
 void EventSession::setColumns(int columns)
 {
-    if (file_)
-        file_->setSetting(event::keys::Columns, QString::number(columns));
+    if (columns < event::ColumnsLow || columns > event::ColumnsHigh) {
+        columns_ = columns;
+        return;
+    }
+    setSetting(event::keys::Columns, QString::number(columns));
+}
+
+std::optional<QString> EventSession::setting(QStringView key) const
+{
+    const auto it = settings_.constFind(key.toString());
+    if (it == settings_.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void EventSession::setSetting(QStringView key, const QString &value)
+{
+    changeSettings({{key.toString(), value}});
+}
+
+void EventSession::removeSetting(QStringView key)
+{
+    changeSettings({{key.toString(), std::nullopt}});
+}
+
+void EventSession::changeSettings(const SettingChanges &changes)
+{
+    // The typed settings are checked before anything is written.
+    int seconds = minLapSeconds_;
+    int columns = columns_;
+    const auto checked = [](const std::optional<QString> &value, int low, int high) {
+        const std::optional<int> number = value ? numberIn(*value, low, high) : std::nullopt;
+        if (!number)
+            throw std::invalid_argument("setting without a number in its range");
+        return *number;
+    };
+    for (const auto &[key, value] : changes) {
+        if (key == event::keys::MinLapSeconds)
+            seconds = checked(value, event::MinLapSecondsLow, event::MinLapSecondsHigh);
+        else if (key == event::keys::Columns)
+            columns = checked(value, event::ColumnsLow, event::ColumnsHigh);
+    }
+    if (file_) {
+        const auto write = [this](const QString &key, const std::optional<QString> &value) {
+            if (value)
+                file_->setSetting(key, *value);
+            else
+                file_->removeSetting(key);
+        };
+        if (changes.size() == 1) {
+            write(changes.front().first, changes.front().second);
+        } else {
+            event::EventFile::Change change(*file_);
+            for (const auto &[key, value] : changes)
+                write(key, value);
+            change.commit();
+        }
+    }
+    for (const auto &[key, value] : changes) {
+        if (value)
+            settings_.insert(key, *value);
+        else
+            settings_.remove(key);
+    }
+    minLapSeconds_ = seconds;
     columns_ = columns;
+}
+
+void EventSession::restoreSettings(QMap<QString, QString> settings)
+{
+    settings_ = std::move(settings);
+    if (const std::optional<QString> value = setting(event::keys::MinLapSeconds))
+        minLapSeconds_ = numberIn(*value, event::MinLapSecondsLow, event::MinLapSecondsHigh).value_or(minLapSeconds_);
+    if (const std::optional<QString> value = setting(event::keys::Columns))
+        columns_ = numberIn(*value, event::ColumnsLow, event::ColumnsHigh).value_or(columns_);
 }
 
 void EventSession::setParticipantList(sponsoring::ParticipantList list, event::StoredFile stored)

@@ -11,9 +11,11 @@
 #include "sponsoring/lists.h"
 #include "sponsoring/settlement.h"
 
+#include <QMap>
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace event {
@@ -41,11 +43,25 @@ public:
 
     int minLapSeconds() const { return minLapSeconds_; }
     int columns() const { return columns_; }
+    // Written first, as the settings of their keys. A value beyond the range a file may hold is
+    // one still being typed: in effect (the figures follow it), but neither kept nor written.
     void setMinLapSeconds(int seconds);
     void setColumns(int columns);
-    // The settings as they are in effect already (read from the file, or the window's own),
-    // without writing them.
-    void restoreSettings(int minLapSeconds, int columns);
+
+    // The event's settings and texts by key (event::keys, the receipt keys, the club's data), as
+    // the event file holds them; without a file, the ones set since the session began.
+    const QMap<QString, QString> &settings() const { return settings_; }
+    std::optional<QString> setting(QStringView key) const;
+    // Written first; a refused write throws and changes nothing. The keys of the minimum lap
+    // time and the columns take only a number in their range (std::invalid_argument otherwise).
+    void setSetting(QStringView key, const QString &value);
+    void removeSetting(QStringView key);
+    // Several in one change, in order; nullopt removes the key.
+    using SettingChanges = std::vector<std::pair<QString, std::optional<QString>>>;
+    void changeSettings(const SettingChanges &changes);
+    // The settings as an event holds them, without writing them back. A minimum lap time or a
+    // column count they lack (or hold out of range) stays as it was.
+    void restoreSettings(QMap<QString, QString> settings);
 
     // A list read from stored (its bytes as read); a Sponsorenliste continues the event's
     // sponsor numbers when the session numbers its sponsors.
@@ -125,6 +141,7 @@ private:
     event::EventFile *file_ = nullptr;
     int minLapSeconds_ = 180;
     int columns_ = 9;
+    QMap<QString, QString> settings_;
     std::optional<sponsoring::ParticipantList> participants_;
     std::optional<sponsoring::SponsorList> sponsors_;
     std::optional<event::StoredFile> storedParticipants_;

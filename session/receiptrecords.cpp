@@ -96,15 +96,34 @@ QString ConfirmedPayersText(const QSet<payments::GiftId> &confirmed)
     return QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact));
 }
 
+void SetCompanyTicked(EventSession &session, int sponsor, bool company)
+{
+    QSet<int> companies = TickedCompanies(session.settings());
+    if (company)
+        companies.insert(sponsor);
+    else
+        companies.remove(sponsor);
+    if (companies.isEmpty())
+        session.removeSetting(receiptkeys::CompanySponsors);
+    else
+        session.setSetting(receiptkeys::CompanySponsors, TickedCompaniesText(companies));
+}
+
+void ConfirmPayer(EventSession &session, const payments::GiftId &gift)
+{
+    QSet<payments::GiftId> confirmed = ConfirmedPayers(session.settings());
+    confirmed.insert(gift);
+    session.setSetting(receiptkeys::ConfirmedPayers, ConfirmedPayersText(confirmed));
+}
+
 payments::Certifiable DueForCertification(const EventSession &session, const payments::Ledger &ledger,
-                                          const QMap<QString, QString> &settings,
                                           const std::vector<payments::IssuedReceipt> &issued)
 {
     payments::CertifyRules rules;
     if (session.sponsorList())
         rules.companies = payments::CompanySponsors(*session.sponsorList(), session.numberedNames());
-    rules.companies += TickedCompanies(settings);
-    rules.confirmedPayers = ConfirmedPayers(settings);
+    rules.companies += TickedCompanies(session.settings());
+    rules.confirmedPayers = ConfirmedPayers(session.settings());
     rules.certified = payments::CertifiedGifts(issued);
     return payments::WhatMayBeCertified(ledger, rules);
 }

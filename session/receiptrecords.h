@@ -39,11 +39,15 @@ QString TickedCompaniesText(const QSet<int> &companies);
 QSet<payments::GiftId> ConfirmedPayers(const QMap<QString, QString> &settings);
 QString ConfirmedPayersText(const QSet<payments::GiftId> &confirmed);
 
+// The tick "Firma (Sponsoring)" of a sponsor, and a payment confirmed as the sponsor's gift
+// although the payer differs: kept in the session's settings, written first.
+void SetCompanyTicked(EventSession &session, int sponsor, bool company);
+void ConfirmPayer(EventSession &session, const payments::GiftId &gift);
+
 // What may be certified in the event, by the same rules for the window and the batch tool:
-// companies (column Art of the Sponsorenliste, or ticked), payers confirmed, and the payments
-// the valid receipts of issued cover. settings are the event's.
+// companies (column Art of the Sponsorenliste, or ticked in the session's settings), payers
+// confirmed there, and the payments the valid receipts of issued cover.
 payments::Certifiable DueForCertification(const EventSession &session, const payments::Ledger &ledger,
-                                          const QMap<QString, QString> &settings,
                                           const std::vector<payments::IssuedReceipt> &issued);
 
 // "Warnung: …" lines for what is held back or left out when receipts are issued.

@@ -389,6 +389,34 @@ private Q_SLOTS:
         QCOMPARE(namesOf(contentsOf(path)), (QStringList{u"station1.txt"_s, u"station2.txt"_s}));
     }
 
+    // A minimum lap time the file refuses: the box, the laps and the session stay at the one the
+    // event holds, and so do the figures; once the file takes it, they all follow.
+    void refusedMinimumKeepsTheFigures()
+    {
+        Inputs in;
+        const QString path = in.path(u"fest.sponsorenlauf"_s);
+        Window w;
+        w.form().importFile(in.station1);
+        QVERIFY(w.saveAs(path));
+        QTRY_VERIFY(w.window->figuresLabel()->text().contains(u"180 s"_s));
+        const QString figures = w.window->figuresLabel()->text();
+        QVERIFY(QDir(in.dir.path()).mkdir(u"fest.sponsorenlauf-journal"_s));
+
+        w.form().Mindestzeit->setValue(300);
+        QCOMPARE(w.errors.errors.size(), 1);
+        QCOMPARE(w.form().Mindestzeit->value(), 180);
+        QCOMPARE(w.form().state().MinLapSeconds, 180);
+        QCOMPARE(w.events().session().minLapSeconds(), 180);
+        QCOMPARE(w.window->figuresLabel()->text(), figures);
+
+        QVERIFY(QDir(in.dir.path()).rmdir(u"fest.sponsorenlauf-journal"_s));
+        w.form().Mindestzeit->setValue(300);
+        QCOMPARE(w.errors.errors.size(), 1);
+        QCOMPARE(contentsOf(path).minLapSeconds(), 300);
+        QCOMPARE(w.form().state().MinLapSeconds, 300);
+        QVERIFY2(w.window->figuresLabel()->text().contains(u"300 s"_s), qPrintable(w.window->figuresLabel()->text()));
+    }
+
     // Quitting or a new event with work in no file asks; the answer decides.
     void unsavedWorkIsAsked_data()
     {

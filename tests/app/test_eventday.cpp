@@ -260,6 +260,7 @@ private Q_SLOTS:
     void handEntry();
     void handEntryKeptInEvent();
     void correctionAndSettingsKeptInEvent();
+    void settingsOfTheDayKeptUntilSaved();
     void audienceFollows();
     void audienceReadableAt1080p();
 };
@@ -967,6 +968,31 @@ void TestEventDay::correctionAndSettingsKeptInEvent()
     QCOMPARE(w.watcher().silentMinutes(), app::EventDay::DefaultSilentMinutes);
     QVERIFY(!w.day().displayMenu()->actions().at(1)->isChecked());
     QCOMPARE(w.form().state().ImportedFiles.size(), std::size_t(0));
+}
+
+// Chosen before the work is an event, the settings of the day wait for it: the event saved holds
+// them, and opening it brings them back.
+void TestEventDay::settingsOfTheDayKeptUntilSaved()
+{
+    QTemporaryDir dir;
+    const QString eventPath = dir.filePath(u"fest.sponsorenlauf"_s);
+    {
+        Window w;
+        w.day().setNumberPrompt([](const QString &, const QString &, int, int, int) { return std::optional<int>(12); });
+        w.day().chooseSilentMinutes();
+        w.day().displayMenu()->actions().at(1)->trigger(); // "Nur Startnummern zeigen"
+        w.prompt.next = eventPath;
+        w.window.events().saveEventAs();
+        QVERIFY(w.errors.errors.isEmpty());
+        const event::EventContents saved = event::EventFile(eventPath, event::EventFile::Access::ReadOnly).read(false);
+        QCOMPARE(saved.setting(event::keys::SilentMinutes), std::optional<QString>(u"12"_s));
+        QCOMPARE(saved.setting(event::keys::AudienceNumbersOnly), std::optional<QString>(u"1"_s));
+    }
+    Window w;
+    QCOMPARE(w.watcher().silentMinutes(), app::EventDay::DefaultSilentMinutes);
+    QVERIFY(w.window.events().openEventFrom(eventPath));
+    QCOMPARE(w.watcher().silentMinutes(), 12);
+    QVERIFY(w.day().displayMenu()->actions().at(1)->isChecked());
 }
 
 void TestEventDay::audienceFollows()

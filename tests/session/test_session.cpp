@@ -5,11 +5,13 @@
 #include "session/eventsession.h"
 #include "session/storedinput.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <clocale>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +76,9 @@ private Q_SLOTS:
     void cashStoredAtOnce();
     void statementRemoved();
     void noSponsorPaymentStored();
+    void settingWrites_data();
+    void settingWrites();
+    void settingsWithoutFileGoIntoTheSavedEvent();
 };
 
 void TestSession::notices_data()
@@ -406,6 +411,187 @@ void TestSession::noSponsorPaymentStored()
         QCOMPARE(session.assignments().size(), std::size_t(2));
         QCOMPARE(session.manualAssignments().front().noSponsorPayment, true);
     }
+}
+
+namespace {
+
+// "key=value" sets, "key-" removes; separated by "|".
+session::EventSession::SettingChanges changesOf(const QString &text)
+{
+    session::EventSession::SettingChanges changes;
+    for (const QString &change : text.split(u'|', Qt::SkipEmptyParts)) {
+        if (change.endsWith(u'-'))
+            changes.emplace_back(change.chopped(1), std::nullopt);
+        else
+            changes.emplace_back(change.section(u'=', 0, 0), change.section(u'=', 1));
+    }
+    return changes;
+}
+
+QString settingsText(const QMap<QString, QString> &settings)
+{
+    QStringList entries;
+    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
+        entries.append(it.key() + u'=' + it.value());
+    return entries.join(u'|');
+}
+
+} // namespace
+
+// A setting is written to the event file before the session holds it; a write the file refuses,
+// or a minimum lap time or column count out of range, changes neither.
+void TestSession::settingWrites_data()
+{
+    QTest::addColumn<QString>("how");    // minimum, columns: the typed setters; else changeSettings
+    QTest::addColumn<QString>("change"); // changesOf
+    // Empty, or why it is refused: "read-only" file, no "journal" (SQLite cannot make one),
+    // "out of range" (a typed setting).
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("after"); // settingsText of file and session; refused: as before
+
+    const QString before = u"columns=9|min_lap_seconds=180|title=Lauf"_s;
+    QTest::newRow("minimum lap time") << u"minimum"_s << u"min_lap_seconds=240"_s << QString()
+                                      << u"columns=9|min_lap_seconds=240|title=Lauf"_s;
+    QTest::newRow("columns") << u"columns"_s << u"columns=4"_s << QString()
+                             << u"columns=4|min_lap_seconds=180|title=Lauf"_s;
+    QTest::newRow("a setting of the event day")
+        << u"settings"_s << u"silent_station_minutes=12"_s << QString()
+        << u"columns=9|min_lap_seconds=180|silent_station_minutes=12|title=Lauf"_s;
+    QTest::newRow("texts at once, one taken away")
+        << u"settings"_s << u"title=Lauf 2026|date=12. Juni|title-|title=Lauf 2027|payee_name="_s << QString()
+        << u"columns=9|date=12. Juni|min_lap_seconds=180|payee_name=|title=Lauf 2027"_s;
+    QTest::newRow("removed") << u"settings"_s << u"title-"_s << QString() << u"columns=9|min_lap_seconds=180"_s;
+    QTest::newRow("minimum, read-only file") << u"minimum"_s << u"min_lap_seconds=240"_s << u"read-only"_s << before;
+    QTest::newRow("minimum, no journal") << u"minimum"_s << u"min_lap_seconds=240"_s << u"journal"_s << before;
+    QTest::newRow("columns, no journal") << u"columns"_s << u"columns=4"_s << u"journal"_s << before;
+    QTest::newRow("one setting, read-only file")
+        << u"settings"_s << u"audience_numbers_only=1"_s << u"read-only"_s << before;
+    QTest::newRow("several, no journal") << u"settings"_s << u"title=Neu|min_lap_seconds=300|date=heute"_s
+                                         << u"journal"_s << before;
+    QTest::newRow("minimum out of range")
+        << u"settings"_s << u"title=Neu|min_lap_seconds=601"_s << u"out of range"_s << before;
+    QTest::newRow("columns not a number") << u"settings"_s << u"columns=neun"_s << u"out of range"_s << before;
+    QTest::newRow("minimum taken away") << u"settings"_s << u"min_lap_seconds-"_s << u"out of range"_s << before;
+}
+
+void TestSession::settingWrites()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, change);
+    QFETCH(QString, refusal);
+    QFETCH(QString, after);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"fest.sponsorenlauf"_s);
+    {
+        event::NewEventFile created(path, u"K7Q2"_s);
+        event::EventContents contents;
+        contents.settings = {{u"min_lap_seconds"_s, u"180"_s}, {u"columns"_s, u"9"_s}, {u"title"_s, u"Lauf"_s}};
+        created.addContents(contents);
+        created.commit();
+    }
+    const auto stored = [&path] {
+        return settingsText(event::EventFile(path, event::EventFile::Access::ReadOnly).read(false).settings);
+    };
+    QCOMPARE(stored(), u"columns=9|min_lap_seconds=180|title=Lauf"_s);
+    event::EventFile file(
+        path, refusal == u"read-only"_s ? event::EventFile::Access::ReadOnly : event::EventFile::Access::ReadWrite);
+    session::EventSession session;
+    session.attach(&file);
+    session.restoreSettings(file.read(false).settings);
+    QCOMPARE(session.minLapSeconds(), 180);
+    QCOMPARE(session.columns(), 9);
+    if (refusal == u"journal"_s)
+        QVERIFY(QDir(dir.path()).mkdir(u"fest.sponsorenlauf-journal"_s));
+
+    const session::EventSession::SettingChanges changes = changesOf(change);
+    const auto run = [&] {
+        if (how == u"minimum"_s)
+            session.setMinLapSeconds(changes.front().second->toInt());
+        else if (how == u"columns"_s)
+            session.setColumns(changes.front().second->toInt());
+        else if (changes.size() == 1 && !changes.front().second)
+            session.removeSetting(changes.front().first);
+        else if (changes.size() == 1)
+            session.setSetting(changes.front().first, *changes.front().second);
+        else
+            session.changeSettings(changes);
+    };
+    if (refusal == u"out of range"_s)
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, run());
+    else if (!refusal.isEmpty())
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, run());
+    else
+        run();
+
+    if (refusal == u"journal"_s)
+        QVERIFY(QDir(dir.path()).rmdir(u"fest.sponsorenlauf-journal"_s));
+    QCOMPARE(stored(), after);
+    QCOMPARE(settingsText(session.settings()), after);
+    const event::EventContents now = event::EventFile(path, event::EventFile::Access::ReadOnly).read(false);
+    QCOMPARE(session.minLapSeconds(), *now.minLapSeconds());
+    QCOMPARE(session.columns(), *now.columns());
+}
+
+// Without an event file the session keeps every setting, the event day's too, and attaching a
+// file writes none of them back; the work saved as an event holds them.
+void TestSession::settingsWithoutFileGoIntoTheSavedEvent()
+{
+    session::EventSession session;
+    session.setMinLapSeconds(150);
+    session.setColumns(9);
+    session.setSetting(event::keys::SilentMinutes, u"12"_s);
+    session.setSetting(event::keys::AudienceNumbersOnly, u"1"_s);
+    session.setSetting(event::keys::Title, u"Lauf"_s);
+    session.removeSetting(event::keys::Title);
+    QCOMPARE(session.setting(event::keys::SilentMinutes), std::optional<QString>(u"12"_s));
+    QVERIFY(!session.setting(event::keys::Title));
+    // A setting refused leaves the others.
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, session.setSetting(event::keys::Columns, u"0"_s));
+    QCOMPARE(session.columns(), 9);
+    // A column count still being typed beyond the range is in effect, but not kept.
+    session.setColumns(25);
+    QCOMPARE(session.columns(), 25);
+    QCOMPARE(session.setting(event::keys::Columns), std::optional<QString>(u"9"_s));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"fest.sponsorenlauf"_s);
+    {
+        event::NewEventFile created(path, u"K7Q2"_s);
+        event::EventContents contents;
+        contents.settings = session.settings();
+        created.addContents(contents);
+        created.commit();
+    }
+    const event::EventContents saved = event::EventFile(path, event::EventFile::Access::ReadOnly).read(false);
+    QCOMPARE(saved.minLapSeconds(), 150);
+    QCOMPARE(saved.setting(event::keys::SilentMinutes), std::optional<QString>(u"12"_s));
+    QCOMPARE(saved.setting(event::keys::AudienceNumbersOnly), std::optional<QString>(u"1"_s));
+    QVERIFY(!saved.settings.contains(event::keys::Title.toString()));
+
+    QCOMPARE(saved.columns(), 9);
+
+    // From now on each change goes to the file first; a minimum being typed beyond the range
+    // does not.
+    event::EventFile file(path, event::EventFile::Access::ReadWrite);
+    session.attach(&file);
+    session.setSetting(event::keys::SilentMinutes, u"5"_s);
+    session.setMinLapSeconds(700);
+    QCOMPARE(session.minLapSeconds(), 700);
+    const event::EventContents written = event::EventFile(path, event::EventFile::Access::ReadOnly).read(false);
+    QCOMPARE(written.setting(event::keys::SilentMinutes), std::optional<QString>(u"5"_s));
+    QCOMPARE(written.minLapSeconds(), 150);
+    // Left at the end of the range, it is.
+    session.setMinLapSeconds(600);
+    QCOMPARE(event::EventFile(path, event::EventFile::Access::ReadOnly).read(false).minLapSeconds(), 600);
+
+    // A new event begins without any of them, and with no file.
+    session.clear();
+    QVERIFY(!session.file());
+    QVERIFY(session.settings().isEmpty());
+    QCOMPARE(session.minLapSeconds(), 180);
 }
 
 QTEST_APPLESS_MAIN(TestSession)
