@@ -1,7 +1,6 @@
 #include "app/eventcontroller.h"
 
 #include "session/receiptrecords.h"
-#include "session/storedinput.h"
 
 #include "app/errordisplay.h"
 #include "app/eventwindow.h"
@@ -45,9 +44,11 @@ const std::pair<QStringView, QString> kTextKeys[] = {
 
 bool sameFile(const QString &a, const QString &b)
 {
-    const QString canonical = QFileInfo(a).canonicalFilePath();
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath()
-        || (!canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath());
+    if (QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath())
+        return true;
+    // Another spelling, a symbolic or a hard link: the same file on the disk.
+    const std::optional<output::FileIdentity> identity = output::IdentityOf(a, false);
+    return identity && identity == output::IdentityOf(b, false);
 }
 
 QString withSuffix(QString path)

@@ -24,10 +24,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#if !defined(Q_OS_WIN)
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using event::EventFile;
@@ -294,6 +300,20 @@ private Q_SLOTS:
         // And the opened event takes changes as before.
         w.form().removeImportedFile(1);
         QCOMPARE(namesOf(contentsOf(path)), QStringList{u"station1.txt"_s});
+
+        // The same event under another name is the one open already: nothing to refuse or ask.
+        QStringList others{in.path(u"weich.sponsorenlauf"_s)};
+        QVERIFY(QFile::link(path, others[0]));
+#if !defined(Q_OS_WIN)
+        others.append(in.path(u"hart.sponsorenlauf"_s));
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(others[1]).constData()), 0);
+#endif
+        for (const QString &other : std::as_const(others)) {
+            w.events().openEventFrom(other);
+            QCOMPARE(w.errors.errors, QStringList());
+            QCOMPARE(w.questions.asked, QStringList());
+            QCOMPARE(w.events().eventPath(), path);
+        }
     }
 
     // A second window, a file that is no event and a damaged one: refused with a message, and
