@@ -5,6 +5,7 @@
 #include "app/eventcontroller.h"
 #include "app/eventday.h"
 #include "app/stationwatcher.h"
+#include "benchwindow.h"
 #include "eventgen.h"
 #include "platform/memory.h"
 
@@ -18,29 +19,10 @@
 
 namespace {
 
-struct NoErrors final : app::ErrorDisplay {
-    void showError(const QString &message, const QString &detail) override
-    {
-        qFatal("%s %s", qPrintable(message), qPrintable(detail));
-    }
-};
-
-// Answers every file dialog with the one path.
-struct OnePath final : app::FilePrompt {
-    QString path;
-    std::optional<QString> ask(Mode, const QString &, const QString &, const QString &) override { return path; }
-};
-
-struct NoQuestions final : app::QuestionPrompt {
-    bool confirm(const QString &) override { return true; }
-    std::optional<int> chooseItem(const QString &, const QString &, const QStringList &) override { return 0; }
-};
-
-bool writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
-{
-    QFile file(path);
-    return file.open(mode) && file.write(bytes) == bytes.size();
-}
+using bench::NoErrors;
+using bench::NoQuestions;
+using bench::OnePath;
+using bench::writeFile;
 
 // The large event in a window with a Teilnehmerliste of 24 classes and the view for the
 // audience open; the last station file is watched, with its last `heldBack` lines not yet

@@ -9,6 +9,7 @@
 #include "app/eventday.h"
 #include "app/networkviewdialog.h"
 #include "app/stationwatcher.h"
+#include "benchwindow.h"
 #include "eventgen.h"
 #include "netview/standingsserver.h"
 #include "platform/memory.h"
@@ -31,28 +32,10 @@
 
 namespace {
 
-struct NoErrors final : app::ErrorDisplay {
-    void showError(const QString &message, const QString &detail) override
-    {
-        qFatal("%s %s", qPrintable(message), qPrintable(detail));
-    }
-};
-
-struct OnePath final : app::FilePrompt {
-    QString path;
-    std::optional<QString> ask(Mode, const QString &, const QString &, const QString &) override { return path; }
-};
-
-struct NoQuestions final : app::QuestionPrompt {
-    bool confirm(const QString &) override { return true; }
-    std::optional<int> chooseItem(const QString &, const QString &, const QStringList &) override { return 0; }
-};
-
-bool writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
-{
-    QFile file(path);
-    return file.open(mode) && file.write(bytes) == bytes.size();
-}
+using bench::NoErrors;
+using bench::NoQuestions;
+using bench::OnePath;
+using bench::writeFile;
 
 // Resident memory of this process in MiB (Linux; 0 elsewhere).
 double residentMiB()
