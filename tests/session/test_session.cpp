@@ -675,12 +675,13 @@ void TestSession::lapFileChanges_data()
     } changes[] = {
         {"added", u"add"_s, before + u"|Handeingabe*=H1/0/-"_s},
         {"removed", u"remove"_s, u"a.txt=A1/0/-|c.txt=C1/60/-"_s},
-        {"moved to the front", u"front"_s, u"c.txt=C1/60/-|a.txt=A1/0/-|b.txt=B1/0/2@08:00"_s},
+        {"moved to the front", u"front"_s, u"b.txt=B1/0/2@08:00|a.txt=A1/0/-|c.txt=C1/60/-"_s},
         {"cleared", u"clear"_s, QString()},
         {"cleared, then one added", u"clear add"_s, u"Handeingabe*=H1/0/-"_s},
-        {"moved, then removed", u"front remove"_s, u"c.txt=C1/60/-|b.txt=B1/0/2@08:00"_s},
+        {"moved, then removed", u"front remove"_s, u"b.txt=B1/0/2@08:00|c.txt=C1/60/-"_s},
         {"bytes replaced", u"bytes"_s, u"a.txt=A2/0/2@09:15|b.txt=B1/0/2@08:00|c.txt=C1/60/-"_s},
         {"watch moved", u"watch"_s, u"a.txt=A1/0/-|b.txt=B1/0/7@09:15|c.txt=C1/60/-"_s},
+        {"delivered again", u"delivered"_s, u"a.txt=A1/0/-|b.txt=B1/0/2@09:15|c.txt=C1/60/-"_s},
         {"watch ended", u"unwatch"_s, u"a.txt=A1/0/-|b.txt=B1/0/-|c.txt=C1/60/-"_s},
         {"clock corrected", u"offset"_s, u"a.txt=A1/0/-|b.txt=B1/0/2@08:00|c.txt=C1/-30/-"_s},
         {"appended with a correction", u"append"_s, u"a.txt=A1/0/-|b.txt=B1B2/15/4@09:15|c.txt=C1/60/-"_s},
@@ -748,13 +749,15 @@ void TestSession::lapFileChanges()
             } else if (step == u"remove"_s) {
                 session.removeLapFile(1);
             } else if (step == u"front"_s) {
-                session.moveLapFileToFront(2);
+                session.moveLapFileToFront(1);
             } else if (step == u"clear"_s) {
                 session.clearLapFiles();
             } else if (step == u"bytes"_s) {
                 session.changeLapFile(0, &bytes, {false, 0, 2, at(u"09:15"_s)});
             } else if (step == u"watch"_s) {
                 session.changeLapFile(1, nullptr, {false, 0, 7, at(u"09:15"_s)});
+            } else if (step == u"delivered"_s) {
+                session.changeLapFile(1, nullptr, {false, 0, 2, at(u"09:15"_s)});
             } else if (step == u"unwatch"_s) {
                 session.changeLapFile(1, nullptr, {});
             } else if (step == u"offset"_s) {
