@@ -126,7 +126,7 @@ EventController::~EventController()
 
 bool EventController::hasUnsavedWork() const
 {
-    return !file_ && (!lapFiles_.empty() || session_.storedParticipants() || session_.storedSponsors());
+    return !file_ && (!session_.lapFiles().empty() || session_.storedParticipants() || session_.storedSponsors());
 }
 
 bool EventController::confirmDiscard()
@@ -168,7 +168,6 @@ void EventController::newEvent()
         file_.reset();
         lock_.reset();
         path_.clear();
-        lapFiles_.clear();
         statementFiles_.clear();
         statementCounts_.clear();
         updateTitle();
@@ -241,7 +240,7 @@ void EventController::apply(event::EventContents &contents)
     };
 
     applying_ = true;
-    lapFiles_.clear();
+    session_.restoreLapFiles({});
     form.replaceLaps([&](laps::LapState &state) {
         // The next file is checked while this one is recorded, as the batch tool imports.
         std::vector<event::StoredFile> &files = contents.lapFiles;
@@ -250,6 +249,7 @@ void EventController::apply(event::EventContents &contents)
                 return laps::PrepareLapBytes(files[i].path, files[i].bytes, files[i].clockOffsetSeconds);
             });
         };
+        std::vector<event::StoredFile> kept;
         std::future<laps::PreparedLapFile> next;
         if (!files.empty())
             next = prepare(0);
@@ -265,9 +265,9 @@ void EventController::apply(event::EventContents &contents)
                 problem(files[i].name, error);
                 continue;
             }
-            files[i].bytes = QByteArray();
-            lapFiles_.push_back(files[i]);
+            kept.push_back(std::move(files[i]));
         }
+        session_.restoreLapFiles(std::move(kept));
     });
 
     std::optional<sponsoring::ParticipantList> participants;
@@ -402,10 +402,7 @@ bool EventController::saveAs()
         auto file = std::make_unique<event::EventFile>(target, event::EventFile::Access::ReadWrite);
         // From now on the bytes are in the file only.
         const event::EventContents stored = file->read(false);
-        for (std::size_t i = 0; i < lapFiles_.size() && i < stored.lapFiles.size(); ++i) {
-            lapFiles_[i].id = stored.lapFiles[i].id;
-            lapFiles_[i].bytes = QByteArray();
-        }
+        session_.lapFilesStored(stored.lapFiles);
         session_.forgetListBytes();
         for (std::size_t i = 0; i < statementFiles_.size() && i < stored.statements.size(); ++i)
             statementFiles_[i].id = stored.statements[i].id;
@@ -422,7 +419,7 @@ event::EventContents EventController::contents() const
 {
     event::EventContents contents;
     contents.code = session_.code().isEmpty() ? event::NewEventCode() : session_.code();
-    contents.lapFiles = lapFiles_;
+    contents.lapFiles = session_.lapFiles();
     contents.participants = session_.storedParticipants();
     contents.sponsors = session_.storedSponsors();
     contents.sponsorNumbers = session_.sponsorNumbers();
@@ -452,93 +449,42 @@ void EventController::adding(const laps::PreparedLapFile &file, const LapFileDay
     stored.clockOffsetSeconds = day.clockOffsetSeconds;
     stored.watchPosition = day.watchPosition;
     stored.lastDataAt = day.lastDataAt;
-    if (file_) {
-        file_->addLapFile(stored);
-        stored.bytes = QByteArray();
-    }
-    lapFiles_.push_back(std::move(stored));
+    session_.addLapFile(std::move(stored));
 }
 
 void EventController::removing(std::size_t index)
 {
-    if (index >= lapFiles_.size())
-        return;
-    if (file_)
-        file_->removeLapFile(lapFiles_[index].id);
-    lapFiles_.erase(lapFiles_.begin() + std::ptrdiff_t(index));
+    session_.removeLapFile(index);
 }
 
 void EventController::movingToFront(std::size_t index)
 {
-    if (index >= lapFiles_.size())
-        return;
-    if (file_)
-        file_->moveLapFileToFront(lapFiles_[index].id);
-    const auto moved = lapFiles_.begin() + std::ptrdiff_t(index);
-    std::rotate(lapFiles_.begin(), moved, moved + 1);
+    session_.moveLapFileToFront(index);
 }
 
 void EventController::clearing()
 {
-    if (file_)
-        file_->removeAllLapFiles();
-    lapFiles_.clear();
+    session_.clearLapFiles();
 }
 
 void EventController::changing(std::size_t index, const QByteArray *bytes, const LapFileDay &day)
 {
-    if (index >= lapFiles_.size())
-        return;
-    event::StoredFile &stored = lapFiles_[index];
-    if (file_) {
-        event::EventFile::Change change(*file_);
-        if (bytes)
-            file_->setLapFileBytes(stored.id, *bytes, day.watchPosition, day.lastDataAt);
-        else if (day.watchPosition != stored.watchPosition || day.lastDataAt != stored.lastDataAt)
-            file_->setLapFileWatch(stored.id, day.watchPosition, day.lastDataAt);
-        if (day.clockOffsetSeconds != stored.clockOffsetSeconds)
-            file_->setLapFileClockOffset(stored.id, day.clockOffsetSeconds);
-        change.commit();
-    } else if (bytes) {
-        stored.bytes = *bytes;
-    }
-    stored.clockOffsetSeconds = day.clockOffsetSeconds;
-    stored.watchPosition = day.watchPosition;
-    stored.lastDataAt = day.lastDataAt;
+    session_.changeLapFile(index, bytes, day);
 }
 
 void EventController::appending(std::size_t index, QByteArrayView added, const LapFileDay &day)
 {
-    if (index >= lapFiles_.size())
-        return;
-    event::StoredFile &stored = lapFiles_[index];
-    if (file_) {
-        event::EventFile::Change change(*file_);
-        file_->appendLapFileBytes(stored.id, added, day.watchPosition, day.lastDataAt);
-        if (day.clockOffsetSeconds != stored.clockOffsetSeconds)
-            file_->setLapFileClockOffset(stored.id, day.clockOffsetSeconds);
-        change.commit();
-    } else {
-        stored.bytes.append(added);
-    }
-    stored.clockOffsetSeconds = day.clockOffsetSeconds;
-    stored.watchPosition = day.watchPosition;
-    stored.lastDataAt = day.lastDataAt;
+    session_.appendLapFileBytes(index, added, day);
 }
 
 QByteArray EventController::storedBytes(std::size_t index)
 {
-    if (index >= lapFiles_.size())
-        return QByteArray();
-    return file_ ? file_->lapFileBytes(lapFiles_[index].id) : lapFiles_[index].bytes;
+    return session_.lapFileBytes(index);
 }
 
 LapFileDay EventController::lapFileDay(std::size_t index) const
 {
-    if (index >= lapFiles_.size())
-        return {};
-    const event::StoredFile &stored = lapFiles_[index];
-    return {stored.byHand, stored.clockOffsetSeconds, stored.watchPosition, stored.lastDataAt};
+    return session_.lapFileDay(index);
 }
 
 std::optional<QString> EventController::daySetting(QStringView key) const

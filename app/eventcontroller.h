@@ -172,10 +172,8 @@ private:
     std::unique_ptr<event::EventLock> lock_;
     std::unique_ptr<event::EventFile> file_;
     QString path_;
-    // One per imported lap file, in the window's order; the bytes only while no file is open.
-    std::vector<event::StoredFile> lapFiles_;
-    // The lists, sponsor numbers, code, settings and texts, what the statements hold and the
-    // bookings assigned by hand; written through to the open event file.
+    // The lap files, lists, sponsor numbers, code, settings and texts, what the statements hold
+    // and the bookings assigned by hand; written through to the open event file.
     session::EventSession session_;
     // The event's bank statements, the files without their bytes.
     std::vector<event::StoredFile> statementFiles_;

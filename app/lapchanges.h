@@ -1,24 +1,15 @@
 #pragma once
 
 #include "laps/lapimport.h"
+#include "session/lapfileday.h"
 
 #include <QByteArray>
-#include <QDateTime>
 
 #include <cstddef>
-#include <optional>
 
 namespace app {
 
-// What the event keeps of a lap file beyond its bytes: whether it holds the laps typed by hand,
-// its clock correction, and while a station's file is watched how many of its bytes are taken
-// and when it last delivered a line.
-struct LapFileDay {
-    bool byHand = false;
-    qint32 clockOffsetSeconds = 0;
-    std::optional<qint64> watchPosition;
-    QDateTime lastDataAt;
-};
+using LapFileDay = session::LapFileDay;
 
 // Told of every change of the imported lap files before the window makes it, so that it can
 // be written elsewhere first (the event file). An exception refuses the change: the window

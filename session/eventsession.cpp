@@ -335,6 +335,115 @@ std::vector<payments::ManualAssignment> EventSession::manualAssignments() const
     return manual;
 }
 
+// --- The event's lap files ---
+
+void EventSession::addLapFile(event::StoredFile stored)
+{
+    if (file_) {
+        file_->addLapFile(stored);
+        // The file keeps the bytes; the session need not hold them twice.
+        stored.bytes = QByteArray();
+    }
+    lapFiles_.push_back(std::move(stored));
+}
+
+void EventSession::removeLapFile(std::size_t index)
+{
+    if (index >= lapFiles_.size())
+        return;
+    if (file_)
+        file_->removeLapFile(lapFiles_[index].id);
+    lapFiles_.erase(lapFiles_.begin() + std::ptrdiff_t(index));
+}
+
+void EventSession::moveLapFileToFront(std::size_t index)
+{
+    if (index >= lapFiles_.size())
+        return;
+    if (file_)
+        file_->moveLapFileToFront(lapFiles_[index].id);
+    const auto moved = lapFiles_.begin() + std::ptrdiff_t(index);
+    std::rotate(lapFiles_.begin(), moved, moved + 1);
+}
+
+void EventSession::clearLapFiles()
+{
+    if (file_)
+        file_->removeAllLapFiles();
+    lapFiles_.clear();
+}
+
+void EventSession::changeLapFile(std::size_t index, const QByteArray *bytes, const LapFileDay &day)
+{
+    if (index >= lapFiles_.size())
+        return;
+    event::StoredFile &stored = lapFiles_[index];
+    if (file_) {
+        event::EventFile::Change change(*file_);
+        if (bytes)
+            file_->setLapFileBytes(stored.id, *bytes, day.watchPosition, day.lastDataAt);
+        else if (day.watchPosition != stored.watchPosition || day.lastDataAt != stored.lastDataAt)
+            file_->setLapFileWatch(stored.id, day.watchPosition, day.lastDataAt);
+        if (day.clockOffsetSeconds != stored.clockOffsetSeconds)
+            file_->setLapFileClockOffset(stored.id, day.clockOffsetSeconds);
+        change.commit();
+    } else if (bytes) {
+        stored.bytes = *bytes;
+    }
+    stored.clockOffsetSeconds = day.clockOffsetSeconds;
+    stored.watchPosition = day.watchPosition;
+    stored.lastDataAt = day.lastDataAt;
+}
+
+void EventSession::appendLapFileBytes(std::size_t index, QByteArrayView added, const LapFileDay &day)
+{
+    if (index >= lapFiles_.size())
+        return;
+    event::StoredFile &stored = lapFiles_[index];
+    if (file_) {
+        event::EventFile::Change change(*file_);
+        file_->appendLapFileBytes(stored.id, added, day.watchPosition, day.lastDataAt);
+        if (day.clockOffsetSeconds != stored.clockOffsetSeconds)
+            file_->setLapFileClockOffset(stored.id, day.clockOffsetSeconds);
+        change.commit();
+    } else {
+        stored.bytes.append(added);
+    }
+    stored.clockOffsetSeconds = day.clockOffsetSeconds;
+    stored.watchPosition = day.watchPosition;
+    stored.lastDataAt = day.lastDataAt;
+}
+
+QByteArray EventSession::lapFileBytes(std::size_t index) const
+{
+    if (index >= lapFiles_.size())
+        return QByteArray();
+    return file_ ? file_->lapFileBytes(lapFiles_[index].id) : lapFiles_[index].bytes;
+}
+
+LapFileDay EventSession::lapFileDay(std::size_t index) const
+{
+    if (index >= lapFiles_.size())
+        return {};
+    const event::StoredFile &stored = lapFiles_[index];
+    return {stored.byHand, stored.clockOffsetSeconds, stored.watchPosition, stored.lastDataAt};
+}
+
+void EventSession::restoreLapFiles(std::vector<event::StoredFile> files)
+{
+    for (event::StoredFile &file : files)
+        file.bytes = QByteArray();
+    lapFiles_ = std::move(files);
+}
+
+void EventSession::lapFilesStored(const std::vector<event::StoredFile> &stored)
+{
+    for (std::size_t i = 0; i < lapFiles_.size() && i < stored.size(); ++i) {
+        lapFiles_[i].id = stored[i].id;
+        lapFiles_[i].bytes = QByteArray();
+    }
+}
+
 void EventSession::setRecordedLaps(const laps::ByParticipant<qint32> &recorded)
 {
     recorded_ = recorded;

@@ -6,14 +6,18 @@
 #include "payments/cash.h"
 #include "payments/eventledger.h"
 #include "payments/matching.h"
+#include "session/lapfileday.h"
 #include "session/notices.h"
 #include "sponsoring/listchecks.h"
 #include "sponsoring/lists.h"
 #include "sponsoring/settlement.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QMap>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -116,6 +120,32 @@ public:
     // Takes a cash entry back, written first; false when there is none of that id.
     bool removeCashPayment(qint64 id);
 
+    // --- The event's lap files ---
+    // One per imported lap file, in the window's order (the first is the others' reference);
+    // with a file attached each is written there first and kept without its bytes, without one
+    // the bytes are kept until the work is saved as an event. An index beyond the files changes
+    // nothing and reads as empty.
+    const std::vector<event::StoredFile> &lapFiles() const { return lapFiles_; }
+    // Recorded after the others; with a file attached it gets its id there.
+    void addLapFile(event::StoredFile stored);
+    void removeLapFile(std::size_t index);
+    // The file at index becomes the first, the others following in their order.
+    void moveLapFileToFront(std::size_t index);
+    void clearLapFiles();
+    // Its bytes become *bytes (null: the same bytes) and what is kept beyond them day; its
+    // by-hand flag stays. One change: all of it or none.
+    void changeLapFile(std::size_t index, const QByteArray *bytes, const LapFileDay &day);
+    // The same when the new bytes are the kept ones followed by added: only these are written.
+    void appendLapFileBytes(std::size_t index, QByteArrayView added, const LapFileDay &day);
+    // The bytes as the event holds them: the file's when one is attached.
+    QByteArray lapFileBytes(std::size_t index) const;
+    LapFileDay lapFileDay(std::size_t index) const;
+    // As an event file holds them, without writing them back; their bytes are not kept.
+    void restoreLapFiles(std::vector<event::StoredFile> files);
+    // The work was saved as an event whose lap files are stored (read back, in the same order):
+    // the session takes their ids and need not hold the bytes any more.
+    void lapFilesStored(const std::vector<event::StoredFile> &stored);
+
     // The laps as recorded; counted laps are forgotten, they belonged to other laps.
     void setRecordedLaps(const laps::ByParticipant<qint32> &recorded);
     // The counts of an evaluation under minimum; figures only follow while it is the session's.
@@ -152,6 +182,9 @@ private:
     std::vector<payments::Statement> statements_;
     std::vector<event::StoredAssignment> assignments_;
     std::vector<payments::CashPayment> cash_;
+    // The event's lap files.
+    std::vector<event::StoredFile> lapFiles_;
+
     laps::ByParticipant<qint32> recorded_{};
     qint64 recordedTotal_ = 0;
     std::optional<laps::ByParticipant<qint32>> counted_;

@@ -5,8 +5,10 @@
 #include "session/eventsession.h"
 #include "session/storedinput.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +61,66 @@ const QString warning300 =
     u"Achtung: Bei 300 s zählen 50 % der Durchgänge nicht. Mindestrundenzeit prüfen (Auswertung → "
     "Mindestrundenzeit wählen…)"_s;
 
+// "name=bytes/offset/watch" separated by '|': a name ending in '*' holds laps typed by hand, the
+// watch is "-" when none or "position@HH:mm" of the last delivery.
+QString lapFileText(const event::StoredFile &file, const QByteArray &bytes)
+{
+    QString watch = u"-"_s;
+    if (file.watchPosition) {
+        watch = QString::number(*file.watchPosition);
+        if (file.lastDataAt.isValid())
+            watch += u'@' + file.lastDataAt.toUTC().toString(u"HH:mm"_s);
+    }
+    return u"%1%2=%3/%4/%5"_s.arg(file.name, file.byHand ? u"*"_s : QString(), QString::fromLatin1(bytes))
+        .arg(file.clockOffsetSeconds)
+        .arg(watch);
+}
+
+// The lap files as the event file holds them.
+QString lapFilesIn(const QString &path)
+{
+    QStringList texts;
+    for (const event::StoredFile &file : event::EventFile(path, event::EventFile::Access::ReadOnly).read().lapFiles)
+        texts.append(lapFileText(file, file.bytes));
+    return texts.join(u'|');
+}
+
+// The lap files as the session holds them, with the bytes it gives for each.
+QString lapFilesOf(const session::EventSession &session)
+{
+    QStringList texts;
+    for (std::size_t i = 0; i < session.lapFiles().size(); ++i)
+        texts.append(lapFileText(session.lapFiles()[i], session.lapFileBytes(i)));
+    return texts.join(u'|');
+}
+
+QList<qint64> lapFileIds(const std::vector<event::StoredFile> &files)
+{
+    QList<qint64> ids;
+    for (const event::StoredFile &file : files)
+        ids.append(file.id);
+    return ids;
+}
+
+QDateTime at(const QString &time)
+{
+    return QDateTime(QDate(2026, 6, 12), QTime::fromString(time, u"HH:mm"_s), Qt::UTC);
+}
+
+event::StoredFile lapFile(const QString &name, const QByteArray &bytes, qint32 offset = 0,
+                          std::optional<qint64> watch = std::nullopt, const QDateTime &lastDataAt = {})
+{
+    event::StoredFile file;
+    file.name = name;
+    file.path = u"/stick/"_s + name;
+    file.bytes = bytes;
+    file.storedAt = at(u"07:30"_s);
+    file.clockOffsetSeconds = offset;
+    file.watchPosition = watch;
+    file.lastDataAt = lastDataAt;
+    return file;
+}
+
 } // namespace
 
 class TestSession : public QObject {
@@ -79,6 +141,8 @@ private Q_SLOTS:
     void settingWrites_data();
     void settingWrites();
     void settingsWithoutFileGoIntoTheSavedEvent();
+    void lapFileChanges_data();
+    void lapFileChanges();
 };
 
 void TestSession::notices_data()
@@ -592,6 +656,161 @@ void TestSession::settingsWithoutFileGoIntoTheSavedEvent()
     QVERIFY(!session.file());
     QVERIFY(session.settings().isEmpty());
     QCOMPARE(session.minLapSeconds(), 180);
+}
+
+// Each change of the lap files is written to the event file first and the session keeps them
+// without their bytes; a write the file refuses changes neither. Without a file the session
+// keeps the bytes, and the work saved as an event holds the files as changed.
+void TestSession::lapFileChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("refusal"); // empty, "read-only", "journal" (SQLite cannot make one), "no file"
+    QTest::addColumn<QString>("after");   // lapFilesIn and lapFilesOf; refused: as before
+
+    const QString before = u"a.txt=A1/0/-|b.txt=B1/0/2@08:00|c.txt=C1/60/-"_s;
+    const struct {
+        const char *name;
+        QString change;
+        QString after;
+    } changes[] = {
+        {"added", u"add"_s, before + u"|Handeingabe*=H1/0/-"_s},
+        {"removed", u"remove"_s, u"a.txt=A1/0/-|c.txt=C1/60/-"_s},
+        {"moved to the front", u"front"_s, u"b.txt=B1/0/2@08:00|a.txt=A1/0/-|c.txt=C1/60/-"_s},
+        {"cleared", u"clear"_s, QString()},
+        {"cleared, then one added", u"clear add"_s, u"Handeingabe*=H1/0/-"_s},
+        {"moved, then removed", u"front remove"_s, u"b.txt=B1/0/2@08:00|c.txt=C1/60/-"_s},
+        {"bytes replaced", u"bytes"_s, u"a.txt=A2/0/2@09:15|b.txt=B1/0/2@08:00|c.txt=C1/60/-"_s},
+        {"watch moved", u"watch"_s, u"a.txt=A1/0/-|b.txt=B1/0/7@09:15|c.txt=C1/60/-"_s},
+        {"delivered again", u"delivered"_s, u"a.txt=A1/0/-|b.txt=B1/0/2@09:15|c.txt=C1/60/-"_s},
+        {"watch ended", u"unwatch"_s, u"a.txt=A1/0/-|b.txt=B1/0/-|c.txt=C1/60/-"_s},
+        {"clock corrected", u"offset"_s, u"a.txt=A1/0/-|b.txt=B1/0/2@08:00|c.txt=C1/-30/-"_s},
+        {"appended with a correction", u"append"_s, u"a.txt=A1/0/-|b.txt=B1B2/15/4@09:15|c.txt=C1/60/-"_s},
+        {"beyond the files", u"beyond"_s, before},
+    };
+    for (const auto &[name, change, after] : changes) {
+        QTest::newRow(name) << change << QString() << after;
+        QTest::newRow(qPrintable(u"%1, no file"_s.arg(QLatin1String(name)))) << change << u"no file"_s << after;
+    }
+    for (const char *name : {"add", "remove", "front", "clear", "bytes", "watch", "offset", "append"}) {
+        QTest::newRow(qPrintable(u"%1, read-only file"_s.arg(QLatin1String(name))))
+            << QString::fromLatin1(name) << u"read-only"_s << before;
+        QTest::newRow(qPrintable(u"%1, no journal"_s.arg(QLatin1String(name))))
+            << QString::fromLatin1(name) << u"journal"_s << before;
+    }
+}
+
+void TestSession::lapFileChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, refusal);
+    QFETCH(QString, after);
+
+    const std::vector<event::StoredFile> files{
+        lapFile(u"a.txt"_s, "A1"),
+        lapFile(u"b.txt"_s, "B1", 0, 2, at(u"08:00"_s)),
+        lapFile(u"c.txt"_s, "C1", 60),
+    };
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"fest.sponsorenlauf"_s);
+    const auto save = [&path](const std::vector<event::StoredFile> &lapFiles) {
+        event::NewEventFile created(path, u"K7Q2"_s);
+        event::EventContents contents;
+        contents.lapFiles = lapFiles;
+        created.addContents(contents);
+        created.commit();
+    };
+
+    session::EventSession session;
+    std::optional<event::EventFile> file;
+    const bool withFile = refusal != u"no file"_s;
+    if (withFile) {
+        save(files);
+        file.emplace(
+            path, refusal == u"read-only"_s ? event::EventFile::Access::ReadOnly : event::EventFile::Access::ReadWrite);
+        session.attach(&*file);
+        session.restoreLapFiles(file->read(false).lapFiles);
+        QCOMPARE(lapFilesOf(session), lapFilesIn(path));
+    } else {
+        for (const event::StoredFile &stored : files)
+            session.addLapFile(stored);
+    }
+    const QString before = lapFilesOf(session);
+    if (refusal == u"journal"_s)
+        QVERIFY(QDir(dir.path()).mkdir(u"fest.sponsorenlauf-journal"_s));
+
+    const QByteArray bytes = "A2";
+    const auto run = [&] {
+        for (const QString &step : change.split(u' ')) {
+            if (step == u"add"_s) {
+                event::StoredFile byHand = lapFile(u"Handeingabe"_s, "H1");
+                byHand.byHand = true;
+                session.addLapFile(byHand);
+            } else if (step == u"remove"_s) {
+                session.removeLapFile(1);
+            } else if (step == u"front"_s) {
+                session.moveLapFileToFront(1);
+            } else if (step == u"clear"_s) {
+                session.clearLapFiles();
+            } else if (step == u"bytes"_s) {
+                session.changeLapFile(0, &bytes, {false, 0, 2, at(u"09:15"_s)});
+            } else if (step == u"watch"_s) {
+                session.changeLapFile(1, nullptr, {false, 0, 7, at(u"09:15"_s)});
+            } else if (step == u"delivered"_s) {
+                session.changeLapFile(1, nullptr, {false, 0, 2, at(u"09:15"_s)});
+            } else if (step == u"unwatch"_s) {
+                session.changeLapFile(1, nullptr, {});
+            } else if (step == u"offset"_s) {
+                session.changeLapFile(2, nullptr, {false, -30, std::nullopt, {}});
+            } else if (step == u"append"_s) {
+                session.appendLapFileBytes(1, "B2", {false, 15, 4, at(u"09:15"_s)});
+            } else if (step == u"beyond"_s) {
+                session.removeLapFile(3);
+                session.moveLapFileToFront(3);
+                session.changeLapFile(3, &bytes, {});
+                session.appendLapFileBytes(3, "X", {});
+                QVERIFY(session.lapFileBytes(3).isEmpty());
+            } else {
+                QFAIL(qPrintable(step));
+            }
+        }
+    };
+    if (withFile && !refusal.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, run());
+        if (refusal == u"journal"_s)
+            QVERIFY(QDir(dir.path()).rmdir(u"fest.sponsorenlauf-journal"_s));
+        QCOMPARE(lapFilesOf(session), before);
+        QCOMPARE(lapFilesIn(path), before);
+        return;
+    }
+    run();
+    QCOMPARE(lapFilesOf(session), after);
+    if (withFile) {
+        QCOMPARE(lapFilesIn(path), after);
+        // The file holds the bytes; the session only knows where they are.
+        QCOMPARE(lapFileIds(session.lapFiles()), lapFileIds(file->read(false).lapFiles));
+        for (const event::StoredFile &kept : session.lapFiles())
+            QVERIFY(kept.bytes.isEmpty());
+        return;
+    }
+
+    // Saved as an event, the files land in it with their bytes; the session then takes their ids
+    // and changes them there.
+    QVERIFY(!QFileInfo::exists(path));
+    save(session.lapFiles());
+    file.emplace(path, event::EventFile::Access::ReadWrite);
+    session.lapFilesStored(file->read(false).lapFiles);
+    session.attach(&*file);
+    QCOMPARE(lapFilesIn(path), after);
+    QCOMPARE(lapFilesOf(session), after);
+    for (const event::StoredFile &kept : session.lapFiles())
+        QVERIFY(kept.bytes.isEmpty());
+    if (!session.lapFiles().empty()) {
+        const std::size_t last = session.lapFiles().size() - 1;
+        session.appendLapFileBytes(last, "+", session.lapFileDay(last));
+        QCOMPARE(lapFilesIn(path), lapFilesOf(session));
+        QVERIFY(session.lapFileBytes(last).endsWith('+'));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSession)
