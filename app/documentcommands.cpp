@@ -6,7 +6,8 @@
 #include "app/printing.h"
 #include "app/resultsdialog.h"
 #include "app/savecommands.h"
-#include "documents/fromsettlement.h"
+#include "documents/certificates.h"
+#include "documents/letters.h"
 #include "documents/receipts.h"
 #include "evaluation/laprule.h"
 #include "evaluation/summaryreport.h"
@@ -144,15 +145,16 @@ void AppWindow::savePdf(FileDialog &dialog, PdfKind kind)
 {
     handle([this, &dialog, kind] {
         const sponsoring::Settlement settlement = settle();
-        // The letters of an event carry the sponsors' references; reminders exist only there.
+        const session::EventSession &session = events_->session();
+        // Reminders exist only in an event; the letters of one carry the sponsors' references.
         std::optional<payments::Ledger> ledger;
-        if (kind == PdfKind::Reminders || (kind == PdfKind::Letters && !events_->eventPath().isEmpty()))
+        if (kind == PdfKind::Reminders || (kind == PdfKind::Letters && session.isEvent()))
             ledger = currentLedger();
         const std::vector<documents::CertificateEntry> entries = kind == PdfKind::Certificates
-            ? documents::CertificateEntries(settlement, sponsorList().has_value())
+            ? session.certificateEntries(settlement)
             : std::vector<documents::CertificateEntry>();
         // Nothing to print is said before any texts are asked for; the renderers say the same.
-        if (kind == PdfKind::Letters && documents::SponsorLetters(settlement).empty())
+        if (kind == PdfKind::Letters && settlement.pledges.empty())
             throw platform::AppError(
                 QStringLiteral("Keine Sponsorenbriefe: Die Sponsorenliste enthält keine Zusagen."));
         if (kind == PdfKind::Reminders
@@ -179,18 +181,17 @@ void AppWindow::savePdf(FileDialog &dialog, PdfKind kind)
                 texts->donationNote = documents::SimplifiedDonationNote(receipts);
         }
         // Rendered before the name is asked for, so a rendering error comes before the dialog.
+        const payments::Ledger *known = ledger ? &*ledger : nullptr;
         QByteArray pdf;
         switch (kind) {
         case PdfKind::Certificates:
             pdf = documents::RenderCertificates(entries, *texts);
             break;
         case PdfKind::Letters:
-            pdf = documents::RenderSponsorLetters(ledger ? documents::EventSponsorLetters(settlement, *ledger, *texts)
-                                                         : documents::SponsorLetters(settlement),
-                                                  *texts);
+            pdf = documents::RenderSponsorLetters(session.letters(settlement, *texts, known), *texts);
             break;
         case PdfKind::Reminders:
-            pdf = documents::RenderPaymentReminders(documents::PaymentReminders(settlement, *ledger, *texts), *texts);
+            pdf = documents::RenderPaymentReminders(session.reminders(settlement, *texts, known), *texts);
             break;
         }
         if (const std::optional<QString> target = chooseTarget(dialog, QStringLiteral(".pdf"))) {

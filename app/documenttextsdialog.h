@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/documenttexts.h"
+#include "documentdata/documenttexts.h"
 
 #include <QDialog>
 #include <QString>

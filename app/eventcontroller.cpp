@@ -365,6 +365,7 @@ void EventController::take(std::unique_ptr<event::EventLock> lock, std::unique_p
     lock_ = std::move(lock);
     path_ = path;
     session_.attach(file_.get());
+    session_.setIsEvent(true);
     session_.setCode(code);
     updateTitle();
 }

@@ -475,10 +475,8 @@ void EventDay::refreshNow()
         counts.counted = form_.countedLaps(state.MinLapSeconds);
         for (int n = 1; n <= laps::MaxParticipants; ++n)
             counts.recorded[n] = state.ParticipantTable[n].LapCount;
-        const sponsoring::Settlement settlement = sponsoring::Settle(
-            window_.participantList().value_or(sponsoring::ParticipantList{}), sponsoring::SponsorList{}, counts);
         // One derivation for both: the phones show what the window shows.
-        const sponsoring::AudienceFigures figures = sponsoring::AudienceFiguresOf(settlement);
+        const sponsoring::AudienceFigures figures = window_.events().session().audienceFigures(counts);
         if (audience_)
             audience_->setFigures(figures);
 #if defined(SPONSORENLAUF_NETWORK_VIEW)

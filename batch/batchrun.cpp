@@ -466,8 +466,8 @@ int Run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             ledger.emplace(session.ledger(settlement));
         const auto paymentFiles = ledger ? StagePaymentOutputs(options.payments, *ledger)
                                          : std::vector<std::unique_ptr<output::StagedFile>>();
-        const auto documentFiles = StageDocumentOutputs(options.documents, texts, settlement,
-                                                        eventRun.sponsorListLoaded(), ledger ? &*ledger : nullptr);
+        const auto documentFiles =
+            StageDocumentOutputs(options.documents, texts, session, settlement, ledger ? &*ledger : nullptr);
         // Donation receipts: what is due, issued against the event's register.
         std::vector<std::unique_ptr<output::StagedFile>> receiptFiles;
         std::vector<event::StoredReceipt> newReceipts;

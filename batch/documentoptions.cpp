@@ -3,12 +3,12 @@
 #include "batch/batchrun.h"
 #include "documents/cashlists.h"
 #include "documents/certificates.h"
-#include "documents/fromsettlement.h"
 #include "documents/headless.h"
 #include "documents/letters.h"
 #include "laps/textlines.h"
 #include "output/textfile.h"
 #include "platform/errors.h"
+#include "session/eventsession.h"
 
 #include <QDate>
 #include <QStringDecoder>
@@ -108,9 +108,11 @@ documents::DocumentTexts ReadDocumentTexts(const DocumentOptions &options)
     return texts;
 }
 
-std::vector<std::unique_ptr<output::StagedFile>>
-StageDocumentOutputs(const DocumentOptions &options, const documents::DocumentTexts &texts,
-                     const sponsoring::Settlement &settlement, bool sponsorListLoaded, const payments::Ledger *ledger)
+std::vector<std::unique_ptr<output::StagedFile>> StageDocumentOutputs(const DocumentOptions &options,
+                                                                      const documents::DocumentTexts &texts,
+                                                                      const session::EventSession &session,
+                                                                      const sponsoring::Settlement &settlement,
+                                                                      const payments::Ledger *ledger)
 {
     std::vector<std::unique_ptr<output::StagedFile>> staged;
     if (!options.anyOutput())
@@ -118,21 +120,15 @@ StageDocumentOutputs(const DocumentOptions &options, const documents::DocumentTe
     const documents::HeadlessGui gui;
     if (!options.certificates.isEmpty()) {
         staged.push_back(std::make_unique<output::StagedFile>(
-            documents::RenderCertificates(documents::CertificateEntries(settlement, sponsorListLoaded), texts),
-            options.certificates));
+            documents::RenderCertificates(session.certificateEntries(settlement), texts), options.certificates));
     }
     if (!options.letters.isEmpty()) {
-        const std::vector<documents::SponsorLetter> letters =
-            ledger ? documents::EventSponsorLetters(settlement, *ledger, texts) : documents::SponsorLetters(settlement);
-        staged.push_back(
-            std::make_unique<output::StagedFile>(documents::RenderSponsorLetters(letters, texts), options.letters));
+        staged.push_back(std::make_unique<output::StagedFile>(
+            documents::RenderSponsorLetters(session.letters(settlement, texts, ledger), texts), options.letters));
     }
     if (!options.reminders.isEmpty()) {
-        if (!ledger)
-            throw platform::AppError(QStringLiteral("Zahlungserinnerungen brauchen eine Veranstaltung."));
         staged.push_back(std::make_unique<output::StagedFile>(
-            documents::RenderPaymentReminders(documents::PaymentReminders(settlement, *ledger, texts), texts),
-            options.reminders));
+            documents::RenderPaymentReminders(session.reminders(settlement, texts, ledger), texts), options.reminders));
     }
     if (!options.cashLists.isEmpty()) {
         if (!ledger)

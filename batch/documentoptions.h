@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/settlementoptions.h"
-#include "documents/documenttexts.h"
+#include "documentdata/documenttexts.h"
 #include "payments/ledger.h"
 #include "sponsoring/settlement.h"
 
@@ -13,6 +13,9 @@
 
 namespace output {
 class StagedFile;
+}
+namespace session {
+class EventSession;
 }
 
 namespace batch {
@@ -54,14 +57,14 @@ QString DocumentUsageText();
 documents::DocumentTexts ReadDocumentTexts(const DocumentOptions &options);
 
 // Renders and stages every document asked for; nothing when none is asked for. A Qt GUI
-// application is made for the rendering only when a document is asked for.
-// Amounts appear on the certificates only when sponsorListLoaded. With an event's ledger the
-// letters name each sponsor's reference and carry the payment code; the reminders and the cash
-// lists need it.
+// application is made for the rendering only when a document is asked for. What the documents
+// show comes from the session, as the window's do: amounts on the certificates only with a
+// Sponsorenliste, an event's letters with each sponsor's reference and payment code (from ledger,
+// the event's ledger of settlement). The reminders and the cash lists need an event.
 std::vector<std::unique_ptr<output::StagedFile>> StageDocumentOutputs(const DocumentOptions &options,
                                                                       const documents::DocumentTexts &texts,
+                                                                      const session::EventSession &session,
                                                                       const sponsoring::Settlement &settlement,
-                                                                      bool sponsorListLoaded,
                                                                       const payments::Ledger *ledger = nullptr);
 
 } // namespace batch

@@ -106,6 +106,7 @@ EventRun::EventRun(const Options &options) : options_(options)
     }
     // Only an event numbers its sponsors; a list of its own continues the event's numbers.
     session_.setNumbersSponsors(hasEvent());
+    session_.setIsEvent(hasEvent());
 }
 
 EventRun::~EventRun() = default;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/settlementoptions.h"
-#include "documents/documenttexts.h"
+#include "documentdata/documenttexts.h"
 #include "event/eventdata.h"
 #include "laps/lapimport.h"
 #include "payments/eventledger.h"
@@ -93,8 +93,6 @@ public:
     QStringList warnings() const;
     // Whether the run has an event, read or new, whose code and numbers stay.
     bool hasEvent() const { return read_ || new_; }
-    // Whether a Sponsorenliste is in effect, given or the event's, once readLists has run.
-    bool sponsorListLoaded() const { return session_.sponsorList().has_value(); }
 
     // Writes the rest of the new event; only moving it into place is left to commit().
     void stage(const documents::DocumentTexts &texts);

@@ -1,6 +1,8 @@
 #include "session/eventsession.h"
 
+#include "documentdata/fromsettlement.h"
 #include "event/eventfile.h"
+#include "platform/errors.h"
 
 #include <algorithm>
 #include <iterator>
@@ -68,10 +70,11 @@ void EventSession::setColumns(int columns)
 
 std::optional<QString> EventSession::setting(QStringView key) const
 {
-    const auto it = settings_.constFind(key.toString());
-    if (it == settings_.constEnd())
+    // Not through an iterator: GCC 12 then sees a null dereference in QMap's empty state.
+    const QString name = key.toString();
+    if (!settings_.contains(name))
         return std::nullopt;
-    return *it;
+    return settings_.value(name);
 }
 
 void EventSession::setSetting(QStringView key, const QString &value)
@@ -511,6 +514,42 @@ sponsoring::Settlement EventSession::settle() const
 payments::Ledger EventSession::ledger(const sponsoring::Settlement &settlement) const
 {
     return payments::EventLedger(code_, settlement, numberedNames(), statements_, manualAssignments(), cash_);
+}
+
+// --- What the letters, reminders, certificates and the audience view show ---
+
+std::vector<documents::CertificateEntry>
+EventSession::certificateEntries(const sponsoring::Settlement &settlement) const
+{
+    return documents::CertificateEntries(settlement, sponsors_.has_value());
+}
+
+std::vector<documents::SponsorLetter> EventSession::letters(const sponsoring::Settlement &settlement,
+                                                            const documents::DocumentTexts &texts,
+                                                            const payments::Ledger *known) const
+{
+    if (!isEvent_)
+        return documents::SponsorLetters(settlement);
+    if (known)
+        return documents::EventSponsorLetters(settlement, *known, texts);
+    return documents::EventSponsorLetters(settlement, ledger(settlement), texts);
+}
+
+std::vector<documents::SponsorLetter> EventSession::reminders(const sponsoring::Settlement &settlement,
+                                                              const documents::DocumentTexts &texts,
+                                                              const payments::Ledger *known) const
+{
+    if (!isEvent_)
+        throw platform::AppError(QStringLiteral("Zahlungserinnerungen brauchen eine Veranstaltung."));
+    if (known)
+        return documents::PaymentReminders(settlement, *known, texts);
+    return documents::PaymentReminders(settlement, ledger(settlement), texts);
+}
+
+sponsoring::AudienceFigures EventSession::audienceFigures(const sponsoring::LapCounts &counts) const
+{
+    return sponsoring::AudienceFiguresOf(
+        sponsoring::Settle(participants_.value_or(sponsoring::ParticipantList{}), sponsoring::SponsorList{}, counts));
 }
 
 } // namespace session

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "documentdata/certificateentry.h"
+#include "documentdata/documenttexts.h"
+#include "documentdata/sponsorletter.h"
 #include "evaluation/evaluationfigures.h"
 #include "event/eventdata.h"
 #include "laps/laptable.h"
@@ -8,6 +11,7 @@
 #include "payments/matching.h"
 #include "session/lapfileday.h"
 #include "session/notices.h"
+#include "sponsoring/audience.h"
 #include "sponsoring/listchecks.h"
 #include "sponsoring/lists.h"
 #include "sponsoring/settlement.h"
@@ -165,6 +169,30 @@ public:
     sponsoring::Settlement settle() const;
     payments::Ledger ledger(const sponsoring::Settlement &settlement) const;
 
+    // --- What the letters, reminders, certificates and the audience view show ---
+
+    // Whether these inputs are an event's (the window's open event, the event the batch tool
+    // reads or makes): only an event's letters name the sponsors' references and carry payment
+    // codes, and only an event has reminders. clear() ends it.
+    void setIsEvent(bool isEvent) { isEvent_ = isEvent; }
+    bool isEvent() const { return isEvent_; }
+    // One entry per participant of settlement; the amounts only with a Sponsorenliste loaded.
+    std::vector<documents::CertificateEntry> certificateEntries(const sponsoring::Settlement &settlement) const;
+    // The letters of settlement: an event's with each sponsor's reference and payment code, from
+    // known when the caller has the ledger of settlement already, else from ledger(settlement);
+    // outside an event the plain ones.
+    std::vector<documents::SponsorLetter> letters(const sponsoring::Settlement &settlement,
+                                                  const documents::DocumentTexts &texts,
+                                                  const payments::Ledger *known = nullptr) const;
+    // One reminder per sponsor with an open amount (ledger as for letters); throws
+    // platform::AppError outside an event.
+    std::vector<documents::SponsorLetter> reminders(const sponsoring::Settlement &settlement,
+                                                    const documents::DocumentTexts &texts,
+                                                    const payments::Ledger *known = nullptr) const;
+    // What the audience sees under counts: the Teilnehmerliste's names and classes, no money
+    // (the Sponsorenliste stays out), so the counts may come from the caller's own cache.
+    sponsoring::AudienceFigures audienceFigures(const sponsoring::LapCounts &counts) const;
+
 private:
     void keepAssignment(event::StoredAssignment assignment);
 
@@ -190,6 +218,7 @@ private:
     std::optional<laps::ByParticipant<qint32>> counted_;
     qint32 countedMinimum_ = 0;
     QString evaluationError_;
+    bool isEvent_ = false;
 };
 
 } // namespace session

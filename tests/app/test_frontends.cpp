@@ -112,6 +112,7 @@ private Q_SLOTS:
     void sameWarnings_data();
     void sameWarnings();
     void samePaymentTables();
+    void sameLettersAndReminders();
     void sameReceipts();
     void receiptCancelledAndReplaced_data();
     void receiptCancelledAndReplaced();
@@ -212,6 +213,52 @@ void TestFrontEnds::samePaymentTables()
         QCOMPARE(readFile(dir.filePath(u"window/"_s + name)), batch);
     }
     QVERIFY(readFile(dir.filePath(u"window/buchungen.csv"_s)).contains("'=Spende Startnummer 5"));
+}
+
+// "Sponsorenbriefe…" and "Zahlungserinnerungen…" in the window write what the batch tool writes
+// from the same event and texts: the letters with the sponsors' references and payment codes,
+// the reminder to the sponsor who paid part.
+void TestFrontEnds::sameLettersAndReminders()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString event = dir.filePath(u"fest.sponsorenlauf"_s);
+    // Oma owes 2,00 € for runner 1's two laps and has paid 1,00 €.
+    const QByteArray statement = "Buchungstag;Betrag;Verwendungszweck;Name Zahlungsbeteiligter;IBAN "
+                                 "Zahlungsbeteiligter\r\n"
+                                 "01.06.2026;1,00;RF39 K7Q2 0001;Oma;\r\n";
+    const BatchRun made =
+        runBatch({u"--new-event"_s, event, u"--event-code"_s, u"K7Q2"_s, u"--participants"_s,
+                  writeFile(dir, u"teilnehmer.csv"_s, participantCsv), u"--sponsors"_s,
+                  writeFile(dir, u"sponsoren.csv"_s, sponsorCsv), u"--bank-statement"_s,
+                  writeFile(dir, u"juni.csv"_s, statement), u"--payee-name"_s, u"Förderverein"_s, u"--payee-iban"_s,
+                  u"DE89370400440532013000"_s, writeFile(dir, u"station1.txt"_s, lapFile)});
+    QCOMPARE(made.status, 0);
+    const BatchRun written =
+        runBatch({u"--event"_s, event, u"--title"_s, u"Sponsorenlauf 2026"_s, u"--date"_s, u"12. Juni 2026"_s,
+                  u"--reminder-date"_s, u"1. Juli 2026"_s, u"--letter-text-file"_s,
+                  writeFile(dir, u"schluss.txt"_s, "Vielen Dank!\n"), u"--letters"_s,
+                  dir.filePath(u"batch-briefe.pdf"_s), u"--reminders"_s, dir.filePath(u"batch-erinnerungen.pdf"_s)});
+    QCOMPARE(written.status, 0);
+
+    FullWindow w;
+    QVERIFY(w.window.events().openEventFrom(event));
+    w.texts.texts->reminderDate = u"1. Juli 2026"_s;
+    w.texts.texts->payee = payments::PayeeAccount{u"Förderverein"_s, u"DE89370400440532013000"_s, QString()};
+    w.trigger(u"Sponsorenbriefe als PDF speichern…"_s, dir.filePath(u"briefe.pdf"_s));
+    w.trigger(u"Zahlungserinnerungen als PDF speichern…"_s, dir.filePath(u"erinnerungen.pdf"_s));
+    QCOMPARE(w.errors.shown, QStringList());
+
+    const QString letters = pdftotext(dir.filePath(u"batch-briefe.pdf"_s));
+    const QString reference = payments::PrintedReference(payments::SponsorReference(u"K7Q2"_s, 1));
+    QVERIFY2(letters.contains(u"Verwendungszweck: "_s + reference), qPrintable(letters));
+    QVERIFY2(letters.contains(u"Bezahlen mit Code"_s), qPrintable(letters));
+    QCOMPARE(pdftotext(dir.filePath(u"briefe.pdf"_s)), letters);
+    const QString reminders = pdftotext(dir.filePath(u"batch-erinnerungen.pdf"_s));
+    QVERIFY2(reminders.contains(u"Zahlungserinnerung"_s) && reminders.contains(u"Oma"_s)
+                 && !reminders.contains(u"Opa"_s),
+             qPrintable(reminders));
+    QCOMPARE(pdftotext(dir.filePath(u"erinnerungen.pdf"_s)), reminders);
 }
 
 QString TestFrontEnds::receiptEvent(const QTemporaryDir &dir)

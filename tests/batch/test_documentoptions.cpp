@@ -1,6 +1,6 @@
 #include "batch/batchrun.h"
 #include "batch/documentoptions.h"
-#include "documents/documenttexts.h"
+#include "documentdata/documenttexts.h"
 #include "platform/errors.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "documentdata/documenttexts.h"
 #include "documents/certificates.h"
-#include "documents/documenttexts.h"
 #include "documents/letters.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
+#include "documentdata/documenttexts.h"
 #include "documents/cashlists.h"
 #include "documents/certificates.h"
-#include "documents/documenttexts.h"
 #include "documents/letters.h"
 #include "documents/money.h"
 #include "documents/receiptissue.h"

@@ -1,4 +1,4 @@
-#include "documents/fromsettlement.h"
+#include "documentdata/fromsettlement.h"
 #include "documents/letters.h"
 #include "documents/paymentcode.h"
 #include "documents/pdfdocument.h"

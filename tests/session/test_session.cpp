@@ -1,7 +1,8 @@
 // The event session: what it derives from the inputs it holds (figures, the minimum lap time
-// warning, the list findings, the settlement, the sponsor numbers) and that a change an event
-// file refuses is not made.
+// warning, the list findings, the settlement, the sponsor numbers, what the letters, reminders,
+// certificates and the audience view show) and that a change an event file refuses is not made.
 #include "event/eventfile.h"
+#include "payments/reference.h"
 #include "session/eventsession.h"
 #include "session/storedinput.h"
 
@@ -143,6 +144,11 @@ private Q_SLOTS:
     void settingsWithoutFileGoIntoTheSavedEvent();
     void lapFileChanges_data();
     void lapFileChanges();
+    void lettersAndReminders_data();
+    void lettersAndReminders();
+    void certificateEntries_data();
+    void certificateEntries();
+    void audienceWithoutMoney();
 };
 
 void TestSession::notices_data()
@@ -811,6 +817,145 @@ void TestSession::lapFileChanges()
         QCOMPARE(lapFilesIn(path), lapFilesOf(session));
         QVERIFY(session.lapFileBytes(last).endsWith('+'));
     }
+}
+
+namespace {
+
+// "sponsor:paid:code" per letter, the code as the amount it asks for ("-" for none); each
+// reference checked against the sponsor's number in the event.
+QString lettersLine(const std::vector<documents::SponsorLetter> &letters, bool event)
+{
+    QStringList parts;
+    for (const documents::SponsorLetter &letter : letters) {
+        const int number = letter.sponsor.section(u' ', 1).toInt();
+        const QString reference =
+            event ? payments::PrintedReference(payments::SponsorReference(u"K7Q2"_s, number)) : QString();
+        if (letter.reference != reference)
+            return u"%1 has the reference \"%2\""_s.arg(letter.sponsor, letter.reference);
+        QString code = u"-"_s;
+        if (!letter.paymentCode.isEmpty())
+            code = QString::fromUtf8(letter.paymentCode).section(u'\n', 7, 7);
+        parts.append(u"%1:%2:%3"_s.arg(letter.sponsor).arg(letter.paidCents).arg(code));
+    }
+    return parts.join(u'|');
+}
+
+} // namespace
+
+// The letters of an event name each sponsor's reference and, with a payee, carry the code for
+// the total; the reminders go to those with an open amount, with the code for what is open.
+// Outside an event the letters are the plain ones, numbered sponsors or not, and there are no
+// reminders. A ledger the caller already has gives the same letters as the session's own.
+void TestSession::lettersAndReminders_data()
+{
+    QTest::addColumn<bool>("event");
+    QTest::addColumn<bool>("payee");
+    QTest::addColumn<QList<qint64>>("cash"); // cents paid in cash by sponsors 1, 2, …
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<QString>("reminders"); // empty: refused
+
+    QTest::newRow("without an event") << false << true << QList<qint64>()
+                                      << u"Sponsor 1:0:-|Sponsor 2:0:-|Sponsor 3:0:-"_s << QString();
+    QTest::newRow("an event without payee")
+        << true << false << QList<qint64>() << u"Sponsor 1:0:-|Sponsor 2:0:-|Sponsor 3:0:-"_s
+        << u"Sponsor 1:0:-|Sponsor 2:0:-|Sponsor 3:0:-"_s;
+    QTest::newRow("paid, partly paid, open") << true << true << QList<qint64>{1000, 400}
+                                             << u"Sponsor 1:0:EUR10.00|Sponsor 2:0:EUR10.00|Sponsor 3:0:EUR10.00"_s
+                                             << u"Sponsor 2:400:EUR6.00|Sponsor 3:0:EUR10.00"_s;
+    QTest::newRow("all paid") << true << true << QList<qint64>{1000, 1000, 1000}
+                              << u"Sponsor 1:0:EUR10.00|Sponsor 2:0:EUR10.00|Sponsor 3:0:EUR10.00"_s << u""_s;
+}
+
+void TestSession::lettersAndReminders()
+{
+    QFETCH(bool, event);
+    QFETCH(bool, payee);
+    QFETCH(QList<qint64>, cash);
+    QFETCH(QString, letters);
+    QFETCH(QString, reminders);
+
+    // Numbered as the window numbers them before there is an event.
+    session::EventSession session = eventSession(nullptr);
+    session.setIsEvent(event);
+    for (qsizetype i = 0; i < cash.size(); ++i)
+        session.addCashPayment({0, int(i) + 1, cash[i], QDate(2026, 5, 11), QString(), {}});
+    documents::DocumentTexts texts;
+    texts.title = u"Lauf"_s;
+    if (payee)
+        texts.payee = payments::PayeeAccount{u"Förderverein"_s, u"DE89370400440532013000"_s, QString()};
+    const sponsoring::Settlement settlement = session.settle();
+    const payments::Ledger ledger = session.ledger(settlement);
+
+    QCOMPARE(lettersLine(session.letters(settlement, texts), event), letters);
+    QCOMPARE(lettersLine(session.letters(settlement, texts, &ledger), event), letters);
+    if (!event) {
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, session.reminders(settlement, texts));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, session.reminders(settlement, texts, &ledger));
+        return;
+    }
+    QCOMPARE(lettersLine(session.reminders(settlement, texts), event), reminders);
+    QCOMPARE(lettersLine(session.reminders(settlement, texts, &ledger), event), reminders);
+    // A new session is no event until it is told so again.
+    session.clear();
+    QVERIFY(!session.isEvent());
+}
+
+void TestSession::certificateEntries_data()
+{
+    QTest::addColumn<bool>("sponsors");
+    QTest::addColumn<QString>("expected"); // number:counted:amount, "-" for none
+
+    // Runner 2 has no sponsor: 0,00 € with a Sponsorenliste, nothing without one.
+    QTest::newRow("with a Sponsorenliste") << true << u"1:10:1000 2:3:0 3:0:0"_s;
+    QTest::newRow("without") << false << u"1:10:- 2:3:- 3:0:-"_s;
+}
+
+void TestSession::certificateEntries()
+{
+    QFETCH(bool, sponsors);
+    QFETCH(QString, expected);
+
+    session::EventSession session;
+    session.setParticipantList(participantsOf({1, 2, 3}), {});
+    if (sponsors)
+        session.setSponsorList(sponsorsOf({1}), {});
+    const Laps laps = lapsOf(u"1:10/10 2:4/3"_s);
+    session.setRecordedLaps(laps.recorded);
+    session.setCountedLaps(session.minLapSeconds(), laps.counted);
+    QStringList got;
+    for (const documents::CertificateEntry &entry : session.certificateEntries(session.settle()))
+        got.append(u"%1:%2:%3"_s.arg(entry.number)
+                       .arg(entry.countedLaps)
+                       .arg(entry.amountCents ? QString::number(*entry.amountCents) : u"-"_s));
+    QCOMPARE(got.join(u' '), expected);
+}
+
+// The audience view takes the counts it is given (the window's cache), not those of the
+// session's last evaluation, with the Teilnehmerliste's first names and classes.
+void TestSession::audienceWithoutMoney()
+{
+    session::EventSession session;
+    sponsoring::ParticipantList participants;
+    participants.participants.push_back({1, u"Berg"_s, u"Jule"_s, u"4a"_s, 0});
+    participants.participants.push_back({2, u"Klein"_s, u"Ben"_s, u"4b"_s, 0});
+    session.setParticipantList(participants, {});
+    const Laps evaluated = lapsOf(u"1:1/1"_s);
+    session.setRecordedLaps(evaluated.recorded);
+    session.setCountedLaps(session.minLapSeconds(), evaluated.counted);
+
+    const Laps now = lapsOf(u"1:6/5 2:3/3 7:2/2"_s);
+    const sponsoring::AudienceFigures figures = session.audienceFigures({now.recorded, now.counted});
+    QCOMPARE(figures.totalCounted, qint64(10));
+    QCOMPARE(figures.top.size(), std::size_t(3));
+    QCOMPARE(figures.top[0].number, 1);
+    QCOMPARE(figures.top[0].firstName, u"Jule"_s);
+    QCOMPARE(figures.top[0].counted, 5);
+    QCOMPARE(figures.top[2].number, 7);
+    QVERIFY(figures.top[2].firstName.isEmpty());
+    QStringList classes;
+    for (const sponsoring::AudienceClass &group : figures.classes)
+        classes.append(u"%1=%2/%3"_s.arg(group.label).arg(group.counted).arg(group.runners));
+    QCOMPARE(classes, (QStringList{u"4a=5/1"_s, u"4b=3/1"_s, u"ohne Klasse=2/1"_s}));
 }
 
 QTEST_APPLESS_MAIN(TestSession)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "documents/certificates.h"
-#include "documents/letters.h"
+#include "documentdata/certificateentry.h"
+#include "documentdata/documenttexts.h"
+#include "documentdata/sponsorletter.h"
 #include "payments/ledger.h"
 #include "sponsoring/settlement.h"
 

@@ -1,4 +1,4 @@
-#include "documents/fromsettlement.h"
+#include "documentdata/fromsettlement.h"
 
 #include "payments/paymentcode.h"
 

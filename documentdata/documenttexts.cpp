@@ -1,4 +1,4 @@
-#include "documents/documenttexts.h"
+#include "documentdata/documenttexts.h"
 
 #include <QLocale>
 
