@@ -219,13 +219,6 @@ QString EventController::upgradeQuestion(const QString &path)
         .arg(path);
 }
 
-QString EventController::damagedRemovalQuestion(const QStringList &names)
-{
-    return QStringLiteral("Die beschädigten Dateien aus der Veranstaltung entfernen? Sonst bleiben sie in ihr und "
-                          "fehlen bei jedem Öffnen: %1")
-        .arg(names.join(QStringLiteral(", ")));
-}
-
 void EventController::apply(event::EventContents &contents)
 {
     TForm1 &form = window_.form();
@@ -324,25 +317,13 @@ void EventController::apply(event::EventContents &contents)
     form.Spaltenzahl->setValue(session_.columns());
     applying_ = false;
 
-    if (!contents.damaged.empty()) {
-        QStringList names;
-        QStringList texts;
-        for (const event::DamagedFile &damaged : contents.damaged) {
-            names.append(damaged.name);
-            texts.append(event::DamagedFileText(damaged));
-        }
-        form.errorDisplay().showWarning(
-            QStringLiteral("Die Veranstaltung \"%1\" ist geöffnet, aber gespeicherte Dateien in ihr sind beschädigt "
-                           "und fehlen: %2")
-                .arg(path_, names.join(QStringLiteral(", "))),
-            texts.join(u'\n'));
+    session_.setDamagedFiles(contents.damaged);
+    if (!session_.damagedFiles().empty()) {
+        form.errorDisplay().showWarning(session_.damagedMessage(path_), session_.damagedDetail());
         // Kept, a damaged file goes missing at every opening; taken out, the event is whole again.
-        if (file_ && form.questions().confirm(damagedRemovalQuestion(names))) {
+        if (file_ && form.questions().confirm(session_.damagedRemovalQuestion())) {
             try {
-                event::EventFile::Change change(*file_);
-                for (const event::DamagedFile &damaged : contents.damaged)
-                    file_->removeStoredFile(damaged.kind, damaged.id);
-                change.commit();
+                session_.removeDamagedFiles();
             } catch (const platform::AppError &error) {
                 form.errorDisplay().showError(error.message(), QString());
             }

@@ -43,8 +43,6 @@ class EventController : public QObject, public LapChanges {
 public:
     static constexpr int MaxRecentFiles = 6;
     static QString unsavedQuestion();
-    // Asked after an event opened without its damaged stored files (names).
-    static QString damagedRemovalQuestion(const QStringList &names);
     // Asked before an event of an older schema version is upgraded to be opened.
     static QString upgradeQuestion(const QString &path);
 

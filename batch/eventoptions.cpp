@@ -67,6 +67,7 @@ EventRun::EventRun(const Options &options) : options_(options)
     if (!given.event.isEmpty()) {
         event::EventFile file(given.event, event::EventFile::Access::ReadOnly);
         read_ = file.read(true);
+        session_.setDamagedFiles(read_->damaged);
         session_.restoreSettings(read_->settings);
         session_.setSponsorNumbers(read_->sponsorNumbers);
         session_.setAssignments(read_->assignments);
@@ -113,13 +114,7 @@ EventRun::~EventRun() = default;
 
 QStringList EventRun::warnings() const
 {
-    QStringList lines;
-    if (read_)
-        for (const event::DamagedFile &damaged : read_->damaged)
-            lines.append(
-                QStringLiteral("Warnung: Veranstaltung \"%1\": %2 Die Auswertung geht ohne diese Datei weiter.")
-                    .arg(options_.event.event, event::DamagedFileText(damaged)));
-    return lines;
+    return session_.damagedWarningLines(options_.event.event);
 }
 
 std::function<void(const laps::PreparedLapFile &)> EventRun::recorder()

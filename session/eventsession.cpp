@@ -552,4 +552,54 @@ sponsoring::AudienceFigures EventSession::audienceFigures(const sponsoring::LapC
         sponsoring::Settle(participants_.value_or(sponsoring::ParticipantList{}), sponsoring::SponsorList{}, counts));
 }
 
+QString EventSession::damagedMessage(const QString &eventPath) const
+{
+    if (damaged_.empty())
+        return QString();
+    QStringList names;
+    for (const event::DamagedFile &damaged : damaged_)
+        names.append(damaged.name);
+    return QStringLiteral("Die Veranstaltung \"%1\" ist geöffnet, aber gespeicherte Dateien in ihr sind beschädigt "
+                          "und fehlen: %2")
+        .arg(eventPath, names.join(QStringLiteral(", ")));
+}
+
+QString EventSession::damagedDetail() const
+{
+    QStringList texts;
+    for (const event::DamagedFile &damaged : damaged_)
+        texts.append(event::DamagedFileText(damaged));
+    return texts.join(u'\n');
+}
+
+QString EventSession::damagedRemovalQuestion() const
+{
+    QStringList names;
+    for (const event::DamagedFile &damaged : damaged_)
+        names.append(damaged.name);
+    return QStringLiteral("Die beschädigten Dateien aus der Veranstaltung entfernen? Sonst bleiben sie in ihr und "
+                          "fehlen bei jedem Öffnen: %1")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
+QStringList EventSession::damagedWarningLines(const QString &eventPath) const
+{
+    QStringList lines;
+    for (const event::DamagedFile &damaged : damaged_)
+        lines.append(QStringLiteral("Warnung: Veranstaltung \"%1\": %2 Die Auswertung geht ohne diese Datei weiter.")
+                         .arg(eventPath, event::DamagedFileText(damaged)));
+    return lines;
+}
+
+void EventSession::removeDamagedFiles()
+{
+    if (file_ && !damaged_.empty()) {
+        event::EventFile::Change change(*file_);
+        for (const event::DamagedFile &damaged : damaged_)
+            file_->removeStoredFile(damaged.kind, damaged.id);
+        change.commit();
+    }
+    damaged_.clear();
+}
+
 } // namespace session

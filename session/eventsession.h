@@ -193,6 +193,21 @@ public:
     // (the Sponsorenliste stays out), so the counts may come from the caller's own cache.
     sponsoring::AudienceFigures audienceFigures(const sponsoring::LapCounts &counts) const;
 
+    // Stored files left out as damaged when the event was read (EventContents::damaged); both
+    // front ends say so with these words, each in its own frame.
+    void setDamagedFiles(std::vector<event::DamagedFile> damaged) { damaged_ = std::move(damaged); }
+    const std::vector<event::DamagedFile> &damagedFiles() const { return damaged_; }
+    // The window's warning on opening eventPath, and its detail; empty without damaged files.
+    QString damagedMessage(const QString &eventPath) const;
+    QString damagedDetail() const;
+    // The question whether to take them out of the event.
+    QString damagedRemovalQuestion() const;
+    // The batch tool's "Warnung: …" lines, one per file.
+    QStringList damagedWarningLines(const QString &eventPath) const;
+    // Takes the damaged files out of the attached event file, all in one change; throws and
+    // keeps them when it is refused.
+    void removeDamagedFiles();
+
 private:
     void keepAssignment(event::StoredAssignment assignment);
 
@@ -219,6 +234,7 @@ private:
     qint32 countedMinimum_ = 0;
     QString evaluationError_;
     bool isEvent_ = false;
+    std::vector<event::DamagedFile> damaged_;
 };
 
 } // namespace session

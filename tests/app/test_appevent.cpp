@@ -593,7 +593,9 @@ private Q_SLOTS:
             QCOMPARE(w.errors.errors, QStringList());
             QCOMPARE(w.shownFiles(), u"station1.txt"_s);
             QCOMPARE(w.errors.warnings, warnings);
-            QCOMPARE(w.questions.asked, QStringList{app::EventController::damagedRemovalQuestion({u"station2.txt"_s})});
+            QCOMPARE(w.questions.asked,
+                     QStringList{u"Die beschädigten Dateien aus der Veranstaltung entfernen? Sonst bleiben sie in "
+                                 u"ihr und fehlen bei jedem Öffnen: station2.txt"_s});
         }
         Window again;
         QVERIFY(again.events().openEventFrom(path));
