@@ -2,6 +2,7 @@
 #include "payments/bookings.h"
 #include "payments/camt.h"
 #include "payments/statementfile.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
 
 #include <QFile>
@@ -917,7 +918,8 @@ private Q_SLOTS:
         }
         if (badLastRow)
             text += u"01.03.2024;x;y;1,0x;Gutschrift\r\n"_s;
-        const QByteArray bytes = encoding == "utf-8" ? text.toUtf8() : QStringEncoder("windows-1252")(text);
+        // Through the program's own code page: Qt without ICU (Windows) knows no windows-1252.
+        const QByteArray bytes = encoding == "utf-8" ? text.toUtf8() : platform::encodeAnsi(text);
         QVERIFY(bytes.size() > 8 * 1024 * 1024);
         if (badLastRow) {
             const qint64 lastLine = text.count(u'\n');
