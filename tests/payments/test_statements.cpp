@@ -6,7 +6,6 @@
 #include "platform/errors.h"
 
 #include <QFile>
-#include <QStringEncoder>
 #include <QStringList>
 #include <QTest>
 
